@@ -1,0 +1,39 @@
+// Text and number helpers shared by both programs: cutting and padding,
+// letter case, blank-separated words, decimal text. Pure functions; a text
+// that is not a number reads as 0, never as an error. Positions count from 1.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "door/lenstr.h"
+
+namespace vek {
+
+Text PadRight(std::string_view text, int width);
+Text LeftPart(std::string_view text, int n);
+Text RightPart(std::string_view text, int n);
+Text UpperCase(std::string_view text);  // a..z only; CP437 letters stay
+Text LowerCase(std::string_view text);
+Text CapitalizeWords(std::string_view text);
+
+// Position of the first character of the n-th word counted from position
+// `from`; 0 when there is none.
+int WordStart(std::string_view text, int from, int n);
+// The line from the start of word `first` to the end of word first+count-1;
+// when no word follows, to the end of the line, trailing blanks included.
+Text Words(std::string_view line, int first, int count);
+// Number of blank-separated words.
+int WordCount(std::string_view text);
+
+Text NumberText(int32_t value);
+int32_t TextToInt32(std::string_view text);
+int16_t TextToInt16(std::string_view text);
+// n copies of the character; a single one when n is above 80.
+Text RepeatChar(char ch, int n);
+
+// The line with the piece laid over it from position pos (blanks fill any
+// gap); a result beyond 255 characters keeps the line's head and cuts the piece.
+Text OverlayText(int pos, std::string_view piece, std::string_view line);
+
+}  // namespace vek

@@ -1,0 +1,44 @@
+// Finding the board and reading its files: RA, CONFIG.RA, EXITINFO.BBS and
+// USERON.BBS. The errors end the program with the board's own messages.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "door/lenstr.h"
+#include "kestrom/board_records.h"
+
+namespace vek {
+
+enum class BoardProgram { Door, Maintenance };
+
+// Where the board-file error lines go: the door's local console, or the
+// maintenance run's standard output. The line comes without a line end.
+using BoardErrorReporter = void (*)(std::string_view line);
+void SetBoardErrorReporter(BoardErrorReporter reporter);
+// Writes one board-file error line through the reporter in use.
+void ReportBoardError(std::string_view line);
+
+// The RA variable with a backslash at its end; ends the program when unset.
+Text LoadSystemDir(BoardProgram program);
+
+// LoadSystemDir, then CONFIG.RA into `config` (current directory first).
+// The door's form goes on to set the terminal flags, the quiet hours and the
+// backslash of TextFileDir.
+void LoadSystemConfig(BoardProgram program, SystemConfig& config, Text& system_dir);
+
+// EXITINFO.BBS of the current directory; sets the caller's terminal mode
+// and time counters in the door's state.
+void LoadExitInfo(ExitInfo& exit_info);
+// Writes EXITINFO.BBS back over its first record.
+void SaveExitInfo(ExitInfo& exit_info);
+
+// The caller's line number from USERON.BBS in the board's directory.
+uint16_t FindLineNumber(const SystemConfig& config, std::string_view system_dir,
+                        const ExitInfo& exit_info);
+
+// Whether a time of day lies outside the paging hours (the door's QuietMode).
+bool OutsidePagingHours(std::string_view paging_start, std::string_view paging_end,
+                        uint16_t hour, uint16_t minute);
+
+}  // namespace vek

@@ -1,0 +1,79 @@
+// Real and fake clocks.
+#include "platform/clock.h"
+
+#include <ctime>
+#include <time.h>
+
+namespace vek::platform {
+namespace {
+Clock* g_clock = nullptr;
+
+RealClock& TheRealClock() {
+  static RealClock clock;
+  return clock;
+}
+}  // namespace
+
+Clock& GetClock() { return g_clock ? *g_clock : TheRealClock(); }
+void SetClock(Clock* clock) { g_clock = clock; }
+
+TimeOfDay RealClock::Now() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  tm local{};
+  localtime_r(&ts.tv_sec, &local);
+  return TimeOfDay{static_cast<uint16_t>(local.tm_hour), static_cast<uint16_t>(local.tm_min),
+                   static_cast<uint16_t>(local.tm_sec),
+                   static_cast<uint16_t>(ts.tv_nsec / 10000000)};
+}
+
+CalendarDate RealClock::Today() {
+  time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  return CalendarDate{static_cast<uint16_t>(local.tm_year + 1900),
+                      static_cast<uint16_t>(local.tm_mon + 1), static_cast<uint16_t>(local.tm_mday),
+                      static_cast<uint16_t>(local.tm_wday)};
+}
+
+uint64_t RealClock::MonotonicMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
+}
+
+void RealClock::WaitMs(uint32_t ms) {
+  timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0) {
+  }
+}
+
+FakeClock::FakeClock(CalendarDate date, TimeOfDay time) : date_(date) { SetTime(time); }
+
+void FakeClock::SetTime(TimeOfDay time) {
+  uint64_t ms = ((time.hour * 60u + time.minute) * 60u + time.second) * 1000u + time.hundredths * 10u;
+  start_ms_of_day_ = ms + (86400000ull - elapsed_ms_ % 86400000ull);
+}
+
+TimeOfDay FakeClock::Now() {
+  uint64_t ms = (start_ms_of_day_ + elapsed_ms_) % 86400000ull;
+  TimeOfDay t;
+  t.hour = static_cast<uint16_t>(ms / 3600000);
+  t.minute = static_cast<uint16_t>(ms / 60000 % 60);
+  t.second = static_cast<uint16_t>(ms / 1000 % 60);
+  t.hundredths = static_cast<uint16_t>(ms / 10 % 100);
+  return t;
+}
+
+CalendarDate FakeClock::Today() {
+  // Days roll over with the time; months do not matter to the tests.
+  uint64_t days = (start_ms_of_day_ + elapsed_ms_) / 86400000ull;
+  CalendarDate d = date_;
+  // start_ms_of_day_ carries one extra day (see SetTime) so that it never
+  // underflows; that day is taken off here.
+  d.day = static_cast<uint16_t>(d.day + (days > 0 ? days - 1 : 0));
+  d.day_of_week = static_cast<uint16_t>((d.day_of_week + (days > 0 ? days - 1 : 0)) % 7);
+  return d;
+}
+
+}  // namespace vek::platform

@@ -1,0 +1,71 @@
+// Time of day, date and millisecond waits: the PC's clock services. The real
+// clock reads the system; the fake one moves only when told or when a wait is
+// made, so timing behaviour is tested without sleeping.
+#pragma once
+
+#include <cstdint>
+
+namespace vek::platform {
+
+struct TimeOfDay {
+  uint16_t hour = 0, minute = 0, second = 0, hundredths = 0;
+};
+
+struct CalendarDate {
+  uint16_t year = 1980;
+  uint16_t month = 1, day = 1;
+  uint16_t day_of_week = 2;  // 0 Sunday .. 6 Saturday, as DOS counts
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual TimeOfDay Now() = 0;
+  virtual CalendarDate Today() = 0;
+  // Milliseconds on a clock that never goes back; only differences count.
+  virtual uint64_t MonotonicMs() = 0;
+  virtual void WaitMs(uint32_t ms) = 0;
+};
+
+// The clock in use: the real one unless a test installed another.
+Clock& GetClock();
+void SetClock(Clock* clock);  // nullptr restores the real clock
+
+class RealClock final : public Clock {
+ public:
+  TimeOfDay Now() override;
+  CalendarDate Today() override;
+  uint64_t MonotonicMs() override;
+  void WaitMs(uint32_t ms) override;
+};
+
+// A clock that starts at a given date and time and advances only through
+// Advance() and WaitMs().
+class FakeClock final : public Clock {
+ public:
+  FakeClock(CalendarDate date = {}, TimeOfDay time = {});
+  TimeOfDay Now() override;
+  CalendarDate Today() override;
+  uint64_t MonotonicMs() override { return elapsed_ms_; }
+  void WaitMs(uint32_t ms) override { Advance(ms); }
+
+  void Advance(uint64_t ms) { elapsed_ms_ += ms; }
+  void SetTime(TimeOfDay time);
+  uint64_t TotalWaitedMs() const { return elapsed_ms_; }
+
+ private:
+  CalendarDate date_;
+  uint64_t start_ms_of_day_;  // time of day at elapsed 0, in ms since midnight
+  uint64_t elapsed_ms_ = 0;
+};
+
+// Installs a clock for the lifetime of the guard (tests).
+class ScopedClock {
+ public:
+  explicit ScopedClock(Clock& clock) { SetClock(&clock); }
+  ~ScopedClock() { SetClock(nullptr); }
+  ScopedClock(const ScopedClock&) = delete;
+  ScopedClock& operator=(const ScopedClock&) = delete;
+};
+
+}  // namespace vek::platform

@@ -1,0 +1,190 @@
+// DOS-style files on Linux: resolved names, sharing modes as flock locks.
+#include "platform/dos_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <set>
+
+#include "platform/dos_path.h"
+
+namespace vek::platform {
+namespace {
+
+// DOS fails an open on a sharing conflict; waiting a moment lets another
+// node finish a short read or write first, but never holds the door.
+bool LockForSharing(int fd, uint8_t mode) {
+  int sharing = mode & 0x70;
+  int kind;
+  if (sharing == open_mode::kDenyAll || sharing == open_mode::kDenyRead)
+    kind = LOCK_EX;
+  else if (sharing == open_mode::kDenyWrite)
+    kind = LOCK_SH;
+  else
+    return true;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (flock(fd, kind | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return true;  // no locks here: go on
+    usleep(50000);
+  }
+  return false;
+}
+
+}  // namespace
+
+void ReportPathProblem(const std::string& problem) {
+  static std::set<std::string> told;
+  if (told.insert(problem).second) std::fprintf(stderr, "vek: %s\n", problem.c_str());
+}
+
+DosFile::~DosFile() { Close(); }
+
+DosFile::DosFile(DosFile&& other) noexcept : fd_(other.fd_), host_path_(std::move(other.host_path_)) {
+  other.fd_ = -1;
+}
+
+DosFile& DosFile::operator=(DosFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    host_path_ = std::move(other.host_path_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+std::optional<DosFile> DosFile::Open(std::string_view dos_name, uint8_t mode) {
+  HostPath host = ResolveDosPath(dos_name);
+  if (!host.ok) {
+    ReportPathProblem(host.error);
+    return std::nullopt;
+  }
+  int access = mode & 0x07;
+  int flags = access == open_mode::kWrite ? O_WRONLY : access == open_mode::kReadWrite ? O_RDWR : O_RDONLY;
+  int fd = ::open(host.path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || !LockForSharing(fd, mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  DosFile file;
+  file.fd_ = fd;
+  file.host_path_ = host.path;
+  return file;
+}
+
+std::optional<DosFile> DosFile::Create(std::string_view dos_name) {
+  HostPath host = ResolveDosPath(dos_name);
+  if (!host.ok) {
+    ReportPathProblem(host.error);
+    return std::nullopt;
+  }
+  int fd = ::open(host.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0664);
+  if (fd < 0) return std::nullopt;
+  DosFile file;
+  file.fd_ = fd;
+  file.host_path_ = host.path;
+  return file;
+}
+
+bool DosFile::ReadExact(void* buffer, std::size_t n) {
+  auto* p = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < n) {
+    ssize_t got = ::read(fd_, p + done, n - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+long DosFile::Read(void* buffer, std::size_t n) {
+  for (;;) {
+    ssize_t got = ::read(fd_, buffer, n);
+    if (got < 0 && errno == EINTR) continue;
+    return static_cast<long>(got);
+  }
+}
+
+bool DosFile::Write(const void* buffer, std::size_t n) {
+  const auto* p = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < n) {
+    ssize_t put = ::write(fd_, p + done, n - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+bool DosFile::Seek(uint64_t position) {
+  return ::lseek(fd_, static_cast<off_t>(position), SEEK_SET) == static_cast<off_t>(position);
+}
+
+std::optional<uint64_t> DosFile::Size() {
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) return std::nullopt;
+  return static_cast<uint64_t>(st.st_size);
+}
+
+bool DosFile::Flush() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+
+void DosFile::Close() {
+  if (fd_ >= 0) {
+    ::close(fd_);  // closing drops the lock
+    fd_ = -1;
+  }
+}
+
+bool FileExists(std::string_view dos_name) {
+  HostPath host = ResolveDosPath(dos_name);
+  struct stat st {};
+  return host.ok && ::stat(host.path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DeleteFile(std::string_view dos_name) {
+  HostPath host = ResolveDosPath(dos_name);
+  return host.ok && ::unlink(host.path.c_str()) == 0;
+}
+
+std::optional<std::vector<std::string>> ReadTextLines(std::string_view dos_name, uint8_t mode) {
+  auto file = DosFile::Open(dos_name, mode);
+  if (!file) return std::nullopt;
+  std::string all;
+  char buffer[8192];
+  for (;;) {
+    long got = file->Read(buffer, sizeof buffer);
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    all.append(buffer, static_cast<std::size_t>(got));
+  }
+  std::vector<std::string> lines;
+  std::string line;
+  bool pending = false;  // a line has begun (or a line end is owed)
+  for (char c : all) {
+    if (c == '\x1a') break;
+    if (c == '\n') {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+      line.clear();
+      pending = false;
+    } else {
+      line += c;
+      pending = true;
+    }
+  }
+  if (pending) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace vek::platform

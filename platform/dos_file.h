@@ -1,0 +1,69 @@
+// Files opened the DOS way: a name (resolved by ResolveDosPath) and the open
+// mode byte of DOS function 3Dh, whose sharing bits become advisory locks.
+// Record reads and writes are positioned; nothing here buffers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vek::platform {
+
+namespace open_mode {
+// Access in bits 0-2, sharing in bits 4-6, as DOS has them.
+constexpr uint8_t kRead = 0x00, kWrite = 0x01, kReadWrite = 0x02;
+constexpr uint8_t kCompat = 0x00, kDenyAll = 0x10, kDenyWrite = 0x20, kDenyRead = 0x30,
+                  kDenyNone = 0x40;
+}  // namespace open_mode
+
+class DosFile {
+ public:
+  DosFile() = default;
+  ~DosFile();
+  DosFile(DosFile&& other) noexcept;
+  DosFile& operator=(DosFile&& other) noexcept;
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+
+  // Opens an existing file. A lock the sharing mode asks for and cannot get
+  // within a short retry is a failed open, as a sharing violation is on DOS.
+  static std::optional<DosFile> Open(std::string_view dos_name, uint8_t mode);
+  // Creates the file, or empties it when it exists; read and write access.
+  static std::optional<DosFile> Create(std::string_view dos_name);
+
+  bool IsOpen() const { return fd_ >= 0; }
+  // Reads exactly n bytes at the current position; false on a short read.
+  bool ReadExact(void* buffer, std::size_t n);
+  // Reads up to n bytes; the count read, 0 at the end, -1 on an error.
+  long Read(void* buffer, std::size_t n);
+  bool Write(const void* buffer, std::size_t n);
+  bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+  bool Seek(uint64_t position);
+  std::optional<uint64_t> Size();
+  bool Flush();
+  void Close();
+  const std::string& HostName() const { return host_path_; }
+
+ private:
+  int fd_ = -1;
+  std::string host_path_;
+};
+
+bool FileExists(std::string_view dos_name);
+bool DeleteFile(std::string_view dos_name);
+
+// A whole text file as lines, the way a Pascal text file reads: lines end at
+// CR LF or LF, and a Ctrl-Z ends the file. nullopt when it cannot be opened
+// or read.
+std::optional<std::vector<std::string>> ReadTextLines(std::string_view dos_name,
+                                                      uint8_t mode = open_mode::kRead);
+
+// Prints why a DOS name could not be turned into a host path, once per
+// setting, on standard error; the caller then reports the failed open in its
+// own words.
+void ReportPathProblem(const std::string& problem);
+
+}  // namespace vek::platform

@@ -1,0 +1,59 @@
+// The BIOS keyboard: "a key is waiting" and "read one key". An extended key
+// is read as 0 followed by its PC scan code (F1..F10 59..68, Up 72, Down 80,
+// Alt-letters by the PC table).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+namespace vek::platform {
+
+namespace scan {
+constexpr uint8_t kAltR = 19, kAltS = 31, kAltH = 35, kAltJ = 36, kAltL = 38, kAltC = 46,
+                  kAltN = 49;
+constexpr uint8_t kF1 = 59, kF10 = 68, kUp = 72, kDown = 80;
+}  // namespace scan
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  virtual bool KeyWaiting() = 0;
+  // One byte of the key stream; waits when nothing is there.
+  virtual uint8_t ReadKey() = 0;
+  // A descriptor that turns readable when a key may be waiting, for blocking
+  // waits; -1 when there is none (a fake, or no terminal).
+  virtual int WaitDescriptor() { return -1; }
+};
+
+// The keyboard in use: none (never a key) unless a program or test set one.
+Keyboard& GetKeyboard();
+void SetKeyboard(Keyboard* keyboard);
+
+class NoKeyboard final : public Keyboard {
+ public:
+  bool KeyWaiting() override { return false; }
+  uint8_t ReadKey() override { return 0; }
+};
+
+// A script of keys, each due at a moment of the clock in use. Reading a key
+// that is not yet due waits on the clock until it is.
+class FakeKeyboard final : public Keyboard {
+ public:
+  void Type(uint64_t at_ms, uint8_t key) { keys_.push_back({at_ms, key}); }
+  void TypeExtended(uint64_t at_ms, uint8_t scan_code) {
+    Type(at_ms, 0);
+    Type(at_ms, scan_code);
+  }
+  bool KeyWaiting() override;
+  uint8_t ReadKey() override;
+  bool Empty() const { return keys_.empty(); }
+
+ private:
+  struct Key {
+    uint64_t at_ms;
+    uint8_t key;
+  };
+  std::deque<Key> keys_;
+};
+
+}  // namespace vek::platform

@@ -1,0 +1,44 @@
+// Speaker selection, the silent speaker and the recording fake.
+#include "platform/speaker.h"
+
+#include "platform/clock.h"
+
+namespace vek::platform {
+namespace {
+Speaker* g_speaker = nullptr;
+
+Speaker& ConfiguredSpeaker() {
+  static std::unique_ptr<Speaker> speaker = MakeConfiguredSpeaker();
+  return *speaker;
+}
+}  // namespace
+
+Speaker& GetSpeaker() { return g_speaker ? *g_speaker : ConfiguredSpeaker(); }
+void SetSpeaker(Speaker* speaker) { g_speaker = speaker; }
+
+void FakeSpeaker::Close() {
+  if (!events_.empty()) {
+    Tone& last = events_.back();
+    last.length_ms = GetClock().MonotonicMs() - last.start_ms;
+  }
+}
+
+void FakeSpeaker::Sound(uint32_t hz) {
+  Close();
+  events_.push_back(Tone{hz, GetClock().MonotonicMs(), 0});
+}
+
+void FakeSpeaker::NoSound() {
+  Close();
+  events_.push_back(Tone{0, GetClock().MonotonicMs(), 0});
+}
+
+std::vector<FakeSpeaker::Tone> FakeSpeaker::Tones() {
+  Close();
+  std::vector<Tone> tones;
+  for (const Tone& t : events_)
+    if (t.hz != 0 && t.length_ms > 0) tones.push_back(t);
+  return tones;
+}
+
+}  // namespace vek::platform

@@ -1,0 +1,50 @@
+// The sysop's terminal: the video memory shown on the process's controlling
+// terminal (CP437 glyphs as Unicode, 16 colours, blink, only changed cells,
+// at most about 30 frames a second plus a final one), and the keyboard read
+// from it as a PC keyboard. Without a terminal the programs run headless:
+// nothing is drawn, no key ever comes.
+#pragma once
+
+#include <string>
+
+#include "platform/keyboard.h"
+
+namespace vek::platform {
+
+struct SysopTerminalOptions {
+  // False keeps the console headless even on a terminal (the door with the
+  // stdio endpoint: the caller owns that terminal).
+  bool allowed = true;
+  // True for vek_prg: the last screen stays visible after the program ends.
+  bool leave_final_screen = false;
+};
+
+// Takes over the controlling terminal when there is one and it is allowed.
+// True when the screen is now shown there; false when headless.
+bool StartSysopTerminal(const SysopTerminalOptions& options);
+bool SysopTerminalActive();
+
+// Draws what changed since the last frame; without `force` at most about
+// 30 times a second. Cheap when nothing changed. Real clock waits and the
+// terminal keyboard's polls call it, so drawing keeps up without the
+// programs asking.
+void RefreshSysopTerminal(bool force = false);
+
+// Hands the terminal back to a child program (the sysop's shell) and takes
+// it over again afterwards, redrawing everything.
+void SuspendSysopTerminal();
+void ResumeSysopTerminal();
+
+// Draws the final frame and gives the terminal back. Also runs at every
+// program end through the exit hooks. Writes VEK_SCREEN_DUMP when set.
+void StopSysopTerminal();
+
+// The screen as 25 lines of text (UTF-8), as VEK_SCREEN_DUMP writes it.
+std::string ScreenAsText();
+
+// The PC keyboard read from the terminal: F1..F10, arrows and Alt-letters
+// (ESC quickly followed by a letter) as 0 and the scan code, ESC alone as
+// 27. A NoKeyboard when headless.
+Keyboard& SysopKeyboard();
+
+}  // namespace vek::platform

@@ -1,0 +1,61 @@
+// The PC's text video memory: 80 x 25 cells, each a 16-bit word with the
+// character in the low byte and the attribute in the high byte, plus the
+// adapter's hardware cursor. Everything the local screen shows is drawn here;
+// a renderer copies it to the sysop's terminal.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace vek::platform {
+
+enum class VideoAdapter : uint8_t {
+  ColourVga,   // text mode 3 at B800h, no snow
+  Monochrome,  // text mode 7 at B000h
+};
+
+class TextScreen {
+ public:
+  static constexpr int kColumns = 80;
+  static constexpr int kRows = 25;
+  static constexpr int kCells = kColumns * kRows;
+  static constexpr int kBytes = kCells * 2;  // 4000, a full screen save
+
+  TextScreen() { Clear(0x07); }
+
+  // Columns and rows count from 1, as everywhere in the programs.
+  uint16_t Cell(int column, int row) const { return cells_[Index(column, row)]; }
+  uint8_t Char(int column, int row) const { return static_cast<uint8_t>(Cell(column, row)); }
+  uint8_t Attr(int column, int row) const { return static_cast<uint8_t>(Cell(column, row) >> 8); }
+  void SetCell(int column, int row, uint8_t ch, uint8_t attr) {
+    cells_[Index(column, row)] = static_cast<uint16_t>(ch | (attr << 8));
+    ++generation_;
+  }
+  void Clear(uint8_t attr) {
+    cells_.fill(static_cast<uint16_t>(' ' | (attr << 8)));
+    ++generation_;
+  }
+
+  // The memory as the video segment sees it: 2000 words, row by row.
+  std::array<uint16_t, kCells>& Words() { return cells_; }
+  const std::array<uint16_t, kCells>& Words() const { return cells_; }
+  void Touch() { ++generation_; }  // after writing through Words()
+  uint64_t Generation() const { return generation_; }
+
+  // The hardware cursor, in screen coordinates.
+  int cursor_column = 1;
+  int cursor_row = 1;
+  bool cursor_visible = true;
+  uint8_t video_mode = 3;
+  VideoAdapter adapter = VideoAdapter::ColourVga;
+
+ private:
+  static int Index(int column, int row) { return (row - 1) * kColumns + (column - 1); }
+  std::array<uint16_t, kCells> cells_{};
+  uint64_t generation_ = 0;
+};
+
+// The one video memory of the process.
+TextScreen& VideoMemory();
+
+}  // namespace vek::platform
