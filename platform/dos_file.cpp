@@ -149,6 +149,26 @@ bool FileExists(std::string_view dos_name) {
   return host.ok && ::stat(host.path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool MakeDirectories(std::string_view dos_name) {
+  HostPath host = ResolveDosPath(dos_name);
+  if (!host.ok) return false;
+  std::string sofar;
+  for (size_t i = 0; i < host.path.size(); ++i) {
+    sofar += host.path[i];
+    if (host.path[i] == '/' || i + 1 == host.path.size()) {
+      if (sofar == "/") continue;
+      if (::mkdir(sofar.c_str(), 0775) != 0 && errno != EEXIST) return false;
+    }
+  }
+  struct stat st {};
+  return ::stat(host.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string CurrentDirectory() {
+  char buffer[4096];
+  return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string(".");
+}
+
 bool DeleteFile(std::string_view dos_name) {
   HostPath host = ResolveDosPath(dos_name);
   return host.ok && ::unlink(host.path.c_str()) == 0;

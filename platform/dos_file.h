@@ -53,6 +53,10 @@ class DosFile {
 };
 
 bool FileExists(std::string_view dos_name);
+// Creates the directory and every missing one above it.
+bool MakeDirectories(std::string_view dos_name);
+// The process's current directory as a host path.
+std::string CurrentDirectory();
 bool DeleteFile(std::string_view dos_name);
 
 // A whole text file as lines, the way a Pascal text file reads: lines end at
