@@ -1,0 +1,310 @@
+// The board's files: records that keep every byte, and the loaders with
+// their messages and exit codes, on boards made in a temporary directory.
+#include "kestrom/board_files.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "kestrom/door_state.h"
+#include "localterm/terminal_flags.h"
+#include "platform/clock.h"
+#include "platform/program_exit.h"
+
+namespace vek {
+namespace {
+
+namespace fs = std::filesystem;
+
+template <class Record>
+Record RandomRecord(unsigned seed) {
+  Record r;
+  std::mt19937 gen(seed);
+  for (auto& b : r.bytes) b = static_cast<uint8_t>(gen());
+  return r;
+}
+
+TEST(BoardRecords, AChangedFieldChangesOnlyItsOwnBytes) {
+  ExitInfo e = RandomRecord<ExitInfo>(1);
+  const ExitInfo before = e;
+  e.User().SetSecurity(0x1234);
+  for (size_t i = 0; i < e.bytes.size(); ++i) {
+    bool own = i == exit_field::User + user_field::Security || i == exit_field::User + user_field::Security + 1;
+    if (!own) {
+      EXPECT_EQ(e.bytes[i], before.bytes[i]) << "byte " << i;
+    }
+  }
+  EXPECT_EQ(e.bytes[exit_field::User + user_field::Security], 0x34) << "little-endian";
+  EXPECT_EQ(e.User().Security(), 0x1234);
+
+  SystemConfig c = RandomRecord<SystemConfig>(2);
+  const SystemConfig c0 = c;
+  c.SetTextFileDir("AB");
+  for (size_t i = 0; i < c.bytes.size(); ++i)
+    if (i < config_field::TextFileDir || i > config_field::TextFileDir + 2) {
+      EXPECT_EQ(c.bytes[i], c0.bytes[i]) << "byte " << i;
+    }
+  EXPECT_EQ(c.TextFileDir(), "AB");
+}
+
+TEST(BoardRecords, FieldsSitAtTheirOffsets) {
+  UserRecord u;
+  u.SetName("JOHN");
+  u.SetUploadsK(10);
+  u.SetDownloadsK(120);
+  u.SetElapsed(-3);
+  EXPECT_EQ(u.bytes[0], 4);
+  EXPECT_EQ(u.bytes[1], 'J');
+  EXPECT_EQ(u.bytes[140], 10);
+  EXPECT_EQ(u.bytes[142], 120);
+  EXPECT_EQ(u.bytes[146], 0xFD);
+  EXPECT_EQ(u.bytes[147], 0xFF);
+  ExitInfo e;
+  e.SetTimeLimit(-1);
+  e.SetTotalCalls(-2);
+  EXPECT_EQ(e.bytes[435], 0xFF);
+  EXPECT_EQ(e.TotalCalls(), -2);
+  e.bytes[exit_field::Handle] = 200;  // a damaged length byte
+  EXPECT_EQ(e.Handle().size(), 35u) << "reads no further than the field's room";
+}
+
+// A board in a temporary directory, the test run from inside it.
+class BoardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("vek_board_" + std::to_string(getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "sys");
+    fs::create_directories(root_ / "node");
+    old_cwd_ = fs::current_path();
+    fs::current_path(root_ / "node");
+    setenv("RA", (root_ / "sys").c_str(), 1);
+    Door() = DoorState{};
+    SharedTerminalFlags() = TerminalFlags{};
+    lines().clear();
+    SetBoardErrorReporter(+[](std::string_view line) { lines().emplace_back(line); });
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd_);
+    fs::remove_all(root_);
+    SetBoardErrorReporter(nullptr);
+    unsetenv("RA");
+  }
+  static std::vector<std::string>& lines() {
+    static std::vector<std::string> l;
+    return l;
+  }
+  template <class Record>
+  void Write(const fs::path& path, const Record& r, size_t cut = 0) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(r.bytes.data()), static_cast<std::streamsize>(r.bytes.size() - cut));
+  }
+  std::string Sys() const { return (root_ / "sys").string() + "\\"; }
+  // Runs f, expecting the program to end; returns the exit code.
+  template <class F>
+  int ExitCodeOf(F f) {
+    try {
+      f();
+    } catch (const platform::ProgramExit& e) {
+      return e.code;
+    }
+    ADD_FAILURE() << "the program did not end";
+    return -1;
+  }
+  fs::path root_, old_cwd_;
+};
+
+TEST_F(BoardTest, SystemDirAlwaysEndsInABackslash) {
+  setenv("RA", "C:\\RA", 1);
+  EXPECT_EQ(LoadSystemDir(BoardProgram::Door), "C:\\RA\\");
+  setenv("RA", "C:\\RA\\", 1);
+  EXPECT_EQ(LoadSystemDir(BoardProgram::Door), "C:\\RA\\");
+}
+
+TEST_F(BoardTest, MissingRaEndsWithTheProgramsCode) {
+  unsetenv("RA");
+  EXPECT_EQ(ExitCodeOf([] { LoadSystemDir(BoardProgram::Door); }), 0) << "the door's ErrorExitCode";
+  EXPECT_EQ(ExitCodeOf([] { LoadSystemDir(BoardProgram::Maintenance); }), 1);
+  ASSERT_EQ(lines().size(), 2u);
+  EXPECT_EQ(lines()[0], "\xFE ERROR: RA environment variable not found");
+}
+
+TEST_F(BoardTest, ConfigInTheCurrentDirectoryWinsAndMessagesNameSystemDir) {
+  SystemConfig here, there;
+  here.SetSystemName("Here");
+  there.SetSystemName("There");
+  Write(root_ / "sys" / "CONFIG.RA", there);
+  SystemConfig c;
+  Text dir;
+  LoadSystemConfig(BoardProgram::Maintenance, c, dir);
+  EXPECT_EQ(c.SystemName(), "There");
+  Write(root_ / "node" / "config.ra", here);
+  LoadSystemConfig(BoardProgram::Maintenance, c, dir);
+  EXPECT_EQ(c.SystemName(), "Here");
+
+  Write(root_ / "node" / "config.ra", here, 1);  // one byte short
+  EXPECT_EQ(ExitCodeOf([&] { LoadSystemConfig(BoardProgram::Maintenance, c, dir); }), 1);
+  EXPECT_EQ(lines().back(), "\xFE ERROR: Cannot read " + Sys() + "CONFIG.RA");
+  fs::remove(root_ / "node" / "config.ra");
+  fs::remove(root_ / "sys" / "CONFIG.RA");
+  EXPECT_EQ(ExitCodeOf([&] { LoadSystemConfig(BoardProgram::Door, c, dir); }), 0);
+  EXPECT_EQ(lines().back(), "\xFE ERROR: " + Sys() + "CONFIG.RA not found");
+}
+
+TEST_F(BoardTest, TheDoorsConfigSetsFlagsAndTheTextDirectoryBackslash) {
+  SystemConfig cfg;
+  cfg.SetMonochrome(1);
+  cfg.SetSnowCheck(1);
+  cfg.SetPagingStart("08:00");
+  cfg.SetPagingEnd("22:00");
+  Write(root_ / "sys" / "CONFIG.RA", cfg);
+  platform::FakeClock clock({}, {7, 59, 0, 0});
+  platform::ScopedClock use(clock);
+  SystemConfig c;
+  Text dir;
+  LoadSystemConfig(BoardProgram::Door, c, dir);
+  EXPECT_TRUE(SharedTerminalFlags().MonoMode);
+  EXPECT_TRUE(SharedTerminalFlags().UseSnowCheck);
+  EXPECT_FALSE(SharedTerminalFlags().UseDirectVideo);
+  EXPECT_TRUE(SharedTerminalFlags().QuietMode);
+  EXPECT_EQ(c.TextFileDir(), "\\") << "an empty directory is the root of the drive";
+
+  SystemConfig m;
+  LoadSystemConfig(BoardProgram::Maintenance, m, dir);
+  EXPECT_EQ(m.TextFileDir(), "") << "the maintenance run stops after the record";
+}
+
+TEST(PagingHours, QuietOutsideTheHours) {
+  struct Case {
+    const char *start, *end;
+    uint16_t h, m;
+    bool quiet;
+  } cases[] = {
+      {"08:00", "22:00", 7, 59, true},  {"08:00", "22:00", 8, 0, false},
+      {"08:00", "22:00", 22, 0, false}, {"08:00", "22:00", 22, 1, true},
+      {"22:00", "06:00", 23, 0, true},  {"22:00", "06:00", 3, 0, true},
+      {"", "", 0, 0, false},            {"", "", 12, 0, true},
+  };
+  for (auto c : cases)
+    EXPECT_EQ(OutsidePagingHours(c.start, c.end, c.h, c.m), c.quiet)
+        << c.start << "-" << c.end << " at " << c.h << ":" << c.m;
+}
+
+TEST_F(BoardTest, ExitInfoSetsTheCallersModeAndTime) {
+  ExitInfo e;
+  e.User().SetAttribute(0x08);
+  e.User().SetAttribute2(0x02);
+  e.SetTimeLimit(42);
+  e.User().SetElapsed(7);
+  Write(root_ / "node" / "EXITINFO.BBS", e);
+  ExitInfo got;
+  LoadExitInfo(got);
+  EXPECT_TRUE(Door().AnsiMode);
+  EXPECT_TRUE(Door().AvatarMode);
+  EXPECT_EQ(Door().MinutesLeft, 42);
+  EXPECT_EQ(Door().MinutesUsed, 7);
+}
+
+TEST_F(BoardTest, ExitInfoErrorsEndWithCodeOne) {
+  ExitInfo e;
+  EXPECT_EQ(ExitCodeOf([&] { LoadExitInfo(e); }), 1);
+  EXPECT_EQ(lines().back(), "\xFE ERROR: Could not open exitinfo.bbs");
+  Door().ErrorExitCode = 0;
+  Write(root_ / "node" / "EXITINFO.BBS", e, 10);
+  EXPECT_EQ(ExitCodeOf([&] { LoadExitInfo(e); }), 1);
+  EXPECT_EQ(lines().back(), "\xFE ERROR: Could not read exitinfo.bbs");
+  fs::remove(root_ / "node" / "EXITINFO.BBS");
+  Door().ErrorExitCode = 0;
+  EXPECT_EQ(ExitCodeOf([&] { SaveExitInfo(e); }), 1) << "the file must exist to be written";
+  EXPECT_EQ(lines().back(), "\xFE ERROR: Problems writing exitinfo.bbs");
+}
+
+TEST_F(BoardTest, SaveWritesBackEveryByteAndOnlyTheNamedFieldsChange) {
+  ExitInfo e = RandomRecord<ExitInfo>(7);
+  std::string tail = "tail bytes the board keeps";
+  {
+    std::ofstream f(root_ / "node" / "EXITINFO.BBS", std::ios::binary);
+    f.write(reinterpret_cast<const char*>(e.bytes.data()), static_cast<std::streamsize>(e.bytes.size()));
+    f << tail;
+  }
+  platform::FakeClock clock({}, {13, 7, 0, 0});
+  platform::ScopedClock use(clock);
+  ExitInfo got;
+  LoadExitInfo(got);
+  Door().MinutesLeft = 3;
+  Door().MinutesUsed = 99;
+  got.User().SetSecurity(20);
+  SaveExitInfo(got);
+
+  std::ifstream f(root_ / "node" / "EXITINFO.BBS", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(all.size(), ExitInfo::kSize + tail.size());
+  EXPECT_EQ(all.substr(ExitInfo::kSize), tail);
+  ExitInfo back;
+  std::copy(all.begin(), all.begin() + ExitInfo::kSize, back.bytes.begin());
+  EXPECT_EQ(back.TimeLimit(), 3);
+  EXPECT_EQ(back.User().Elapsed(), 99);
+  EXPECT_EQ(back.User().Security(), 20);
+  EXPECT_EQ(back.CreationTime(), "13:07");
+  auto changed = [](size_t i) {
+    auto in = [i](size_t off, size_t n) { return i >= off && i < off + n; };
+    return in(exit_field::TimeLimit, 2) || in(exit_field::User + user_field::Elapsed, 2) ||
+           in(exit_field::User + user_field::Security, 2) || in(exit_field::CreationTime, 6);
+  };
+  for (size_t i = 0; i < ExitInfo::kSize; ++i)
+    if (!changed(i)) {
+      ASSERT_EQ(back.bytes[i], e.bytes[i]) << "byte " << i;
+    }
+}
+
+TEST_F(BoardTest, KeepExitTimesLeavesTheTimeFieldsAsRead) {
+  ExitInfo e;
+  e.SetTimeLimit(30);
+  e.User().SetElapsed(4);
+  Write(root_ / "node" / "EXITINFO.BBS", e);
+  ExitInfo got;
+  LoadExitInfo(got);
+  Door().KeepExitTimes = true;
+  Door().MinutesLeft = 1;
+  Door().MinutesUsed = 33;
+  got.User().SetSecurity(5);
+  SaveExitInfo(got);
+  ExitInfo back;
+  LoadExitInfo(back);
+  EXPECT_EQ(back.TimeLimit(), 30);
+  EXPECT_EQ(back.User().Elapsed(), 4);
+  EXPECT_EQ(back.User().Security(), 5);
+}
+
+TEST_F(BoardTest, LineNumberFromUseron) {
+  SystemConfig cfg;
+  ExitInfo e;
+  e.User().SetName("John Smith");
+  auto write_useron = [&](std::vector<std::string> names, size_t cut) {
+    std::string bytes;
+    for (auto& n : names) {
+      UseronRecord r;
+      r.SetName(n);
+      bytes.append(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
+    }
+    bytes.resize(bytes.size() - cut);
+    std::ofstream(root_ / "sys" / "USERON.BBS", std::ios::binary) << bytes;
+  };
+  EXPECT_EQ(FindLineNumber(cfg, Sys(), e), 1) << "single-line board";
+  cfg.SetMultiLine(1);
+  EXPECT_EQ(FindLineNumber(cfg, Sys(), e), 1) << "no USERON.BBS";
+  write_useron({"a", "JOHN SMITH", "b", "c", "john smith"}, 0);
+  EXPECT_EQ(FindLineNumber(cfg, Sys(), e), 5);
+  write_useron({"a", "b"}, 0);
+  EXPECT_EQ(FindLineNumber(cfg, Sys(), e), 0);
+  write_useron({"john smith", "b"}, 10);
+  EXPECT_EQ(FindLineNumber(cfg, Sys(), e), 1) << "a cut last record";
+}
+
+}  // namespace
+}  // namespace vek

@@ -1,0 +1,3 @@
+add_executable(boardfiles_tests ${CMAKE_CURRENT_LIST_DIR}/board_files_test.cpp)
+target_link_libraries(boardfiles_tests PRIVATE vek_boardfiles GTest::gtest_main)
+gtest_discover_tests(boardfiles_tests)
