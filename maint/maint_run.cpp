@@ -1,0 +1,288 @@
+// vek_prg's start-up, options, run window, the pass over USERS.BBS and the
+// fatal-error routine.
+#include "maint/maint_run.h"
+
+#include <string>
+
+#include "console/direct_video.h"
+#include "door/text_helpers.h"
+#include "kestrom/board_files.h"
+#include "msgbase/msg_base.h"
+#include "platform/charset.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/program_exit.h"
+#include "platform/speaker.h"
+#include "platform/text_screen.h"
+
+namespace vek {
+namespace {
+
+namespace om = platform::open_mode;
+
+constexpr uint8_t kYellow = 14, kBlue = 1, kBlack = 0;
+constexpr char kBarFull = static_cast<char>(219);
+constexpr char kBarEmpty = static_cast<char>(176);
+constexpr char kProgressMark = static_cast<char>(254);
+
+bool g_hold_operator_text = false;
+std::string g_held_text;
+
+// A file operation of the run that failed: the run stops at once.
+[[noreturn]] void IoFailure(int code, std::string_view what) {
+  OperatorText("I/O error " + std::to_string(code) + " " + std::string(what) + "\n");
+  platform::ExitProgram(code);
+}
+
+}  // namespace
+
+MaintState& Maint() {
+  static MaintState state;
+  return state;
+}
+
+void ResetMaint() {
+  MaintState& m = Maint();
+  m.LogFile.reset();
+  m.StageFile.reset();
+  m = MaintState{};
+}
+
+void SetHoldOperatorText(bool hold) { g_hold_operator_text = hold; }
+
+void OperatorText(std::string_view cp437) {
+  if (g_hold_operator_text) {
+    g_held_text += cp437;
+    return;
+  }
+  platform::WriteStdout(cp437);
+}
+
+void FlushOperatorText() {
+  g_hold_operator_text = false;
+  if (g_held_text.empty()) return;
+  std::string text;
+  text.swap(g_held_text);
+  platform::WriteStdout(text);
+}
+
+void MaintModulesStart() {
+  ScreenStart();
+  MsgBaseStart();
+  MouseReset();
+}
+
+void FatalError(std::string_view message) {
+  platform::Speaker& speaker = platform::GetSpeaker();
+  // Without a speaker there is nothing to hear, so nothing to wait for.
+  if (dynamic_cast<platform::SilentSpeaker*>(&speaker) == nullptr) {
+    platform::Clock& clock = platform::GetClock();
+    for (int i = 0; i < 6; ++i) {
+      speaker.Sound(600);
+      clock.WaitMs(150);
+      speaker.NoSound();
+      clock.WaitMs(5);
+    }
+    speaker.Sound(600);
+    clock.WaitMs(400);
+    speaker.NoSound();
+  }
+  ClearScreen();
+  OperatorText("Error: " + std::string(message) + "\n");
+  ShowCursor();
+  platform::ExitProgram(1);
+}
+
+void ReadParameters(const std::vector<std::string_view>& params) {
+  MaintState& m = Maint();
+  m.SilentRun = m.LogRun = m.PostRun = m.LetterFilesOk = false;
+  static const char* const kBadBoard[3] = {"unknown msg board number ",
+                                           "Unknown msg board number ", "Unknown msg board "};
+  for (std::size_t i = 0; i < params.size() && i < 3; ++i) {
+    Text option = UpperCase(LeftPart(params[i], 2));
+    if (option == "/S") {
+      m.SilentRun = true;
+    } else if (option == "/L") {
+      m.LogRun = true;
+    } else if (option == "/M") {
+      m.PostRun = true;
+      Text rest = params[i].size() > 2 ? Text(params[i].substr(2)) : Text();
+      m.LetterBoard = TextToInt16(rest);
+      if (m.LetterBoard < 1 || m.LetterBoard > 199)
+        FatalError(kBadBoard[i] + NumberText(m.LetterBoard).str());
+    }
+  }
+}
+
+void ReadMaintControlFile() {
+  MaintState& m = Maint();
+  auto ctl = ReadControlFile({Text("VEK.CTL"), m.SystemDir + "vek.ctl", m.MsgBasePath + "vek.ctl"},
+                             80);
+  if (!ctl) FatalError("vek.ctl not found !");
+  m.Control = *ctl;
+  for (auto& line : m.Dossier) line = LenStr<kDossierWidth>();
+  m.UpgradedCount = m.DowngradedCount = 0;
+}
+
+void CheckLetterFiles() {
+  MaintState& m = Maint();
+  auto up = platform::DosFile::Open(m.UpLetterFile.view(), om::kRead);
+  if (!up) OperatorText("Cannot find " + m.UpLetterFile.str() + "!\n");
+  auto down = platform::DosFile::Open(m.DownLetterFile.view(), om::kRead);
+  if (!down) OperatorText("Cannot find " + m.DownLetterFile.str() + "!\n");
+  // Both or neither: with one missing, the built-in letters stand in for
+  // both kinds rather than the run failing at the first letter of that kind.
+  m.LetterFilesOk = up.has_value() && down.has_value();
+}
+
+void DrawRunWindow() {
+  MaintState& m = Maint();
+  if (m.SilentRun) {
+    OperatorText(std::string(kMaintBanner) + "\n");
+    return;
+  }
+  OpenWindow(3, 2, 74, 22, kYellow, kBlue, 1);
+  WriteCentred(3, kYellow, kBlue, kMaintBanner);
+  WriteCentred(5, kYellow, kBlue, kMaintNotice);
+  WriteAt(6, 14, kYellow, kBlue, "Press the long one to pause/delay");
+  if (m.LetterFilesOk && m.PostRun && m.LogRun) WriteAt(59, 16, kYellow, kBlue, "External Msg");
+  if (m.LetterFilesOk && m.PostRun && !m.LogRun) WriteAt(59, 17, kYellow, kBlue, "External msg");
+  if (m.LogRun && m.PostRun) WriteAt(59, 17, kYellow, kBlue, "Loglist");
+  if (m.LogRun && !m.PostRun) WriteAt(59, 18, kYellow, kBlue, "Loglist");
+  if (m.PostRun) WriteAt(59, 18, kYellow, kBlue, "Posting Msg");
+  WriteAt(59, 19, kYellow, kBlue, "Upgraded   : 0");
+  WriteAt(59, 20, kYellow, kBlue, "Downgraded : 0");
+  for (int row = 7; row <= 13; ++row)
+    WriteAt(6, row, kYellow, kBlack, m.Dossier[static_cast<std::size_t>(row - 7)].view());
+}
+
+void AddDossierLine(std::string_view text) {
+  MaintState& m = Maint();
+  for (int k = 0; k < 12; ++k) m.Dossier[static_cast<std::size_t>(k)] = m.Dossier[static_cast<std::size_t>(k + 1)];
+  m.Dossier[12] = LeftPart(OverlayText(2, text, RepeatChar(' ', 68)), kDossierWidth);
+  if (!m.SilentRun) {
+    for (int row = 7; row <= 13; ++row)
+      WriteAt(6, row, kYellow, kBlack, m.Dossier[static_cast<std::size_t>(row - 7)].view());
+  }
+  PauseCheck(110);
+}
+
+void PauseCheck(uint32_t ms) {
+  if (Maint().SilentRun) return;
+  platform::Keyboard& keys = platform::GetKeyboard();
+  if (!keys.KeyWaiting()) return;
+  if (keys.ReadKey() != ' ') return;
+  platform::GetClock().WaitMs(ms);
+  keys.ReadKey();
+}
+
+bool ProgressCellDue(int32_t cell, int32_t step, int32_t record_number) {
+  return cell <= 20 && static_cast<int64_t>(cell) * step == record_number;
+}
+
+uint64_t UserRecordOffset(int32_t record_number) {
+  return static_cast<uint64_t>(record_number - 1) * UserRecord::kSize;
+}
+
+namespace {
+
+void DrawProgress() {
+  MaintState& m = Maint();
+  if (!ProgressCellDue(m.ProgressCell, m.ProgressStep, m.RecordNumber)) return;
+  if (m.SilentRun) {
+    OperatorText(std::string_view(&kProgressMark, 1));
+  } else {
+    WriteAt(25 - m.ProgressCell, 20, kYellow, kBlue, std::string_view(&kBarEmpty, 1));
+  }
+  ++m.ProgressCell;
+}
+
+}  // namespace
+
+void RunPass() {
+  MaintState& m = Maint();
+  auto users = platform::DosFile::Open("users.bbs", om::kReadWrite | om::kDenyNone);
+  if (!users) users = platform::DosFile::Open((m.MsgBasePath + "users.bbs").view(), om::kReadWrite | om::kDenyNone);
+  if (!users) FatalError((m.MsgBasePath + "Users.bbs not found !").view());
+
+  auto size = users->Size();
+  if (!size || !users->Seek(0)) IoFailure(100, "reading USERS.BBS");
+  const uint64_t records = *size / UserRecord::kSize;
+  m.ProgressStep = static_cast<int32_t>(std::min<uint64_t>(records / 20, INT32_MAX));
+  if (!m.SilentRun) {
+    WriteAt(5, 19, kYellow, kBlue, "100%");
+    WriteAt(23, 19, kYellow, kBlue, "0%");
+    WriteAt(5, 20, kYellow, kBlue, RepeatChar(kBarFull, 20));
+  }
+  m.ProgressCell = 1;
+
+  m.RecordNumber = 1;
+  uint64_t position = 0;
+  while (position < *size) {
+    if (!users->ReadExact(m.User.bytes.data(), m.User.bytes.size()))
+      IoFailure(100, "reading USERS.BBS");
+    EvaluateUser();
+    PauseCheck(57);
+    DrawProgress();
+    if (!users->Seek(UserRecordOffset(m.RecordNumber)) ||
+        !users->Write(m.User.bytes.data(), m.User.bytes.size()))
+      IoFailure(101, "writing USERS.BBS");
+    position = UserRecordOffset(m.RecordNumber) + UserRecord::kSize;
+    ++m.RecordNumber;
+  }
+  users->Close();
+
+  for (int i = 0; i < 5; ++i) AddDossierLine("");
+  AddDossierLine("      The Vekmark System ended...");
+  for (int i = 0; i < 9; ++i) AddDossierLine("");
+  platform::GetClock().WaitMs(800);
+}
+
+int RunMaintenance(const std::vector<std::string_view>& params) {
+  MaintState& m = Maint();
+  // 1.
+  m.UpLetterFile = "VEK_PRG.UP";
+  m.DownLetterFile = "VEK_PRG.DOW";
+  MsgTextFree(m.Letter);
+  // 2. The board-file errors go to standard output, as everything here does.
+  SetBoardErrorReporter([](std::string_view line) { OperatorText(std::string(line) + "\n"); });
+  LoadSystemConfig(BoardProgram::Maintenance, m.Config, m.SystemDir);
+  // 3.
+  m.MsgBasePath = m.Config.MessageBaseDir();
+  if (RightPart(m.MsgBasePath, 1) != "\\") m.MsgBasePath += '\\';
+  // 4.
+  ReadParameters(params);
+  // 5.
+  if (m.LogRun) CreateLogFiles();
+  // 6.
+  if (m.PostRun) {
+    SetMsgBasePath(m.MsgBasePath);
+    auto names = ReadBoardNames({Text("MESSAGES.RA"), m.SystemDir + "MESSAGES.RA"});
+    if (!names) FatalError((m.SystemDir + "messages.ra not found").view());
+    m.BoardNames = *names;
+    if (OpenMsgBase() != 0) FatalError("Cannot open message base");
+  }
+  // 7.
+  ReadMaintControlFile();
+  // 8., 9. The check closes what it opened itself.
+  if (m.PostRun) CheckLetterFiles();
+  // 10.
+  HideCursor();
+  if (!m.SilentRun) ClearScreen();
+  // 11.
+  DrawRunWindow();
+  if (m.LogRun) WriteLogHeader();
+  // 12.
+  RunPass();
+  // 13.
+  RunReport();
+  // 14.
+  if (m.PostRun && CloseMsgBase() != 0) FatalError("Cannot close message base");
+  // 15.
+  if (m.LogRun) m.LogFile.reset();
+  // 16.
+  ShowCursor();
+  return 0;
+}
+
+}  // namespace vek

@@ -1,0 +1,94 @@
+// VEK_PRG.LOG and its staging file VEK_PRG.TMP, and the end screen.
+#include <string>
+
+#include "console/direct_video.h"
+#include "door/text_helpers.h"
+#include "maint/maint_run.h"
+#include "platform/charset.h"
+#include "platform/program_exit.h"
+#include "platform/text_screen.h"
+
+namespace vek {
+namespace {
+
+namespace om = platform::open_mode;
+
+constexpr char kLogName[] = "VEK_PRG.LOG";
+constexpr char kStageName[] = "VEK_PRG.TMP";
+
+[[noreturn]] void LogFailure(int code, std::string_view what) {
+  OperatorText("I/O error " + std::to_string(code) + " " + std::string(what) + "\n");
+  platform::ExitProgram(code);
+}
+
+void WriteLines(std::optional<platform::DosFile>& file, const char* name, const std::string& text) {
+  if (!file || !file->Write(text)) LogFailure(101, std::string("writing ") + name);
+}
+
+}  // namespace
+
+void CreateLogFiles() {
+  MaintState& m = Maint();
+  m.LogFile = platform::DosFile::Create(kLogName);
+  if (!m.LogFile) LogFailure(101, std::string("creating ") + kLogName);
+  m.StageFile = platform::DosFile::Create(kStageName);
+  if (!m.StageFile) LogFailure(101, std::string("creating ") + kStageName);
+}
+
+void WriteLogHeader() {
+  std::string text = std::string(kMaintBanner) + "\r\n\r\n" + kMaintNotice + "\r\n" +
+                     std::string(60, '-') + "\r\n\r\n";
+  WriteLines(Maint().LogFile, kLogName, text);
+}
+
+void WriteLogRecord() {
+  MaintState& m = Maint();
+  // Lines 7 to 14 of the dossier, in one write.
+  std::string text;
+  for (int k = 7; k <= kDossierLines; ++k) {
+    text += m.Dossier[static_cast<std::size_t>(k - 1)].view();
+    text += "\r\n";
+  }
+  WriteLines(m.StageFile, kStageName, text);
+}
+
+void RunReport() {
+  MaintState& m = Maint();
+  if (m.LogRun) {
+    std::string totals = " Total users     : " + NumberText(m.RecordNumber - 1).str() + "\r\n" +
+                         " Total upgraded  : " + NumberText(m.UpgradedCount).str() + "\r\n" +
+                         " Total downgraded: " + NumberText(m.DowngradedCount).str() + "\r\n\r\n";
+    WriteLines(m.LogFile, kLogName, totals);
+    m.StageFile.reset();
+    auto lines = platform::ReadTextLines(kStageName, om::kRead);
+    if (lines) {
+      std::string copy;
+      for (const std::string& line : *lines) {
+        copy += Text(line).view();  // each line up to 255 characters
+        copy += "\r\n";
+      }
+      WriteLines(m.LogFile, kLogName, copy);
+      platform::DeleteFile(kStageName);
+    }
+  }
+  if (!m.SilentRun) {
+    ClearScreen();
+    platform::TextScreen& video = platform::VideoMemory();
+    // The 23 line ends leave the cursor at the bottom. On the sysop's
+    // terminal they are the cursor's move on the kept screen; standard
+    // output without a terminal gets them as they are.
+    if (m.HoldsTerminal) {
+      video.cursor_column = 1;
+      video.cursor_row = 24;
+    } else {
+      OperatorText(std::string(23, '\n'));
+    }
+    Text banner = PadRight("  The Vekmark System v2.51  -  ratio maintenance for RemoteAccess boards", 80);
+    WriteAt(1, 2, 14, 4, banner);
+    WriteCentred(5, 7, 0, "Every user has been weighed against the ratio rules.");
+    WriteCentred(6, 7, 0, "Lowered and raised users have their levels in USERS.BBS.");
+    WriteCentred(8, 7, 0, "Thank you for using The Vekmark System.");
+  }
+}
+
+}  // namespace vek

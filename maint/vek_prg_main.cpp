@@ -1,0 +1,65 @@
+// vek_prg, the maintenance run: main only sets up the platform services and
+// turns the run's end into an exit code.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "maint/maint_run.h"
+#include "platform/charset.h"
+#include "platform/keyboard.h"
+#include "platform/program_exit.h"
+#include "platform/sysop_terminal.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: vek_prg [/S] [/L] [/M<board>]\n"
+    "\n"
+    "The Vekmark System v2.51 maintenance run. Walks USERS.BBS of the board\n"
+    "named by RA (CONFIG.RA, VEK.CTL), lowers users whose ratio slipped and\n"
+    "gives the old level back to those who caught up. Run it in the board's\n"
+    "directory; only the first three parameters are looked at.\n"
+    "\n"
+    "  /S         silent: no window; a banner line and progress marks on\n"
+    "             standard output\n"
+    "  /L         write VEK_PRG.LOG (totals and the dossier of each changed user)\n"
+    "  /M<board>  post a letter to each changed user on message board 1..199\n"
+    "             of the Hudson message base (e.g. /M5); letters come from\n"
+    "             VEK_PRG.UP and VEK_PRG.DOW, or the rule's own pair\n"
+    "  --help     this text\n"
+    "  --version  the version\n"
+    "\n"
+    "Exit code 0 after a complete run, 1 after an error.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string_view> params;
+  for (int i = 1; i < argc; ++i) params.emplace_back(argv[i]);
+  if (!params.empty() && (params[0] == "--help" || params[0] == "-h")) {
+    vek::platform::WriteStdout(kUsage);
+    return 0;
+  }
+  if (!params.empty() && params[0] == "--version") {
+    vek::platform::WriteStdout("vek_prg (The Vekmark System) v2.51\n");
+    return 0;
+  }
+  return vek::platform::RunProgram([&params] {
+    vek::MaintModulesStart();
+    // Text held back while the terminal shows the window comes out once the
+    // terminal is given back; this hook is older, so it runs after that.
+    vek::platform::AddExitHook([] { vek::FlushOperatorText(); });
+    vek::MaintState& m = vek::Maint();
+    bool silent = false;
+    for (std::size_t i = 0; i < params.size() && i < 3; ++i)
+      if (params[i].size() >= 2 && params[i][0] == '/' && (params[i][1] == 's' || params[i][1] == 'S'))
+        silent = true;
+    if (!silent && vek::platform::StartSysopTerminal({.allowed = true, .leave_final_screen = true})) {
+      vek::platform::AddExitHook([] { vek::platform::StopSysopTerminal(); });
+      vek::platform::SetKeyboard(&vek::platform::SysopKeyboard());
+      m.HoldsTerminal = true;
+      vek::SetHoldOperatorText(true);
+    }
+    return vek::RunMaintenance(params);
+  });
+}

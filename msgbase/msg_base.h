@@ -1,0 +1,75 @@
+// Posting into the board's Hudson message base: the five files in the
+// message base directory, the index held in memory while the base is open,
+// and the board names of MESSAGES.RA. Operations return 16-bit error codes
+// (0 for success) and never end the program; the callers decide.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "door/lenstr.h"
+#include "msgbase/msg_records.h"
+#include "msgbase/msg_text.h"
+#include "platform/dos_file.h"
+
+namespace vek {
+
+// Error codes: the DOS / file-layer numbers where the failure is the file
+// system's, and our own refusals where a post would break the format.
+namespace msg_error {
+constexpr int16_t kNone = 0;
+constexpr int16_t kFileNotFound = 2;
+constexpr int16_t kPathNotFound = 3;
+constexpr int16_t kAccessDenied = 5;
+constexpr int16_t kDiskRead = 100;
+constexpr int16_t kDiskWrite = 101;
+constexpr int16_t kFileNotOpen = 103;
+constexpr int16_t kNotFound = -1;          // FindMsgIndex has no such number
+constexpr int16_t kNumbersFull = -2;       // HighMsg is 32767: no next number
+constexpr int16_t kTextFull = -3;          // MSGTXT.BBS would pass 65535 blocks
+constexpr int16_t kBadBoard = -4;          // board outside 1..200
+}  // namespace msg_error
+
+enum MsgBaseFile { kMsgIdx, kMsgInfo, kMsgHdr, kMsgTxt, kMsgToIdx, kMsgBaseFiles };
+
+// The module's state record.
+struct MsgBaseState {
+  LenStr<79> BaseDir;
+  std::array<platform::DosFile, kMsgBaseFiles> files;
+  std::vector<MsgIdxEntry> MsgIndex;  // its size is the capacity
+  int IndexCount = 0;
+  MsgInfo Info;
+  bool Open = false;
+};
+
+MsgBaseState& MsgBase();
+
+// Start-up: the base directory becomes the current directory, and an open
+// base is closed at every end of the program.
+void MsgBaseStart();
+
+// Takes at most 79 characters, expands to a full path (empty: the current
+// directory), keeps at most 79 and ends it with a backslash.
+void SetMsgBasePath(std::string_view directory);
+
+// Opens (creating what is missing) the five files and loads index and info.
+int16_t OpenMsgBase();
+// Posts a message whose MsgNum is HighMsg + 1. Refused without writing
+// anything when the base has no room for it.
+int16_t PostMessage(MsgHeader& header, const MsgText& text);
+// Closes all five files; the code of the last close that failed, else 0.
+int16_t CloseMsgBase();
+// The index position of a message number, or -1.
+int FindMsgIndex(int16_t number);
+
+// The host file names of the base, for tools and tests.
+std::string_view MsgBaseFileName(MsgBaseFile file);
+
+// MESSAGES.RA from the first place that opens: the names of boards 1 to 200
+// (records beyond the 200th are ignored). nullopt when none opens.
+std::optional<std::vector<Text>> ReadBoardNames(const std::vector<Text>& places);
+
+}  // namespace vek
