@@ -54,11 +54,16 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < params.size() && i < 3; ++i)
       if (params[i].size() >= 2 && params[i][0] == '/' && (params[i][1] == 's' || params[i][1] == 'S'))
         silent = true;
-    if (!silent && vek::platform::StartSysopTerminal({.allowed = true, .leave_final_screen = true})) {
+    if (!silent) {
+      // Stopping also writes VEK_SCREEN_DUMP, headless or not.
+      const bool shown =
+          vek::platform::StartSysopTerminal({.allowed = true, .leave_final_screen = true});
       vek::platform::AddExitHook([] { vek::platform::StopSysopTerminal(); });
-      vek::platform::SetKeyboard(&vek::platform::SysopKeyboard());
-      m.HoldsTerminal = true;
-      vek::SetHoldOperatorText(true);
+      if (shown) {
+        vek::platform::SetKeyboard(&vek::platform::SysopKeyboard());
+        m.HoldsTerminal = true;
+        vek::SetHoldOperatorText(true);
+      }
     }
     return vek::RunMaintenance(params);
   });

@@ -1,0 +1,343 @@
+// Posting into a Hudson message base built in a temporary directory: the
+// five files, numbering, counters, index growth, text blocks, the binary
+// search over deleted entries, and the posts that are refused because they
+// would break the format.
+#include "msgbase/msg_base.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/program_exit.h"
+
+namespace vek {
+namespace {
+
+namespace fs = std::filesystem;
+
+class MsgBaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("vek-msgbase-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    SetMsgBasePath(dir_.string());
+  }
+  void TearDown() override {
+    CloseMsgBase();
+    fs::remove_all(dir_);
+  }
+
+  std::string Bytes(const char* name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  uintmax_t Size(const char* name) const { return fs::file_size(dir_ / name); }
+  void WriteBytes(const char* name, const std::string& bytes) const {
+    std::ofstream out(dir_ / name, std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+
+  static MsgHeader Letter(const std::string& to, uint8_t board) {
+    MsgHeader h;
+    h.SetMsgNum(static_cast<int16_t>(MsgBase().Info.HighMsg() + 1));
+    h.SetWhoFrom("Sam Sysop");
+    h.SetWhoTo(to);
+    h.SetSubject("Your ratio");
+    h.SetBoard(board);
+    h.SetMsgAttr(72);
+    return h;
+  }
+  // The text as pieces of up to 100 characters, as a letter's lines come.
+  static MsgText TextOf(const std::string& s) {
+    MsgText t;
+    for (std::size_t at = 0; at < s.size(); at += 100) MsgTextAppend(t, s.substr(at, 100));
+    return t;
+  }
+  static MsgHeader HeaderAt(const std::string& hdr, std::size_t p) {
+    MsgHeader h;
+    std::copy_n(hdr.begin() + static_cast<long>(p * MsgHeader::kSize), MsgHeader::kSize, h.bytes.begin());
+    return h;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(MsgBaseTest, PathGetsItsBackslashAndIsKeptTo79) {
+  SetMsgBasePath("C:\\RA\\MSGBASE");
+  EXPECT_EQ(MsgBase().BaseDir, "C:\\RA\\MSGBASE\\");
+  SetMsgBasePath("C:\\RA\\MSGBASE\\");
+  EXPECT_EQ(MsgBase().BaseDir, "C:\\RA\\MSGBASE\\");
+  SetMsgBasePath("C:\\" + std::string(120, 'D'));
+  EXPECT_EQ(MsgBase().BaseDir.size(), 79u);
+  EXPECT_EQ(MsgBase().BaseDir.back(), '\\');
+  SetMsgBasePath("");
+  EXPECT_EQ(MsgBase().BaseDir.view().substr(0, 1), "/") << "empty means the current directory";
+}
+
+TEST_F(MsgBaseTest, FirstLetterIntoAnEmptyDirectory) {
+  ASSERT_EQ(OpenMsgBase(), 0);
+  for (int f = 0; f < kMsgBaseFiles; ++f)
+    EXPECT_TRUE(fs::exists(dir_ / std::string(MsgBaseFileName(static_cast<MsgBaseFile>(f)))));
+  EXPECT_EQ(MsgBase().IndexCount, 0);
+  EXPECT_EQ(MsgBase().MsgIndex.size(), 0u) << "no room at all for an empty index";
+
+  MsgHeader h = Letter("JOHN SMITH", 5);
+  ASSERT_EQ(PostMessage(h, TextOf(std::string(300, 'a'))), 0);
+  ASSERT_EQ(CloseMsgBase(), 0);
+
+  EXPECT_EQ(Size("msgidx.bbs"), 3u);
+  EXPECT_EQ(Size("msghdr.bbs"), 187u);
+  EXPECT_EQ(Size("msgtoidx.bbs"), 36u);
+  EXPECT_EQ(Size("msginfo.bbs"), 406u);
+  EXPECT_EQ(Size("msgtxt.bbs"), 512u);
+
+  MsgInfo info;
+  std::string raw = Bytes("msginfo.bbs");
+  std::copy(raw.begin(), raw.end(), info.bytes.begin());
+  EXPECT_EQ(info.LowMsg(), 0);
+  EXPECT_EQ(info.HighMsg(), 1);
+  EXPECT_EQ(info.TotalMsgs(), 1);
+  for (int b = 1; b <= 200; ++b) EXPECT_EQ(info.ActiveMsgs(b), b == 5 ? 1 : 0) << "board " << b;
+
+  std::string idx = Bytes("msgidx.bbs");
+  EXPECT_EQ(idx, std::string("\x01\x00\x05", 3));
+
+  MsgHeader back = HeaderAt(Bytes("msghdr.bbs"), 0);
+  EXPECT_EQ(back.MsgNum(), 1);
+  EXPECT_EQ(back.StartBlock(), 0);
+  EXPECT_EQ(back.NumBlocks(), 2);
+  EXPECT_EQ(back.Board(), 5);
+  EXPECT_EQ(back.MsgAttr(), 72);
+  EXPECT_EQ(back.WhoTo(), "JOHN SMITH");
+
+  std::string txt = Bytes("msgtxt.bbs");
+  EXPECT_EQ(static_cast<uint8_t>(txt[0]), 255);
+  EXPECT_EQ(static_cast<uint8_t>(txt[256]), 45);
+  EXPECT_EQ(txt.substr(256 + 1 + 45), std::string(255 - 45, '\0')) << "zeros after the characters";
+
+  EXPECT_EQ(Bytes("msgtoidx.bbs").substr(0, 11), std::string("\x0aJOHN SMITH"));
+}
+
+TEST_F(MsgBaseTest, LettersIntoAnExistingBaseContinueItsNumbersAndBlocks) {
+  ASSERT_EQ(OpenMsgBase(), 0);
+  for (int i = 0; i < 3; ++i) {
+    MsgHeader h = Letter("USER " + std::to_string(i), 2);
+    ASSERT_EQ(PostMessage(h, TextOf(std::string(100, 'x'))), 0);
+  }
+  ASSERT_EQ(CloseMsgBase(), 0);
+
+  ASSERT_EQ(OpenMsgBase(), 0);
+  EXPECT_EQ(MsgBase().IndexCount, 3);
+  EXPECT_EQ(MsgBase().MsgIndex.size(), 19u) << "count + 16 spare entries";
+  EXPECT_EQ(MsgBase().Info.HighMsg(), 3);
+  MsgHeader h = Letter("LATE USER", 7);
+  ASSERT_EQ(PostMessage(h, TextOf(std::string(600, 'y'))), 0);
+  ASSERT_EQ(CloseMsgBase(), 0);
+
+  EXPECT_EQ(Size("msgidx.bbs"), 4u * 3);
+  EXPECT_EQ(Size("msghdr.bbs"), 4u * 187);
+  EXPECT_EQ(Size("msgtoidx.bbs"), 4u * 36);
+  EXPECT_EQ(Size("msgtxt.bbs"), (3u + 3u) * 256);
+  MsgHeader last = HeaderAt(Bytes("msghdr.bbs"), 3);
+  EXPECT_EQ(last.MsgNum(), 4);
+  EXPECT_EQ(last.StartBlock(), 3);
+  EXPECT_EQ(last.NumBlocks(), 3);
+  MsgInfo info;
+  std::string raw = Bytes("msginfo.bbs");
+  std::copy(raw.begin(), raw.end(), info.bytes.begin());
+  EXPECT_EQ(info.HighMsg(), 4);
+  EXPECT_EQ(info.TotalMsgs(), 4);
+  EXPECT_EQ(info.ActiveMsgs(2), 3);
+  EXPECT_EQ(info.ActiveMsgs(7), 1);
+}
+
+TEST_F(MsgBaseTest, InfoFileShortOrMissingReadsAsZeros) {
+  WriteBytes("msginfo.bbs", std::string("\x05\x00\x09\x00", 4));
+  ASSERT_EQ(OpenMsgBase(), 0);
+  EXPECT_EQ(MsgBase().Info.LowMsg(), 5);
+  EXPECT_EQ(MsgBase().Info.HighMsg(), 9);
+  EXPECT_EQ(MsgBase().Info.TotalMsgs(), 0);
+}
+
+TEST_F(MsgBaseTest, TextBlockCounts) {
+  struct Case {
+    std::size_t length;
+    uint16_t blocks;
+  };
+  ASSERT_EQ(OpenMsgBase(), 0);
+  uint16_t start = 0;
+  for (Case c : {Case{255, 1}, Case{256, 2}, Case{0, 0}, Case{510, 2}}) {
+    MsgHeader h = Letter("X", 1);
+    ASSERT_EQ(PostMessage(h, TextOf(std::string(c.length, 't'))), 0);
+    EXPECT_EQ(h.NumBlocks(), c.blocks) << c.length;
+    EXPECT_EQ(h.StartBlock(), start) << c.length;
+    start = static_cast<uint16_t>(start + c.blocks);
+  }
+}
+
+TEST_F(MsgBaseTest, IndexGrowsOnceBy16SpareEntriesAfter16ReadAnd17Posted) {
+  ASSERT_EQ(OpenMsgBase(), 0);
+  for (int i = 0; i < 16; ++i) {
+    MsgHeader h = Letter("A", 1);
+    ASSERT_EQ(PostMessage(h, TextOf("a")), 0);
+  }
+  ASSERT_EQ(CloseMsgBase(), 0);
+  ASSERT_EQ(OpenMsgBase(), 0);
+  ASSERT_EQ(MsgBase().MsgIndex.size(), 32u);
+  std::vector<std::size_t> capacities;
+  for (int i = 0; i < 17; ++i) {
+    MsgHeader h = Letter("B", 1);
+    ASSERT_EQ(PostMessage(h, TextOf("b")), 0);
+    if (capacities.empty() || capacities.back() != MsgBase().MsgIndex.size())
+      capacities.push_back(MsgBase().MsgIndex.size());
+  }
+  EXPECT_EQ(capacities, (std::vector<std::size_t>{32, 49}));
+  EXPECT_EQ(MsgBase().IndexCount, 33);
+  for (int n = 1; n <= 33; ++n) EXPECT_EQ(FindMsgIndex(static_cast<int16_t>(n)), n - 1);
+}
+
+// An index on disk as a table of message numbers (-1 deleted).
+std::string IndexBytes(const std::vector<int16_t>& numbers) {
+  std::string s;
+  for (int16_t n : numbers) {
+    MsgIdxEntry e;
+    e.SetMsgNum(n);
+    e.SetBoard(1);
+    s.append(reinterpret_cast<const char*>(e.bytes.data()), e.bytes.size());
+  }
+  return s;
+}
+
+std::string InfoBytes(int16_t low, int16_t high) {
+  MsgInfo info;
+  info.SetLowMsg(low);
+  info.SetHighMsg(high);
+  return std::string(reinterpret_cast<const char*>(info.bytes.data()), info.bytes.size());
+}
+
+TEST_F(MsgBaseTest, SearchStepsOverDeletedEntries) {
+  const std::vector<int16_t> numbers = {3, 5, -1, -1, -1, 11, 12, -1, 20, 21, -1};
+  WriteBytes("msgidx.bbs", IndexBytes(numbers));
+  WriteBytes("msginfo.bbs", InfoBytes(3, 21));
+  ASSERT_EQ(OpenMsgBase(), 0);
+  struct Case {
+    int16_t number;
+    int position;
+  };
+  for (Case c : {Case{3, 0}, Case{5, 1}, Case{11, 5}, Case{12, 6}, Case{20, 8}, Case{21, 9},
+                 Case{4, -1}, Case{13, -1}, Case{2, -1}, Case{22, -1}, Case{-1, -1}})
+    EXPECT_EQ(FindMsgIndex(c.number), c.position) << c.number;
+}
+
+TEST_F(MsgBaseTest, SearchOverAWhollyDeletedIndexFindsNothing) {
+  WriteBytes("msgidx.bbs", IndexBytes({-1, -1, -1, -1}));
+  WriteBytes("msginfo.bbs", InfoBytes(1, 9));
+  ASSERT_EQ(OpenMsgBase(), 0);
+  EXPECT_EQ(FindMsgIndex(5), -1);
+}
+
+TEST_F(MsgBaseTest, NamesAreCutTo35AndSubjectTo72) {
+  MsgHeader h;
+  h.SetWhoTo(std::string(50, 'T'));
+  h.SetWhoFrom(std::string(50, 'F'));
+  h.SetSubject(std::string(90, 'S'));
+  EXPECT_EQ(h.WhoTo().size(), 35u);
+  EXPECT_EQ(h.WhoFrom().size(), 35u);
+  EXPECT_EQ(h.Subject().size(), 72u);
+  EXPECT_EQ(h.bytes[msghdr_field::WhoFrom], 35) << "the length byte of WhoFrom follows WhoTo's room";
+}
+
+// Posts that would break the format are refused before any file changes.
+TEST_F(MsgBaseTest, PostsThatWouldCorruptTheBaseAreRefusedUntouched) {
+  struct Case {
+    const char* name;
+    int16_t high;
+    uintmax_t text_records;
+    uint8_t board;
+    std::size_t text_length;
+    int16_t code;
+  };
+  const Case cases[] = {
+      {"numbers used up", 32767, 0, 1, 10, msg_error::kNumbersFull},
+      {"text blocks used up", 10, 65535, 1, 10, msg_error::kTextFull},
+      {"text would pass the last block", 10, 65534, 1, 300, msg_error::kTextFull},
+      {"board 0", 10, 0, 0, 10, msg_error::kBadBoard},
+      {"board 201", 10, 0, 201, 10, msg_error::kBadBoard},
+  };
+  for (const Case& c : cases) {
+    CloseMsgBase();
+    for (auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
+    WriteBytes("msginfo.bbs", InfoBytes(1, c.high));
+    WriteBytes("msgtxt.bbs", "");
+    fs::resize_file(dir_ / "msgtxt.bbs", c.text_records * 256);  // sparse
+    ASSERT_EQ(OpenMsgBase(), 0) << c.name;
+    MsgHeader h = Letter("SOMEONE", c.board);
+    const std::string info_before = Bytes("msginfo.bbs");
+    EXPECT_EQ(PostMessage(h, TextOf(std::string(c.text_length, 'r'))), c.code) << c.name;
+    EXPECT_EQ(Bytes("msginfo.bbs"), info_before) << c.name;
+    EXPECT_EQ(Size("msgidx.bbs"), 0u) << c.name;
+    EXPECT_EQ(Size("msghdr.bbs"), 0u) << c.name;
+    EXPECT_EQ(Size("msgtoidx.bbs"), 0u) << c.name;
+    EXPECT_EQ(Size("msgtxt.bbs"), c.text_records * 256) << c.name;
+    EXPECT_EQ(MsgBase().IndexCount, 0) << c.name;
+  }
+}
+
+TEST_F(MsgBaseTest, TheLastNumberAndTheLastBlockAreStillUsable) {
+  WriteBytes("msginfo.bbs", InfoBytes(1, 32766));
+  WriteBytes("msgtxt.bbs", "");
+  fs::resize_file(dir_ / "msgtxt.bbs", 65534u * 256);
+  ASSERT_EQ(OpenMsgBase(), 0);
+  MsgHeader h = Letter("LAST", 3);
+  ASSERT_EQ(PostMessage(h, TextOf("bye")), 0);
+  EXPECT_EQ(h.MsgNum(), 32767);
+  EXPECT_EQ(h.StartBlock(), 65534);
+  MsgHeader next = Letter("ONE TOO MANY", 3);
+  EXPECT_NE(PostMessage(next, TextOf("no")), 0);
+}
+
+TEST_F(MsgBaseTest, PostingOnAClosedBaseIsAnError) {
+  MsgHeader h = Letter("X", 1);
+  EXPECT_NE(PostMessage(h, TextOf("x")), 0);
+}
+
+TEST_F(MsgBaseTest, AnOtherOpenFailureIsReportedNotCreated) {
+  fs::create_directory(dir_ / "msghdr.bbs");  // a directory where a file should be
+  EXPECT_NE(OpenMsgBase(), 0);
+  EXPECT_FALSE(MsgBase().Open);
+}
+
+TEST_F(MsgBaseTest, TheProgramEndClosesAnOpenBase) {
+  MsgBaseStart();
+  SetMsgBasePath(dir_.string());
+  ASSERT_EQ(OpenMsgBase(), 0);
+  EXPECT_EQ(platform::RunProgram([]() -> int { platform::ExitProgram(3); }), 3);
+  EXPECT_FALSE(MsgBase().Open);
+  EXPECT_TRUE(MsgBase().MsgIndex.empty());
+}
+
+TEST_F(MsgBaseTest, BoardNamesFromMessagesRa) {
+  std::string bytes;
+  for (int n = 1; n <= 203; ++n) {
+    BoardRecord r;
+    r.SetName("Board " + std::to_string(n));
+    bytes.append(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
+  }
+  bytes += "cut";  // a cut last record
+  WriteBytes("MESSAGES.RA", bytes);
+  auto names = ReadBoardNames({Text("/nonexistent/MESSAGES.RA"), Text((dir_ / "messages.ra").string())});
+  ASSERT_TRUE(names.has_value());
+  ASSERT_EQ(names->size(), 200u) << "boards beyond the 200th have no place";
+  EXPECT_EQ((*names)[0], "Board 1");
+  EXPECT_EQ((*names)[199], "Board 200");
+  EXPECT_FALSE(ReadBoardNames({Text("/nonexistent/MESSAGES.RA")}).has_value());
+}
+
+}  // namespace
+}  // namespace vek

@@ -1,0 +1,5 @@
+add_executable(msgbase_tests
+  ${CMAKE_CURRENT_LIST_DIR}/msg_text_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/msg_base_test.cpp)
+target_link_libraries(msgbase_tests PRIVATE vek_msgbase GTest::gtest_main)
+gtest_discover_tests(msgbase_tests)
