@@ -92,7 +92,7 @@ void ClearArea(int left, int top, int right, int bottom, uint8_t fg, uint8_t bg)
 void DrawFrame(int left, int top, int right, int bottom, uint8_t fg, uint8_t bg, uint8_t style) {
   const FrameChars f = FrameStyle(style);
   const uint8_t attr = MakeAttr(fg, bg);
-  auto one = [](uint8_t c) { return std::string_view(reinterpret_cast<const char*>(&c), 1); };
+  auto one = [](const uint8_t& c) { return std::string_view(reinterpret_cast<const char*>(&c), 1); };
   const Text run = RepeatChar(static_cast<char>(f.horizontal), right - left - 1);
   FastWrite(left, top, attr, one(f.top_left));
   FastWrite(left + 1, top, attr, run);
