@@ -32,7 +32,8 @@ const char kUsage[] =
     "  DIR/VEK_PRG.UP, .DOW      letter templates for raised and lowered users\n"
     "  DIR/USERON.BBS            who is on which line\n"
     "  DIR/MSGBASE/USERS.BBS     the users, spread over the levels of VEK.CTL\n"
-    "  DIR/MSGBASE/MESSAGES.RA   named message boards\n"
+    "  DIR/MESSAGES.RA           named message boards (in the system directory,\n"
+    "                            where the board keeps it)\n"
     "  DIR/TEXT/                 display-file directory (empty)\n"
     "  DIR/NODE1/                a node directory: DORINFO1.DEF, EXITINFO.BBS\n"
     "\n"
@@ -295,7 +296,8 @@ int main(int argc, char** argv) {
     vek::StoreText(record, 40, name);
     board_bytes.append(reinterpret_cast<const char*>(record), sizeof record);
   }
-  WriteText(o.dir + "/MSGBASE/MESSAGES.RA", board_bytes);
+  // The board list lives in the system directory (RA), beside CONFIG.RA.
+  WriteText(o.dir + "/MESSAGES.RA", board_bytes);
 
   WriteText(o.dir + "/VEK.CTL", kControl);
   WriteText(o.dir + "/VEK_PRG.UP", kUpLetter);
