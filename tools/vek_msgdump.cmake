@@ -1,0 +1,2 @@
+add_executable(vek_msgdump ${CMAKE_CURRENT_LIST_DIR}/vek_msgdump.cpp)
+target_link_libraries(vek_msgdump PRIVATE vek_msgbase vek_text vek_platform)

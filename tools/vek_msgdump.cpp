@@ -1,0 +1,104 @@
+// vek_msgdump: shows the messages of a Hudson message base (counters,
+// headers and texts) through the project's own message-base records, so a
+// sysop can read the letters vek_prg posted. Reads only; creates nothing.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "door/text_helpers.h"
+#include "msgbase/msg_records.h"
+#include "platform/charset.h"
+#include "platform/dos_file.h"
+
+namespace {
+
+namespace om = vek::platform::open_mode;
+
+const char kUsage[] =
+    "Usage: vek_msgdump [--board N] DIR\n"
+    "\n"
+    "Shows the Hudson message base in DIR (msginfo.bbs, msgidx.bbs, msghdr.bbs,\n"
+    "msgtxt.bbs): the counters, then every message with its header and text.\n"
+    "  --board N   only the messages of board N\n"
+    "  --help      this text\n";
+
+bool ReadAll(const std::string& path, std::string& out) {
+  auto file = vek::platform::DosFile::Open(path, om::kRead | om::kDenyNone);
+  if (!file) return false;
+  char buffer[65536];
+  for (;;) {
+    long got = file->Read(buffer, sizeof buffer);
+    if (got < 0) return false;
+    if (got == 0) return true;
+    out.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+template <class Record>
+Record RecordAt(const std::string& bytes, std::size_t n) {
+  Record r;
+  std::copy_n(bytes.begin() + static_cast<long>(n * Record::kSize), Record::kSize, r.bytes.begin());
+  return r;
+}
+
+void Out(const std::string& cp437) { vek::platform::WriteStdout(cp437); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string dir;
+  int only_board = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (a == "--board" && i + 1 < argc) {
+      only_board = std::atoi(argv[++i]);
+    } else if (!a.empty() && a[0] == '-') {
+      std::fprintf(stderr, "vek_msgdump: unknown option %s (see --help)\n", a.c_str());
+      return 2;
+    } else {
+      dir = a;
+    }
+  }
+  if (dir.empty()) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  if (dir.back() != '/' && dir.back() != '\\') dir += '/';
+
+  std::string info_bytes, hdr, txt;
+  if (!ReadAll(dir + "msginfo.bbs", info_bytes) || !ReadAll(dir + "msghdr.bbs", hdr) ||
+      !ReadAll(dir + "msgtxt.bbs", txt)) {
+    std::fprintf(stderr, "vek_msgdump: no readable Hudson message base in %s\n", dir.c_str());
+    return 1;
+  }
+  vek::MsgInfo info;
+  std::copy_n(info_bytes.begin(), std::min(info_bytes.size(), info.bytes.size()), info.bytes.begin());
+  std::string head = "Message base " + dir + ": LowMsg " + std::to_string(info.LowMsg()) + ", HighMsg " +
+                     std::to_string(info.HighMsg()) + ", TotalMsgs " + std::to_string(info.TotalMsgs()) +
+                     "\nActive per board:";
+  for (int b = 1; b <= vek::MsgInfo::kBoards; ++b)
+    if (info.ActiveMsgs(b) != 0) head += " " + std::to_string(b) + "=" + std::to_string(info.ActiveMsgs(b));
+  Out(head + "\n");
+
+  const std::size_t headers = hdr.size() / vek::MsgHeader::kSize;
+  const std::size_t blocks = txt.size() / vek::MsgTextBlock::kSize;
+  for (std::size_t p = 0; p < headers; ++p) {
+    vek::MsgHeader h = RecordAt<vek::MsgHeader>(hdr, p);
+    if (only_board != 0 && h.Board() != only_board) continue;
+    std::string s = "\n#" + std::to_string(h.MsgNum()) + " on board " + std::to_string(h.Board()) + ", " +
+                    h.PostDate().str() + " " + h.PostTime().str() + ", attributes " +
+                    std::to_string(h.MsgAttr()) + "\nFrom: " + h.WhoFrom().str() +
+                    "\nTo:   " + h.WhoTo().str() + "\nSubj: " + h.Subject().str() + "\n\n";
+    for (std::size_t b = h.StartBlock(); b < std::size_t{h.StartBlock()} + h.NumBlocks() && b < blocks; ++b)
+      s += RecordAt<vek::MsgTextBlock>(txt, b).Chars().str();
+    std::string text;
+    for (char c : s)
+      if (c != '\r') text += c;
+    Out(text);
+  }
+  return 0;
+}
