@@ -1,0 +1,560 @@
+// The local ANSI and AVATAR interpreter: a byte-driven state machine over the
+// BIOS-style console. The three sequence starters are handled once, before
+// the per-state code; each final character has its own handler.
+//
+// Where this interpreter makes its own choices:
+// - "m" parameter 24 (underline off) undoes parameter 4: a foreground of
+//   blue (the colour screen's stand-in for underline) goes back to light
+//   grey, the bright bit kept; any other foreground is left alone.
+// - Ctrl-V Ctrl-M fills the area that starts at the cursor, the given lines
+//   down and columns across (cut at the window), with the fill character in
+//   the current attribute; the cursor does not move.
+// - A tab whose next stop lies beyond the window's right edge stops in the
+//   window's last column.
+// - Pattern expansions nest at most kMaxPatternNesting deep.
+#include "localterm/local_terminal.h"
+
+#include <algorithm>
+#include <array>
+
+#include "door/lenstr.h"
+#include "localterm/ansi_music.h"
+#include "localterm/terminal_flags.h"
+#include "platform/clock.h"
+#include "platform/crt_console.h"
+#include "platform/speaker.h"
+#include "platform/text_screen.h"
+
+namespace vek {
+namespace {
+
+using platform::CrtGetWindow;
+using platform::CrtGotoXY;
+using platform::CrtTextAttr;
+using platform::CrtWhereX;
+using platform::CrtWhereY;
+using platform::CrtWrite;
+using platform::CrtSetTextAttr;
+
+constexpr uint8_t kEsc = 27;
+constexpr uint8_t kCtrlV = 22;
+constexpr uint8_t kCtrlY = 25;
+constexpr uint16_t kMaxParams = 10;
+
+// The interpreter's one state record.
+struct LocalTerminalState {
+  TerminalState state = TerminalState::Normal;
+  LenStr<255> SeqText;
+  std::array<uint16_t, kMaxParams + 1> Params{};  // 1..10; [0] unused
+  uint16_t ParamIndex = 0;
+  uint8_t QuoteChar = 0;
+  bool ReverseVideo = false;
+  uint16_t SavedColumn = 0;
+  uint16_t SavedRow = 0;
+  uint8_t StartAttr = 0x07;  // the console's attribute at start-up
+  int pattern_depth = 0;     // how deep in pattern expansions we are
+};
+
+LocalTerminalState g_term;
+
+bool IsArgumentState(TerminalState s) { return s >= TerminalState::AvtRepeat; }
+
+// A parameter with its default: 0 (left out) gives the default.
+int Param(int i, int default_value) {
+  const uint16_t v = g_term.Params[i];
+  return v == 0 ? default_value : v;
+}
+
+int WindowColumns() {
+  const platform::CrtWindow w = CrtGetWindow();
+  return w.right - w.left + 1;
+}
+
+int WindowRows() {
+  const platform::CrtWindow w = CrtGetWindow();
+  return w.bottom - w.top + 1;
+}
+
+// The cursor in screen coordinates.
+int ScreenColumn() { return CrtGetWindow().left + CrtWhereX() - 1; }
+int ScreenRow() { return CrtGetWindow().top + CrtWhereY() - 1; }
+
+uint8_t SwapNibbles(uint8_t a) { return static_cast<uint8_t>((a << 4) | (a >> 4)); }
+
+void WriteOrControl(uint8_t c) {
+  if (c > 32)
+    CrtWrite(c);
+  else
+    ControlChar(c);
+}
+
+void NextParam() {
+  if (g_term.ParamIndex < kMaxParams) ++g_term.ParamIndex;
+}
+
+// ---- graphic rendition ----------------------------------------------------
+
+constexpr uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// One "m" parameter applied to the logical attribute.
+uint8_t ApplyRendition(uint8_t a, uint16_t p) {
+  switch (p) {
+    case 0:
+      g_term.ReverseVideo = false;
+      return 0x07;
+    case 1: return a | 0x08;
+    case 2:
+    case 22: return a & 0xF7;
+    case 4: return static_cast<uint8_t>((a & 0xF8) | 0x01);
+    case 5: return a | 0x80;
+    case 7:
+      g_term.ReverseVideo = true;
+      return a;
+    case 24: return (a & 0x07) == 0x01 ? static_cast<uint8_t>((a & 0xF8) | 0x07) : a;
+    case 25: return a & 0x7F;
+    case 27:
+      g_term.ReverseVideo = false;
+      return a;
+    default:
+      if (p >= 30 && p <= 37) return static_cast<uint8_t>((a & 0xF8) | kAnsiToPc[p - 30]);
+      if (p >= 40 && p <= 47) return static_cast<uint8_t>((a & 0x8F) | (kAnsiToPc[p - 40] << 4));
+      return a;
+  }
+}
+
+void SelectGraphicRendition() {
+  if (SharedTerminalFlags().MonoMode) return;
+  uint8_t a = CrtTextAttr();
+  // A Ctrl-V final can meet a ParamIndex left by an AVATAR pattern length;
+  // only ten parameters exist.
+  const int count = std::min<int>(g_term.ParamIndex, kMaxParams);
+  for (int i = 1; i <= count; ++i) {
+    if (g_term.ReverseVideo) a = SwapNibbles(a);
+    a = ApplyRendition(a, g_term.Params[i]);
+    if (g_term.ReverseVideo) a = SwapNibbles(a);
+  }
+  CrtSetTextAttr(a);
+}
+
+// ---- final characters -----------------------------------------------------
+
+void CursorUp() { CrtGotoXY(CrtWhereX(), std::max(1, CrtWhereY() - Param(1, 1))); }
+void CursorDown() { CrtGotoXY(CrtWhereX(), std::min(WindowRows(), CrtWhereY() + Param(1, 1))); }
+void CursorRight() { CrtGotoXY(std::min(WindowColumns(), CrtWhereX() + Param(1, 1)), CrtWhereY()); }
+void CursorLeft() { CrtGotoXY(std::max(1, CrtWhereX() - Param(1, 1)), CrtWhereY()); }
+void CursorPosition() { CrtGotoXY(Param(2, 1), Param(1, 1)); }
+
+void EraseInDisplay() {
+  const platform::CrtWindow w = CrtGetWindow();
+  const int row = ScreenRow();
+  switch (g_term.Params[1]) {
+    case 0:
+      platform::CrtClearToEndOfLine();
+      ClearRegion(w.left, row + 1, w.right, w.bottom);
+      break;
+    case 1:
+      ClearRegion(w.left, w.top, w.right, row - 1);
+      ClearRegion(w.left, row, ScreenColumn(), row);
+      break;
+    case 2:
+      platform::CrtClearWindow();
+      break;
+    default:
+      break;
+  }
+}
+
+void EraseInLine() {
+  const platform::CrtWindow w = CrtGetWindow();
+  const int row = ScreenRow();
+  switch (g_term.Params[1]) {
+    case 0: platform::CrtClearToEndOfLine(); break;
+    case 1: ClearRegion(w.left, row, ScreenColumn() - 1, row); break;
+    case 2: ClearRegion(w.left, row, w.right, row); break;
+    default: break;
+  }
+}
+
+// More rows than the window holds act as the window's height.
+void InsertRows() {
+  const int n = std::min<int>(g_term.Params[1], WindowRows());
+  for (int i = 0; i < n; ++i) platform::CrtInsertRow();
+}
+
+void DeleteRows() {
+  const int n = std::min<int>(g_term.Params[1], WindowRows());
+  for (int i = 0; i < n; ++i) platform::CrtDeleteRow();
+}
+
+void CursorReport() {
+  g_term.SavedRow = g_term.Params[1];
+  g_term.SavedColumn = g_term.Params[2];
+}
+
+void SaveCursor() {
+  g_term.SavedColumn = static_cast<uint16_t>(CrtWhereX());
+  g_term.SavedRow = static_cast<uint16_t>(CrtWhereY());
+}
+
+void RestoreCursor() { CrtGotoXY(g_term.SavedColumn, g_term.SavedRow); }
+
+void SetTextMode() {
+  const uint16_t mode = g_term.Params[1];
+  if (mode > 3) return;
+  platform::CrtSetTextMode(mode);
+  CrtSetTextAttr(g_term.StartAttr);
+  TerminalFlags& flags = SharedTerminalFlags();
+  flags.UseDirectVideo = true;
+  // Snow comes only from a plain colour adapter; ours is a VGA or a
+  // monochrome adapter.
+  flags.UseSnowCheck = false;
+}
+
+// A byte that ends an ESC "[" sequence, or an unknown Ctrl-V command.
+void FinalCharacter(uint8_t c) {
+  g_term.state = TerminalState::Normal;
+  switch (c) {
+    case 'm': SelectGraphicRendition(); break;
+    case 'A': CursorUp(); break;
+    case 'B': CursorDown(); break;
+    case 'C': CursorRight(); break;
+    case 'D': CursorLeft(); break;
+    case 'H':
+    case 'f': CursorPosition(); break;
+    case 'J': EraseInDisplay(); break;
+    case 'K': EraseInLine(); break;
+    case 'L': InsertRows(); break;
+    case 'M': DeleteRows(); break;
+    case 'R': CursorReport(); break;
+    case 's': SaveCursor(); break;
+    case 'u': RestoreCursor(); break;
+    case 'h':
+    case 'l': SetTextMode(); break;
+    case '@':
+    case 'P':
+    case 'n':
+    case 'p': break;
+    default: WriteOrControl(c); break;
+  }
+}
+
+// ---- AVATAR -----------------------------------------------------------
+
+void AvtCommandByte(uint8_t c) {
+  TerminalFlags& flags = SharedTerminalFlags();
+  switch (c) {
+    case 1:
+      g_term.state = TerminalState::AvtAttribute;
+      return;
+    case 2:
+      if (!flags.MonoMode) CrtSetTextAttr(CrtTextAttr() | 0x80);
+      break;
+    case 3:
+      if (CrtWhereY() > 1) CrtGotoXY(CrtWhereX(), CrtWhereY() - 1);
+      break;
+    case 4:
+      if (CrtWhereY() < WindowRows()) CrtGotoXY(CrtWhereX(), CrtWhereY() + 1);
+      break;
+    case 5:
+      if (CrtWhereX() > 1) CrtGotoXY(CrtWhereX() - 1, CrtWhereY());
+      break;
+    case 6:
+      if (CrtWhereX() < WindowColumns()) CrtGotoXY(CrtWhereX() + 1, CrtWhereY());
+      break;
+    case 7:
+      platform::CrtClearToEndOfLine();
+      break;
+    case 8:
+      g_term.ParamIndex = 0;
+      g_term.state = TerminalState::AvtGoto;
+      return;
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 14:
+      // Known commands this screen does not carry out; they take no
+      // argument bytes.
+      break;
+    case 13:
+      g_term.ParamIndex = 0;
+      g_term.state = TerminalState::AvtArea;
+      return;
+    case kCtrlY:
+      g_term.SeqText = {};
+      g_term.state = TerminalState::AvtPatternLength;
+      return;
+    default:
+      FinalCharacter(c);
+      return;
+  }
+  g_term.state = TerminalState::Normal;
+}
+
+void AvtRepeatByte(uint8_t c) {
+  if (g_term.SeqText.empty()) {
+    g_term.SeqText += static_cast<char>(c);
+    return;
+  }
+  g_term.state = TerminalState::Normal;
+  const uint8_t ch = g_term.SeqText.Byte(0);
+  for (int i = 0; i < c; ++i) ControlChar(ch);
+}
+
+void AvtGotoByte(uint8_t c) {
+  if (g_term.ParamIndex == 0) {
+    g_term.Params[1] = c;
+    g_term.ParamIndex = 1;
+    return;
+  }
+  CrtGotoXY(c, g_term.Params[1]);
+  g_term.state = TerminalState::Normal;
+  g_term.ParamIndex = 0;
+}
+
+// Keeps the nesting count right however the expansion ends.
+struct DepthGuard {
+  DepthGuard() { ++g_term.pattern_depth; }
+  ~DepthGuard() { --g_term.pattern_depth; }
+};
+
+void AvtPatternByte(uint8_t c) {
+  if (g_term.SeqText.size() < g_term.ParamIndex) {
+    g_term.SeqText += static_cast<char>(c);
+    return;
+  }
+  g_term.state = TerminalState::Normal;
+  LenStr<255> expansion;
+  if (!g_term.SeqText.empty())
+    for (int i = 0; i < c && expansion.size() < expansion.kCapacity; ++i)
+      expansion += g_term.SeqText.view();
+  g_term.SeqText = expansion;
+  if (g_term.pattern_depth >= kMaxPatternNesting) return;
+  // The expansion is a copy: the bytes fed back may start sequences of
+  // their own that reuse SeqText.
+  DepthGuard guard;
+  for (size_t i = 0; i < expansion.size(); ++i) EmulateChar(expansion.Byte(i));
+}
+
+// Fills lines x columns from the cursor, cut at the window.
+void InitialiseArea(uint8_t fill, int lines, int columns) {
+  const platform::CrtWindow w = CrtGetWindow();
+  const int left = ScreenColumn();
+  const int top = ScreenRow();
+  const int right = std::min(w.right, left + columns - 1);
+  const int bottom = std::min(w.bottom, top + lines - 1);
+  platform::TextScreen& screen = platform::VideoMemory();
+  const uint8_t attr = CrtTextAttr();
+  for (int r = top; r <= bottom; ++r)
+    for (int col = left; col <= right; ++col) screen.SetCell(col, r, fill, attr);
+}
+
+void AvtAreaByte(uint8_t c) {
+  switch (++g_term.ParamIndex) {
+    case 1:
+      if (!SharedTerminalFlags().MonoMode) CrtSetTextAttr(c);
+      break;
+    case 2:
+      g_term.SeqText = {};
+      g_term.SeqText += static_cast<char>(c);
+      break;
+    case 3:
+      g_term.Params[1] = c;
+      break;
+    default:
+      g_term.state = TerminalState::Normal;
+      InitialiseArea(g_term.SeqText.Byte(0), g_term.Params[1], c);
+      break;
+  }
+}
+
+// ---- ANSI -------------------------------------------------------------
+
+void CsiNextByte(uint8_t c) {
+  if (c >= '0' && c <= '9') {
+    g_term.Params[g_term.ParamIndex] = static_cast<uint16_t>(c - '0');
+    g_term.state = TerminalState::CsiNumber;
+  } else if (c == ';') {
+    NextParam();
+  } else if (c == '"' || c == '\'') {
+    g_term.QuoteChar = c;
+    g_term.SeqText += static_cast<char>(c);
+    g_term.state = TerminalState::CsiQuoted;
+  } else {
+    FinalCharacter(c);
+  }
+}
+
+void CsiNumberByte(uint8_t c) {
+  if (c >= '0' && c <= '9') {
+    uint16_t& p = g_term.Params[g_term.ParamIndex];
+    p = static_cast<uint16_t>(p * 10 + (c - '0'));
+  } else if (c == ';') {
+    NextParam();
+    g_term.state = TerminalState::CsiNext;
+  } else {
+    FinalCharacter(c);
+  }
+}
+
+void MusicTextByte(uint8_t c) {
+  if (c == 3 || c == 14) {
+    g_term.state = TerminalState::Normal;
+    if (!SharedTerminalFlags().QuietMode) PlayMusic(g_term.SeqText);
+    return;
+  }
+  g_term.SeqText += static_cast<char>(c);
+}
+
+}  // namespace
+
+void StartLocalTerminal() {
+  g_term = LocalTerminalState{};
+  g_term.StartAttr = CrtTextAttr();
+  SharedTerminalFlags() = TerminalFlags{};
+  // Ctrl-Break has no meaning on the sysop's Linux terminal: the terminal
+  // layer reads keys raw, so there is nothing to switch off here.
+}
+
+void EmulateChar(uint8_t c) {
+  LocalTerminalState& t = g_term;
+  // Plain text is most of every stream.
+  if (t.state == TerminalState::Normal && c > 32) {
+    CrtWrite(c);
+    return;
+  }
+
+  if (!IsArgumentState(t.state)) {
+    if (c == kEsc) {
+      t.state = TerminalState::EscSeen;
+      return;
+    }
+    if (t.state != TerminalState::AvtCommand) {
+      if (c == kCtrlV) {
+        t.state = TerminalState::AvtCommand;
+        return;
+      }
+      if (c == kCtrlY) {
+        t.SeqText = {};
+        t.state = TerminalState::AvtRepeat;
+        return;
+      }
+    }
+  }
+
+  switch (t.state) {
+    case TerminalState::Normal:
+      WriteOrControl(c);
+      break;
+    case TerminalState::EscSeen:
+      if (c == '[') {
+        t.SeqText = {};
+        t.Params.fill(0);
+        t.ParamIndex = 1;
+        t.state = TerminalState::CsiStart;
+      } else {
+        t.state = TerminalState::Normal;
+        WriteOrControl(c);
+      }
+      break;
+    case TerminalState::CsiStart:
+      if (c == '=' || c == '?')
+        t.state = TerminalState::CsiNext;
+      else if (c == 'M')
+        t.state = TerminalState::MusicText;
+      else
+        CsiNextByte(c);
+      break;
+    case TerminalState::CsiNext:
+      CsiNextByte(c);
+      break;
+    case TerminalState::CsiQuoted:
+      t.SeqText += static_cast<char>(c);
+      if (c == t.QuoteChar) t.state = TerminalState::CsiNext;
+      break;
+    case TerminalState::CsiNumber:
+      CsiNumberByte(c);
+      break;
+    case TerminalState::MusicText:
+      MusicTextByte(c);
+      break;
+    case TerminalState::AvtCommand:
+      AvtCommandByte(c);
+      break;
+    case TerminalState::AvtRepeat:
+      AvtRepeatByte(c);
+      break;
+    case TerminalState::AvtAttribute:
+      t.state = TerminalState::Normal;
+      if (!SharedTerminalFlags().MonoMode) CrtSetTextAttr(c);
+      break;
+    case TerminalState::AvtGoto:
+      AvtGotoByte(c);
+      break;
+    case TerminalState::AvtPatternLength:
+      t.ParamIndex = c;
+      t.state = TerminalState::AvtPattern;
+      break;
+    case TerminalState::AvtPattern:
+      AvtPatternByte(c);
+      break;
+    case TerminalState::AvtArea:
+      AvtAreaByte(c);
+      break;
+  }
+}
+
+void EmulateText(std::string_view text) {
+  for (char c : text) EmulateChar(static_cast<uint8_t>(c));
+}
+
+bool SequenceActive() { return g_term.state != TerminalState::Normal; }
+uint16_t SavedColumn() { return g_term.SavedColumn; }
+uint16_t SavedRow() { return g_term.SavedRow; }
+TerminalState CurrentTerminalState() { return g_term.state; }
+bool ReverseVideoOn() { return g_term.ReverseVideo; }
+
+void ControlChar(uint8_t c) {
+  TerminalFlags& flags = SharedTerminalFlags();
+  switch (c) {
+    case 7: {
+      if (flags.QuietMode) return;
+      platform::Speaker& speaker = platform::GetSpeaker();
+      platform::Clock& clock = platform::GetClock();
+      speaker.NoSound();
+      for (uint32_t hz : {600u, 800u, 1000u}) {
+        speaker.Sound(hz);
+        clock.WaitMs(40);
+      }
+      speaker.NoSound();
+      return;
+    }
+    case 8:
+      if (CrtWhereX() > 1) {
+        CrtWrite(8);
+        CrtWrite(' ');
+        CrtWrite(8);
+      }
+      return;
+    case 9: {
+      const int x = CrtWhereX();
+      if (x > 70) return;
+      const int stop = std::min((x - 1) / 8 * 8 + 9, WindowColumns());
+      if (stop > x) CrtGotoXY(stop, CrtWhereY());
+      return;
+    }
+    case 12:
+      if (!flags.MonoMode) CrtSetTextAttr(static_cast<uint8_t>((CrtTextAttr() & 0xF8) | 0x03));
+      platform::CrtClearWindow();
+      return;
+    default:
+      CrtWrite(c);
+      return;
+  }
+}
+
+void ClearRegion(int left, int top, int right, int bottom) {
+  platform::CrtClearRect(left, top, right, bottom);
+}
+
+}  // namespace vek

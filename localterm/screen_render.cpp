@@ -1,0 +1,81 @@
+// Display-file feeding and screen printing for the previewer.
+#include "localterm/screen_render.h"
+
+#include <cstdint>
+
+#include "localterm/local_terminal.h"
+#include "platform/charset.h"
+#include "platform/crt_console.h"
+#include "platform/text_screen.h"
+
+namespace vek {
+namespace {
+
+constexpr uint8_t kCtrlZ = 26;
+// PC colour order to the terminal's: blue and red, cyan and brown swap.
+constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
+
+void AppendAttribute(std::string& out, uint8_t attr) {
+  const int fg = attr & 0x07;
+  const int bg = (attr >> 4) & 0x07;
+  out += "\x1b[0;";
+  AppendNumber(out, (attr & 0x08 ? 90 : 30) + kPcToAnsi[fg]);
+  out += ';';
+  AppendNumber(out, 40 + kPcToAnsi[bg]);
+  if (attr & 0x80) out += ";5";
+  out += 'm';
+}
+
+}  // namespace
+
+size_t FeedDisplayFile(std::string_view bytes) {
+  platform::CrtSetWindow(1, 1, platform::CrtScreenColumns(), platform::TextScreen::kRows);
+  size_t fed = 0;
+  for (char ch : bytes) {
+    const auto c = static_cast<uint8_t>(ch);
+    if (c == kCtrlZ && !SequenceActive()) break;
+    EmulateChar(c);
+    ++fed;
+  }
+  return fed;
+}
+
+std::string ScreenAsPlainText() {
+  const platform::TextScreen& screen = platform::VideoMemory();
+  std::string out;
+  for (int r = 1; r <= platform::TextScreen::kRows; ++r) {
+    std::string line;
+    size_t kept = 0;
+    for (int c = 1; c <= platform::TextScreen::kColumns; ++c) {
+      const uint8_t ch = screen.Char(c, r);
+      platform::AppendUtf8(line, platform::Cp437Glyph(ch));
+      if (ch != ' ' && ch != 0 && ch != 255) kept = line.size();
+    }
+    line.resize(kept);
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
+
+std::string ScreenAsColourText() {
+  const platform::TextScreen& screen = platform::VideoMemory();
+  std::string out;
+  for (int r = 1; r <= platform::TextScreen::kRows; ++r) {
+    int last = -1;
+    for (int c = 1; c <= platform::TextScreen::kColumns; ++c) {
+      const uint8_t attr = screen.Attr(c, r);
+      if (attr != last) {
+        AppendAttribute(out, attr);
+        last = attr;
+      }
+      platform::AppendUtf8(out, platform::Cp437Glyph(screen.Char(c, r)));
+    }
+    out += "\x1b[0m\n";
+  }
+  return out;
+}
+
+}  // namespace vek
