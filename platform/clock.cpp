@@ -1,12 +1,21 @@
 // Real and fake clocks.
 #include "platform/clock.h"
 
+#include "platform/clock_wait_hook.h"
+
 #include <ctime>
 #include <time.h>
 
 namespace vek::platform {
 namespace {
 Clock* g_clock = nullptr;
+ClockWaitHook g_wait_hook = nullptr;
+
+void Sleep(uint32_t ms) {
+  timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0) {
+  }
+}
 
 RealClock& TheRealClock() {
   static RealClock clock;
@@ -16,6 +25,7 @@ RealClock& TheRealClock() {
 
 Clock& GetClock() { return g_clock ? *g_clock : TheRealClock(); }
 void SetClock(Clock* clock) { g_clock = clock; }
+void SetClockWaitHook(ClockWaitHook hook) { g_wait_hook = hook; }
 
 TimeOfDay RealClock::Now() {
   timespec ts{};
@@ -43,8 +53,18 @@ uint64_t RealClock::MonotonicMs() {
 }
 
 void RealClock::WaitMs(uint32_t ms) {
-  timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-  while (nanosleep(&ts, &ts) != 0) {
+  if (!g_wait_hook) {
+    Sleep(ms);
+    return;
+  }
+  // The hook may ask to be called again part way (a frame falls due).
+  uint64_t end = MonotonicMs() + ms;
+  for (;;) {
+    uint64_t now = MonotonicMs();
+    uint32_t left = now < end ? static_cast<uint32_t>(end - now) : 0;
+    uint32_t step = g_wait_hook(left);
+    if (left == 0) return;
+    Sleep(step == 0 ? 1 : step < left ? step : left);
   }
 }
 

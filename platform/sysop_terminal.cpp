@@ -1,29 +1,542 @@
-// The sysop's terminal, headless for now: the screen is kept only in video
-// memory, no key ever comes, and VEK_SCREEN_DUMP is written at the end.
+// The sysop's terminal through ncursesw: the video memory drawn cell by cell
+// (only what changed, throttled), the keyboard read and decoded as a PC's,
+// and the terminal always given back: at Stop, at every program end through
+// the exit hooks, and on SIGTERM, SIGHUP and SIGINT.
 #include "platform/sysop_terminal.h"
 
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 
 #include "platform/charset.h"
+#include "platform/clock_wait_hook.h"
 #include "platform/environment.h"
+#include "platform/program_exit.h"
+#include "platform/terminal_colours.h"
+#include "platform/terminal_keys.h"
 #include "platform/text_screen.h"
 
+// term.h (setupterm, tigetstr) defines every capability as a macro; the
+// few that clash with names here are dropped.
+#include <term.h>
+#undef columns
+#undef lines
+#undef cursor_visible
+
 namespace vek::platform {
+namespace {
 
-bool StartSysopTerminal(const SysopTerminalOptions&) { return false; }
-bool SysopTerminalActive() { return false; }
-void RefreshSysopTerminal(bool) {}
-void SuspendSysopTerminal() {}
-void ResumeSysopTerminal() {}
+constexpr uint64_t kFrameMs = 33;  // about 30 frames a second
+constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
-void StopSysopTerminal() {
+uint64_t NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
+}
+
+struct Terminal {
+  bool active = false;
+  bool suspended = false;
+  bool leave_final_screen = false;
+  bool utf8 = false;
+  bool hook_registered = false;
+  SCREEN* screen = nullptr;
+  FILE* out = nullptr;  // opened here (from /dev/tty) or stdout
+  FILE* in = nullptr;
+  bool own_files = false;
+  int fd = -1;  // the terminal's input descriptor
+  ColourDepth depth = ColourDepth::None;
+  std::string saved_ctype;
+
+  // What the terminal shows, to draw only what changed.
+  std::array<uint16_t, TextScreen::kCells> shown{};
+  bool shown_valid = false;
+  uint64_t shown_generation = 0;
+  int shown_cursor_column = -1, shown_cursor_row = -1;
+  bool shown_cursor_visible = false;
+  VideoAdapter shown_adapter = VideoAdapter::ColourVga;
+  bool frame_pending = false;
+  uint64_t last_frame_ms = 0;
+
+  PcKeyDecoder keys;
+  struct sigaction old_actions[3] = {};
+};
+
+Terminal& Term() {
+  static Terminal terminal;
+  return terminal;
+}
+
+// --- Drawing -------------------------------------------------------------
+
+short PairOf(const CellLook& look, ColourDepth depth) {
+  // Pair 0 is black on black (assume_default_colors), so that the 8 x 8 or
+  // 16 x 8 pairs fit terminals that offer exactly 64 or 128.
+  if (depth == ColourDepth::Sixteen) return static_cast<short>(look.bg * 16 + look.fg);
+  if (depth == ColourDepth::Eight) return static_cast<short>(look.bg * 8 + (look.fg & 7));
+  return 0;
+}
+
+void SetUpColours(Terminal& t) {
+  t.depth = ColourDepth::None;
+  if (!has_colors() || start_color() != OK) return;
+  assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+  int fgs = 0;
+  if (COLORS >= 16 && COLOR_PAIRS >= 128) {
+    t.depth = ColourDepth::Sixteen;
+    fgs = 16;
+  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+    t.depth = ColourDepth::Eight;
+    fgs = 8;
+  } else {
+    return;
+  }
+  for (int bg = 0; bg < 8; ++bg) {
+    for (int fg = 0; fg < fgs; ++fg) {
+      int pair = bg * fgs + fg;
+      if (pair != 0) init_pair(static_cast<short>(pair), static_cast<short>(fg), static_cast<short>(bg));
+    }
+  }
+}
+
+void DrawCell(Terminal& t, const TextScreen& screen, int row, int column, uint16_t cell) {
+  uint8_t ch = static_cast<uint8_t>(cell);
+  CellLook look = LookOfAttribute(static_cast<uint8_t>(cell >> 8), screen.adapter, t.depth);
+  attr_t attrs = A_NORMAL;
+  if (look.bold) attrs |= A_BOLD;
+  if (look.blink) attrs |= A_BLINK;
+  if (look.underline) attrs |= A_UNDERLINE;
+  if (look.reverse) attrs |= A_REVERSE;
+  short pair = PairOf(look, t.depth);
+  if (t.utf8) {
+    wchar_t text[2] = {static_cast<wchar_t>(Cp437Glyph(ch)), L'\0'};
+    cchar_t cc;
+    setcchar(&cc, text, attrs, pair, nullptr);
+    mvadd_wch(row, column, &cc);
+  } else {
+    mvaddch(row, column, static_cast<chtype>(static_cast<unsigned char>(AsciiStandIn(ch))) | attrs |
+                             COLOR_PAIR(pair));
+  }
+}
+
+bool NothingChanged(const Terminal& t, const TextScreen& screen) {
+  return t.shown_valid && screen.Generation() == t.shown_generation &&
+         screen.cursor_column == t.shown_cursor_column && screen.cursor_row == t.shown_cursor_row &&
+         screen.cursor_visible == t.shown_cursor_visible && screen.adapter == t.shown_adapter;
+}
+
+void DrawFrame(Terminal& t) {
+  const TextScreen& screen = VideoMemory();
+  int rows = LINES < TextScreen::kRows ? LINES : TextScreen::kRows;
+  int columns = COLS < TextScreen::kColumns ? COLS : TextScreen::kColumns;
+  bool all = !t.shown_valid || screen.adapter != t.shown_adapter;
+  const auto& words = screen.Words();
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      int i = row * TextScreen::kColumns + column;
+      if (all || words[i] != t.shown[i]) DrawCell(t, screen, row, column, words[i]);
+    }
+  }
+  t.shown = words;
+  t.shown_valid = true;
+  t.shown_generation = screen.Generation();
+  t.shown_adapter = screen.adapter;
+  t.shown_cursor_column = screen.cursor_column;
+  t.shown_cursor_row = screen.cursor_row;
+  t.shown_cursor_visible = screen.cursor_visible;
+  int cursor_row = screen.cursor_row - 1, cursor_column = screen.cursor_column - 1;
+  bool cursor_on_screen = cursor_row >= 0 && cursor_row < rows && cursor_column >= 0 &&
+                          cursor_column < columns;
+  if (screen.cursor_visible && cursor_on_screen) {
+    move(cursor_row, cursor_column);
+    curs_set(1);
+  } else {
+    curs_set(0);
+  }
+  refresh();
+  t.frame_pending = false;
+  t.last_frame_ms = NowMs();
+}
+
+// Milliseconds until the terminal needs attention again (a held-back frame
+// or a lone ESC); -1 when it does not.
+int AttentionInMs(const Terminal& t) {
+  if (!t.active || t.suspended) return -1;
+  uint64_t now = NowMs();
+  int64_t due = -1;
+  if (t.frame_pending) {
+    uint64_t at = t.last_frame_ms + kFrameMs;
+    due = at > now ? static_cast<int64_t>(at - now) : 0;
+  }
+  if (t.keys.EscapePending()) {
+    uint64_t at = t.keys.EscapeDeadline();
+    int64_t esc = at > now ? static_cast<int64_t>(at - now) : 0;
+    if (due < 0 || esc < due) due = esc;
+  }
+  return static_cast<int>(due);
+}
+
+uint32_t WaitHook(uint32_t remaining_ms) {
+  RefreshSysopTerminal();
+  int due = AttentionInMs(Term());
+  return due >= 0 && static_cast<uint32_t>(due) < remaining_ms ? static_cast<uint32_t>(due)
+                                                               : remaining_ms;
+}
+
+// --- Keys ----------------------------------------------------------------
+
+bool NamedKeyOf(int keycode, NamedKey* key) {
+  if (keycode >= KEY_F(1) && keycode <= KEY_F(12)) {
+    *key = static_cast<NamedKey>(static_cast<int>(NamedKey::F1) + keycode - KEY_F(1));
+    return true;
+  }
+  // Terminals of the xterm kind report Shift-F1..F12 as F13..F24.
+  if (keycode >= KEY_F(13) && keycode <= KEY_F(22)) {
+    *key = static_cast<NamedKey>(static_cast<int>(NamedKey::ShiftF1) + keycode - KEY_F(13));
+    return true;
+  }
+  switch (keycode) {
+    case KEY_UP: *key = NamedKey::Up; return true;
+    case KEY_DOWN: *key = NamedKey::Down; return true;
+    case KEY_LEFT: *key = NamedKey::Left; return true;
+    case KEY_RIGHT: *key = NamedKey::Right; return true;
+    case KEY_HOME: case KEY_A1: *key = NamedKey::Home; return true;
+    case KEY_END: case KEY_C1: *key = NamedKey::End; return true;
+    case KEY_PPAGE: case KEY_A3: *key = NamedKey::PageUp; return true;
+    case KEY_NPAGE: case KEY_C3: *key = NamedKey::PageDown; return true;
+    case KEY_IC: *key = NamedKey::Insert; return true;
+    case KEY_DC: *key = NamedKey::Delete; return true;
+    case KEY_BTAB: *key = NamedKey::BackTab; return true;
+    case KEY_ENTER: *key = NamedKey::Enter; return true;
+    case KEY_BACKSPACE: *key = NamedKey::Backspace; return true;
+    default: return false;
+  }
+}
+
+// Moves everything the terminal has sent into the decoder, without waiting.
+void PumpInput(Terminal& t) {
+  if (!t.active || t.suspended) return;
+  for (;;) {
+    wint_t wch = 0;
+    int got = get_wch(&wch);
+    if (got == ERR) break;
+    uint64_t now = NowMs();
+    if (got == KEY_CODE_YES) {
+      NamedKey key;
+      if (wch == KEY_RESIZE) {
+        t.shown_valid = false;  // everything again, cut to the new size
+        clear();
+        t.frame_pending = true;
+      } else if (NamedKeyOf(static_cast<int>(wch), &key)) {
+        t.keys.FeedNamed(key, now);
+      }
+    } else {
+      t.keys.FeedChar(static_cast<uint32_t>(wch), now);
+    }
+  }
+  t.keys.Tick(NowMs());
+}
+
+class TerminalKeyboard final : public Keyboard {
+ public:
+  bool KeyWaiting() override {
+    Terminal& t = Term();
+    RefreshSysopTerminal();
+    PumpInput(t);
+    return t.keys.HasByte();
+  }
+
+  uint8_t ReadKey() override {
+    Terminal& t = Term();
+    for (;;) {
+      RefreshSysopTerminal();
+      PumpInput(t);
+      if (t.keys.HasByte()) return t.keys.TakeByte();
+      if (!t.active || t.suspended) return 0;  // no terminal: no key will come
+      pollfd p{t.fd, POLLIN, 0};
+      int r = poll(&p, 1, AttentionInMs(t));
+      if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p.revents & POLLIN)) {
+        return 0;  // the terminal went away
+      }
+    }
+  }
+
+  int WaitDescriptor() override {
+    const Terminal& t = Term();
+    return t.active && !t.suspended ? t.fd : -1;
+  }
+};
+
+// --- Start and end -------------------------------------------------------
+
+void OnSignal(int sig) {
+  Terminal& t = Term();
+  // Not everything endwin does is safe in a handler, but a sysop left with
+  // a terminal in raw mode and no echo is worse.
+  if (t.active && !t.suspended) endwin();
+  t.active = false;
+  for (size_t i = 0; i < std::size(kHandledSignals); ++i) {
+    if (kHandledSignals[i] != sig) continue;
+    const struct sigaction& old = t.old_actions[i];
+    if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler != SIG_DFL && old.sa_handler != SIG_IGN) {
+      old.sa_handler(sig);
+      return;
+    }
+    if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) return;
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void InstallSignalHandlers(Terminal& t) {
+  for (size_t i = 0; i < std::size(kHandledSignals); ++i) {
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(kHandledSignals[i], &action, nullptr);
+  }
+  (void)t;
+}
+
+void SaveSignalHandlers(Terminal& t) {
+  for (size_t i = 0; i < std::size(kHandledSignals); ++i) {
+    sigaction(kHandledSignals[i], nullptr, &t.old_actions[i]);
+  }
+}
+
+void RestoreSignalHandlers(Terminal& t) {
+  for (size_t i = 0; i < std::size(kHandledSignals); ++i) {
+    sigaction(kHandledSignals[i], &t.old_actions[i], nullptr);
+  }
+}
+
+bool CodesetIsUtf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+// ncursesw draws wide characters only in a UTF-8 character type locale.
+void ChooseLocale(Terminal& t) {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  t.saved_ctype = current ? current : "C";
+  t.utf8 = false;
+  if (!LocaleIsUtf8()) return;
+  if (std::setlocale(LC_CTYPE, "") && CodesetIsUtf8()) {
+    t.utf8 = true;
+  } else if (std::setlocale(LC_CTYPE, "C.UTF-8") && CodesetIsUtf8()) {
+    t.utf8 = true;
+  } else {
+    std::setlocale(LC_CTYPE, t.saved_ctype.c_str());
+  }
+}
+
+// True when the terminal type is known and can place the cursor.
+bool TerminalTypeUsable(int fd) {
+  std::string type = GetEnv("TERM");
+  if (type.empty() || type == "dumb" || type == "unknown") return false;
+  int error = 0;
+  if (setupterm(type.c_str(), fd, &error) != OK) return false;
+  char* cup = tigetstr("cup");
+  bool usable = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);
+  return usable;
+}
+
+// Finds the controlling terminal: standard input and output when both are
+// it, else /dev/tty.
+bool OpenTerminal(Terminal& t) {
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+    t.in = stdin;
+    t.out = stdout;
+    t.own_files = false;
+    t.fd = STDIN_FILENO;
+    return true;
+  }
+  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int in_fd = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  FILE* out = fdopen(fd, "w");
+  FILE* in = in_fd >= 0 ? fdopen(in_fd, "r") : nullptr;
+  if (!out || !in) {
+    if (out) fclose(out); else close(fd);
+    if (in) fclose(in); else if (in_fd >= 0) close(in_fd);
+    return false;
+  }
+  t.in = in;
+  t.out = out;
+  t.own_files = true;
+  t.fd = in_fd;
+  return true;
+}
+
+void CloseTerminal(Terminal& t) {
+  if (t.own_files) {
+    fclose(t.in);
+    fclose(t.out);
+  }
+  t.in = t.out = nullptr;
+  t.own_files = false;
+  t.fd = -1;
+}
+
+// Drops the switch to the alternate screen, so that the last screen stays
+// in the terminal after the program: newterm has already queued the switch,
+// so it is undone at once and both strings are emptied in place.
+void StayOnMainScreen() {
+  char* leave = tigetstr("rmcup");
+  if (leave && leave != reinterpret_cast<char*>(-1)) {
+    putp(leave);
+    leave[0] = '\0';
+  }
+  char* enter = tigetstr("smcup");
+  if (enter && enter != reinterpret_cast<char*>(-1)) enter[0] = '\0';
+}
+
+// After endwin in leave_final_screen mode: the cursor goes to the line below
+// the drawn screen, so the shell's prompt does not overwrite it.
+void CursorBelowScreen(Terminal& t) {
+  fflush(t.out);
+  int drawn_rows = LINES < TextScreen::kRows ? LINES : TextScreen::kRows;
+  char* cup = tigetstr("cup");
+  std::string seq;
+  if (drawn_rows < LINES && cup && cup != reinterpret_cast<char*>(-1)) {
+    const char* moved = tiparm(cup, drawn_rows, 0);
+    if (moved) seq = moved;
+  } else {
+    seq = "\r\n";
+  }
+  fputs(seq.c_str(), t.out);
+  fflush(t.out);
+}
+
+void WriteScreenDump() {
   std::string path = GetEnv("VEK_SCREEN_DUMP");
   if (path.empty()) return;
-  if (FILE* f = std::fopen(path.c_str(), "w")) {
-    std::string text = ScreenAsText();
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) {
+    WriteStderr("Cannot write the screen dump " + path + "\r\n");
+    return;
   }
+  std::string text = ScreenAsText();
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+}
+
+bool TakeOver(Terminal& t, const SysopTerminalOptions& options) {
+  if (!OpenTerminal(t)) return false;
+  if (!TerminalTypeUsable(fileno(t.out))) {
+    CloseTerminal(t);
+    return false;
+  }
+  ChooseLocale(t);
+  SaveSignalHandlers(t);
+  t.screen = newterm(nullptr, t.out, t.in);
+  if (!t.screen) {
+    std::setlocale(LC_CTYPE, t.saved_ctype.c_str());
+    CloseTerminal(t);
+    return false;
+  }
+  set_term(t.screen);
+  t.leave_final_screen = options.leave_final_screen;
+  if (t.leave_final_screen) StayOnMainScreen();
+  cbreak();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  set_escdelay(25);
+  SetUpColours(t);
+  InstallSignalHandlers(t);
+  t.active = true;
+  t.suspended = false;
+  t.shown_valid = false;
+  t.keys = PcKeyDecoder();
+  SetClockWaitHook(WaitHook);
+  return true;
+}
+
+}  // namespace
+
+bool StartSysopTerminal(const SysopTerminalOptions& options) {
+  Terminal& t = Term();
+  if (!t.hook_registered) {
+    t.hook_registered = true;
+    AddExitHook([] { StopSysopTerminal(); });
+    std::atexit([] {
+      Terminal& term = Term();
+      if (term.active && !term.suspended) endwin();
+    });
+  }
+  if (t.active) return true;
+  if (!options.allowed) return false;
+  if (!TakeOver(t, options)) return false;
+  RefreshSysopTerminal(true);
+  return true;
+}
+
+bool SysopTerminalActive() { return Term().active; }
+
+void RefreshSysopTerminal(bool force) {
+  Terminal& t = Term();
+  if (!t.active || t.suspended) return;
+  const TextScreen& screen = VideoMemory();
+  if (NothingChanged(t, screen) && !t.frame_pending) return;
+  if (!force && NowMs() < t.last_frame_ms + kFrameMs) {
+    t.frame_pending = true;
+    return;
+  }
+  DrawFrame(t);
+}
+
+int SysopTerminalAttentionMs() { return AttentionInMs(Term()); }
+
+void SuspendSysopTerminal() {
+  Terminal& t = Term();
+  if (!t.active || t.suspended) return;
+  RefreshSysopTerminal(true);
+  def_prog_mode();
+  endwin();
+  t.suspended = true;
+}
+
+void ResumeSysopTerminal() {
+  Terminal& t = Term();
+  if (!t.active || !t.suspended) return;
+  t.suspended = false;
+  reset_prog_mode();
+  clearok(curscr, TRUE);
+  t.shown_valid = false;
+  RefreshSysopTerminal(true);
+}
+
+void StopSysopTerminal() {
+  Terminal& t = Term();
+  if (t.active) {
+    if (t.suspended) ResumeSysopTerminal();
+    RefreshSysopTerminal(true);
+    SetClockWaitHook(nullptr);
+    endwin();
+    if (t.leave_final_screen) CursorBelowScreen(t);
+    t.active = false;
+    RestoreSignalHandlers(t);
+    delscreen(t.screen);
+    t.screen = nullptr;
+    CloseTerminal(t);
+    std::setlocale(LC_CTYPE, t.saved_ctype.c_str());
+  }
+  WriteScreenDump();
 }
 
 std::string ScreenAsText() {
@@ -34,8 +547,8 @@ std::string ScreenAsText() {
     size_t keep = 0;
     for (int column = 1; column <= TextScreen::kColumns; ++column) {
       uint8_t ch = screen.Char(column, row);
-      AppendUtf8(line, (ch == 0 || ch == ' ') ? ' ' : Cp437Glyph(ch));
-      if (ch != 0 && ch != ' ') keep = line.size();
+      AppendUtf8(line, Cp437Glyph(ch));
+      if (ch != 0 && ch != ' ' && ch != 0xFF) keep = line.size();
     }
     line.resize(keep);
     out += line;
@@ -45,8 +558,8 @@ std::string ScreenAsText() {
 }
 
 Keyboard& SysopKeyboard() {
-  static NoKeyboard none;
-  return none;
+  static TerminalKeyboard keyboard;
+  return keyboard;
 }
 
 }  // namespace vek::platform

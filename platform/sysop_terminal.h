@@ -30,6 +30,12 @@ bool SysopTerminalActive();
 // programs asking.
 void RefreshSysopTerminal(bool force = false);
 
+// Milliseconds until the terminal needs a look again (a held-back frame is
+// due, or a lone ESC becomes the ESC key); -1 when it needs none. A wait
+// that polls the keyboard's WaitDescriptor() should wake by then and call
+// KeyWaiting().
+int SysopTerminalAttentionMs();
+
 // Hands the terminal back to a child program (the sysop's shell) and takes
 // it over again afterwards, redrawing everything.
 void SuspendSysopTerminal();
@@ -44,7 +50,8 @@ std::string ScreenAsText();
 
 // The PC keyboard read from the terminal: F1..F10, arrows and Alt-letters
 // (ESC quickly followed by a letter) as 0 and the scan code, ESC alone as
-// 27. A NoKeyboard when headless.
+// 27. Headless (or while suspended) it has no key and no descriptor, and
+// ReadKey returns 0 at once.
 Keyboard& SysopKeyboard();
 
 }  // namespace vek::platform
