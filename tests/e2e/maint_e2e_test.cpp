@@ -1,0 +1,463 @@
+// vek_prg run as a program on boards built in temporary directories: the
+// worked cases in USERS.BBS, the log line by line, the Hudson files after
+// letters into an empty and an existing base, every start-up error with its
+// text and exit code, the silent output, the final screen, and a user file
+// of more than 32767 records.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "msgbase/msg_base.h"
+#include "tests/maint/board_fixture.h"
+
+namespace vek {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_board::Board;
+using testing_board::ReadFile;
+using testing_board::TestUser;
+using testing_board::WriteFile;
+
+std::string g_prg, g_mkboard, g_msgdump;
+
+struct RunResult {
+  int code = -1;
+  std::string out;
+};
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+class MaintE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Short: CONFIG.RA has room for 60 characters of message base directory.
+    static int serial = 0;
+    dir_ = fs::temp_directory_path() / ("vek-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    board_ = Board{dir_, ""};
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir_);
+  }
+
+  // Runs vek_prg in the board's directory; stdout and stderr together.
+  RunResult Run(const std::string& params, const std::string& env = "") {
+    std::string out = (dir_ / "run.out").string();
+    std::string cmd = "cd " + Quote(dir_.string()) + " && env -u VEK_SCREEN_DUMP -u VEK_VIDEO -u VEK_SPEAKER RA=" +
+                      Quote(dir_.string()) + " " + env + " " + Quote(g_prg) + " " + params + " >" +
+                      Quote(out) + " 2>&1 </dev/null";
+    int status = std::system(cmd.c_str());
+    RunResult r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = ReadFile(out);
+    fs::remove(out);
+    return r;
+  }
+
+  std::vector<std::string> LogLines() const {
+    std::string log = ReadFile(dir_ / "VEK_PRG.LOG");
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < log.size()) {
+      std::size_t end = log.find("\r\n", at);
+      EXPECT_NE(end, std::string::npos) << "every log line ends in CR LF";
+      if (end == std::string::npos) break;
+      lines.push_back(log.substr(at, end - at));
+      at = end + 2;
+    }
+    return lines;
+  }
+
+  fs::path dir_;
+  Board board_;
+};
+
+// A dossier line as the log holds it: 50 characters.
+std::string L(const std::string& s) { return s + std::string(50 - s.size(), ' '); }
+
+const std::vector<TestUser> kWorkedUsers = {
+    {"JOHN SMITH", 20, 10, 150},  // lowered to 10
+    {"PETER BROWN", 10, 10, 150}, // stays: has to upload 7 K
+    {"ANNE BLACK", 10, 0, 80},    // raised to 20
+    {"SAM SYSOP", 0, 0, 500},     // level 0
+    {"KATE GREEN", 20, 0, 40},    // highest level, fine
+};
+
+std::vector<std::string> LogHeader(int users, int up, int down) {
+  return {"- THE VEKMARK SYSTEM  v2.51 -",
+          "",
+          "Ratio maintenance: every user is weighed, lowered or raised",
+          std::string(60, '-'),
+          "",
+          " Total users     : " + std::to_string(users),
+          " Total upgraded  : " + std::to_string(up),
+          " Total downgraded: " + std::to_string(down),
+          ""};
+}
+
+TEST_F(MaintE2E, WorkedCasesLevelsAndTheLogExactly) {
+  board_.WriteAll(kWorkedUsers);
+  const std::string before = ReadFile(dir_ / "USERS.BBS");
+  RunResult r = Run("/L");
+  ASSERT_EQ(r.code, 0) << r.out;
+
+  std::vector<UserRecord> users = testing_board::ReadUsers(dir_ / "USERS.BBS");
+  ASSERT_EQ(users.size(), 5u);
+  const uint16_t levels[] = {10, 10, 20, 0, 20};
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(users[i].Security(), levels[i]) << users[i].Name().str();
+  // Only the two level bytes of the changed users differ.
+  std::string after = ReadFile(dir_ / "USERS.BBS");
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    std::size_t in_record = i % 158;
+    bool level = in_record == user_field::Security || in_record == user_field::Security + 1;
+    if (!level) {
+      ASSERT_EQ(after[i], before[i]) << "byte " << i;
+    }
+  }
+
+  std::vector<std::string> expected = LogHeader(5, 1, 1);
+  for (const std::string& line :
+       {std::string(), L(" Dossier    : 1        Name   : JOHN SMITH"), L(" Level      : 20       Free K : 100"),
+        L(" Download   : 150      Upload : 10"), L(" Too much   : 50       x 3    : 30"),
+        L(" Conclusion : Still 20 K too much"), L(" Ratio not correct, Acceslevel lowered !"), std::string(),
+        std::string(50, ' '), L(" Dossier    : 3        Name   : ANNE BLACK"), L(" Level      : 10       Free K : 100"),
+        L(" Download   : 80       Upload : 0"), L(" Available  : 20       x 3    : 0"),
+        L(" Conclusion : Still 20 K available"), L(" Uploaded enough, Acceslevel upgraded"), std::string()})
+    expected.push_back(line);
+  EXPECT_EQ(LogLines(), expected);
+  EXPECT_FALSE(fs::exists(dir_ / "VEK_PRG.TMP"));
+  EXPECT_EQ(r.out.find("Error"), std::string::npos) << r.out;
+}
+
+TEST_F(MaintE2E, TheLineBeforeADossierAfterALevelZeroUser) {
+  board_.WriteAll({{"SAM SYSOP", 0, 0, 500}, {"JOHN SMITH", 20, 10, 150}});
+  ASSERT_EQ(Run("/L").code, 0);
+  std::vector<std::string> log = LogLines();
+  ASSERT_EQ(log.size(), 9u + 8u);
+  EXPECT_EQ(log[9], L(" user has level 0, no comment"));
+}
+
+TEST_F(MaintE2E, NoChangeGivesHeaderAndTotalsOnly) {
+  board_.WriteAll({{"KATE GREEN", 20, 0, 40}, {"SAM SYSOP", 0, 0, 1}});
+  ASSERT_EQ(Run("/L").code, 0);
+  EXPECT_EQ(LogLines(), LogHeader(2, 0, 0));
+  EXPECT_FALSE(fs::exists(dir_ / "VEK_PRG.TMP"));
+}
+
+TEST_F(MaintE2E, WithoutLTheOldLogStaysAndASecondLogReplacesTheFirst) {
+  board_.WriteAll(kWorkedUsers);
+  WriteFile(dir_ / "VEK_PRG.LOG", "old log\r\n");
+  ASSERT_EQ(Run("").code, 0);
+  EXPECT_EQ(ReadFile(dir_ / "VEK_PRG.LOG"), "old log\r\n");
+  board_.WriteUsers(kWorkedUsers);
+  ASSERT_EQ(Run("/L").code, 0);
+  EXPECT_EQ(LogLines().size(), 9u + 16u) << "two changed users";
+  ASSERT_EQ(Run("/L").code, 0);  // the levels are settled now
+  EXPECT_EQ(LogLines(), LogHeader(5, 0, 0)) << "the second log replaces the first";
+}
+
+MsgInfo InfoOf(const fs::path& dir) {
+  MsgInfo info;
+  std::string raw = ReadFile(dir / "msginfo.bbs");
+  std::copy_n(raw.begin(), std::min(raw.size(), info.bytes.size()), info.bytes.begin());
+  return info;
+}
+
+MsgHeader HeaderOf(const fs::path& dir, std::size_t p) {
+  MsgHeader h;
+  std::string raw = ReadFile(dir / "msghdr.bbs");
+  std::copy_n(raw.begin() + static_cast<long>(p * MsgHeader::kSize), MsgHeader::kSize, h.bytes.begin());
+  return h;
+}
+
+std::string TextOf(const fs::path& dir, const MsgHeader& h) {
+  std::string raw = ReadFile(dir / "msgtxt.bbs");
+  std::string text;
+  for (std::size_t b = h.StartBlock(); b < std::size_t{h.StartBlock()} + h.NumBlocks(); ++b) {
+    MsgTextBlock block;
+    std::copy_n(raw.begin() + static_cast<long>(b * 256), 256, block.bytes.begin());
+    text += block.Chars().str();
+  }
+  return text;
+}
+
+TEST_F(MaintE2E, LettersIntoAnEmptyBase) {
+  board_.msgbase_sub = "MSGBASE";
+  board_.WriteAll(kWorkedUsers);
+  board_.WriteTemplates(" Dear @B,\r\n your level is @S again.\r\n", " Dear @B,\r\n down from @R to @S, upload @Q K.\r\n");
+  RunResult r = Run("/L /M2");
+  ASSERT_EQ(r.code, 0) << r.out;
+  const fs::path base = dir_ / "MSGBASE";
+  EXPECT_EQ(fs::file_size(base / "msgidx.bbs"), 2u * 3);
+  EXPECT_EQ(fs::file_size(base / "msghdr.bbs"), 2u * 187);
+  EXPECT_EQ(fs::file_size(base / "msgtoidx.bbs"), 2u * 36);
+  EXPECT_EQ(fs::file_size(base / "msginfo.bbs"), 406u);
+  EXPECT_EQ(fs::file_size(base / "msgtxt.bbs"), 2u * 256);
+  MsgInfo info = InfoOf(base);
+  EXPECT_EQ(info.LowMsg(), 0);
+  EXPECT_EQ(info.HighMsg(), 2);
+  EXPECT_EQ(info.TotalMsgs(), 2);
+  EXPECT_EQ(info.ActiveMsgs(2), 2);
+  EXPECT_EQ(info.ActiveMsgs(1), 0);
+
+  MsgHeader first = HeaderOf(base, 0), second = HeaderOf(base, 1);
+  EXPECT_EQ(first.MsgNum(), 1);
+  EXPECT_EQ(first.WhoTo(), "JOHN SMITH");
+  EXPECT_EQ(first.WhoFrom(), "Sam Sysop");
+  EXPECT_EQ(first.Subject(), "Your ratio");
+  EXPECT_EQ(first.Board(), 2);
+  EXPECT_EQ(first.MsgAttr(), 72);
+  EXPECT_EQ(first.PostTime().size(), 5u);
+  EXPECT_EQ(first.PostTime()[2], ':');
+  EXPECT_EQ(first.PostDate().size(), 8u);
+  EXPECT_EQ(first.PostDate()[2], '-');
+  EXPECT_EQ(first.StartBlock(), 0);
+  EXPECT_EQ(first.NumBlocks(), 1);
+  EXPECT_EQ(TextOf(base, first), " Dear JOHN,\r\n down from 20 to 10, upload 6 K.\r\n\r\n--- VEK v2.51\r\n\r\n");
+  EXPECT_EQ(second.MsgNum(), 2);
+  EXPECT_EQ(second.WhoTo(), "ANNE BLACK");
+  EXPECT_EQ(second.StartBlock(), 1);
+  EXPECT_EQ(TextOf(base, second), " Dear ANNE,\r\n your level is 20 again.\r\n\r\n--- VEK v2.51\r\n\r\n");
+  std::string idx = ReadFile(base / "msgidx.bbs");
+  EXPECT_EQ(idx, std::string("\x01\x00\x02\x02\x00\x02", 6));
+
+  std::vector<std::string> log = LogLines();
+  ASSERT_EQ(log.size(), 9u + 16u);
+  EXPECT_EQ(log[9], L(" Dossier    : 1        Name   : JOHN SMITH")) << "with /M the record starts with the user";
+  EXPECT_EQ(log[15], L(" Posting msg in Letters"));
+  EXPECT_EQ(log[16], "");
+
+  // The dump tool reads the same letters.
+  std::string dump_out = (dir_ / "dump.out").string();
+  ASSERT_EQ(std::system((Quote(g_msgdump) + " " + Quote(base.string()) + " >" + Quote(dump_out)).c_str()), 0);
+  std::string dump = ReadFile(dump_out);
+  EXPECT_NE(dump.find("To:   ANNE BLACK"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("down from 20 to 10"), std::string::npos) << dump;
+}
+
+TEST_F(MaintE2E, LettersIntoAnExistingBaseWithTheBuiltInTexts) {
+  board_.WriteAll(kWorkedUsers);
+  SetMsgBasePath(dir_.string());
+  ASSERT_EQ(OpenMsgBase(), 0);
+  for (int i = 0; i < 3; ++i) {
+    MsgHeader h;
+    h.SetMsgNum(static_cast<int16_t>(MsgBase().Info.HighMsg() + 1));
+    h.SetWhoTo("OLD READER");
+    h.SetBoard(1);
+    MsgText t;
+    MsgTextAppend(t, std::string(200, 'o'));
+    MsgTextAppend(t, std::string(200, 'p'));
+    ASSERT_EQ(PostMessage(h, t), 0);
+  }
+  ASSERT_EQ(CloseMsgBase(), 0);
+
+  RunResult r = Run("/M5");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.out.substr(0, 49), "Cannot find VEK_PRG.UP!\nCannot find VEK_PRG.DOW!\n");
+  EXPECT_EQ(fs::file_size(dir_ / "msgidx.bbs"), 5u * 3);
+  EXPECT_EQ(fs::file_size(dir_ / "msghdr.bbs"), 5u * 187);
+  EXPECT_EQ(fs::file_size(dir_ / "msgtoidx.bbs"), 5u * 36);
+  MsgInfo info = InfoOf(dir_);
+  EXPECT_EQ(info.HighMsg(), 5);
+  EXPECT_EQ(info.TotalMsgs(), 5);
+  EXPECT_EQ(info.ActiveMsgs(1), 3);
+  EXPECT_EQ(info.ActiveMsgs(5), 2);
+  MsgHeader fourth = HeaderOf(dir_, 3), fifth = HeaderOf(dir_, 4);
+  EXPECT_EQ(fourth.MsgNum(), 4);
+  EXPECT_EQ(fourth.StartBlock(), 6) << "after the 3 x 2 blocks already there";
+  EXPECT_EQ(fifth.StartBlock(), 6 + fourth.NumBlocks());
+  EXPECT_EQ(fs::file_size(dir_ / "msgtxt.bbs"), static_cast<std::uintmax_t>(fifth.StartBlock() + fifth.NumBlocks()) * 256);
+  std::string lowered = TextOf(dir_, fourth);
+  EXPECT_EQ(lowered.substr(0, 13), " Dear JOHN,\r\n");
+  EXPECT_NE(lowered.find(" so that we prevent you of becoming too selfish.\r\n"), std::string::npos);
+  EXPECT_EQ(lowered.substr(lowered.size() - 19), "\r\n--- VEK v2.51\r\n\r\n");
+  EXPECT_EQ(fourth.NumBlocks(), (lowered.size() + 254) / 255);
+  EXPECT_GE(fourth.NumBlocks(), 2);
+  EXPECT_EQ(TextOf(dir_, HeaderOf(dir_, 0)), std::string(200, 'o') + std::string(200, 'p')) << "old text kept";
+}
+
+TEST_F(MaintE2E, BadBoardNumbers) {
+  board_.WriteAll(kWorkedUsers);
+  const std::string before = ReadFile(dir_ / "USERS.BBS");
+  struct Case {
+    const char* params;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"/M", "Error: unknown msg board number 0\n"},
+      {"/Mfive", "Error: unknown msg board number 0\n"},
+      {"/M200", "Error: unknown msg board number 200\n"},
+      {"/S /M0", "Error: Unknown msg board number 0\n"},
+      {"/S /L /M300", "Error: Unknown msg board 300\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = Run(c.params);
+    EXPECT_EQ(r.code, 1) << c.params;
+    EXPECT_EQ(r.out, c.out) << c.params;
+  }
+  EXPECT_EQ(ReadFile(dir_ / "USERS.BBS"), before);
+  EXPECT_EQ(Run("/M199").code, 0) << "board 199 is fine";
+}
+
+TEST_F(MaintE2E, StartUpErrors) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> spoil;
+    const char* params;
+    std::string env;
+    std::string out;
+    int code;
+  };
+  const std::string mark = "\xE2\x96\xA0";  // CP437 254 as UTF-8 under a UTF-8 locale
+  const std::vector<Case> cases = {
+      {"RA missing", [](const fs::path&) {}, "", "RA=", "\xFE ERROR: RA environment variable not found\n", 1},
+      {"CONFIG.RA missing", [](const fs::path& d) { fs::remove(d / "CONFIG.RA"); }, "", "",
+       "\xFE ERROR: " + dir_.string() + "\\CONFIG.RA not found\n", 1},
+      {"CONFIG.RA short", [](const fs::path& d) { WriteFile(d / "CONFIG.RA", "short"); }, "", "",
+       "\xFE ERROR: Cannot read " + dir_.string() + "\\CONFIG.RA\n", 1},
+      {"MESSAGES.RA missing", [](const fs::path& d) { fs::remove(d / "MESSAGES.RA"); }, "/M2", "",
+       "Error: " + dir_.string() + "\\messages.ra not found\n", 1},
+      {"message base cannot open", [](const fs::path& d) { fs::create_directory(d / "msgtxt.bbs"); }, "/M2", "",
+       "Error: Cannot open message base\n", 1},
+      {"vek.ctl missing", [](const fs::path& d) { fs::remove(d / "VEK.CTL"); }, "", "",
+       "Error: vek.ctl not found !\n", 1},
+      {"USERS.BBS missing", [](const fs::path& d) { fs::remove(d / "USERS.BBS"); }, "", "",
+       "Error: " + dir_.string() + "\\Users.bbs not found !\n", 1},
+  };
+  for (const Case& c : cases) {
+    for (auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+    board_.WriteAll(kWorkedUsers);
+    c.spoil(dir_);
+    RunResult r = Run(c.params, "LC_ALL=C " + c.env);
+    EXPECT_EQ(r.code, c.code) << c.name;
+    EXPECT_EQ(r.out, c.out) << c.name;
+  }
+}
+
+TEST_F(MaintE2E, TheControlFileIsFoundInTheSystemAndMessageBaseDirectories) {
+  board_.msgbase_sub = "MSGBASE";
+  board_.WriteAll(kWorkedUsers);
+  fs::rename(dir_ / "VEK.CTL", dir_ / "MSGBASE" / "vek.ctl");
+  EXPECT_EQ(Run("").code, 0);
+  EXPECT_EQ(testing_board::ReadUsers(dir_ / "MSGBASE" / "USERS.BBS")[0].Security(), 10);
+}
+
+TEST_F(MaintE2E, SilentOutputIsTheBannerAndTheProgressMarks) {
+  std::vector<TestUser> users(40, TestUser{"SOME ONE", 20, 0, 10});
+  board_.WriteAll(users);
+  RunResult r = Run("/S", "LC_ALL=C");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "- THE VEKMARK SYSTEM  v2.51 -\n" + std::string(20, '\xFE'));
+
+  board_.WriteUsers(std::vector<TestUser>(19, TestUser{"FEW", 20, 0, 10}));
+  r = Run("/S", "LC_ALL=C");
+  EXPECT_EQ(r.out, "- THE VEKMARK SYSTEM  v2.51 -\n") << "fewer than 20 records: no marks";
+
+  board_.WriteUsers({});
+  ASSERT_EQ(Run("/S /L").code, 0);
+  EXPECT_EQ(LogLines(), LogHeader(0, 0, 0)) << "an empty user file";
+}
+
+TEST_F(MaintE2E, FinalScreenIsTheEndScreen) {
+  board_.WriteAll(kWorkedUsers);
+  const std::string dump = (dir_ / "screen.txt").string();
+  RunResult r = Run("/L", "VEK_SCREEN_DUMP=" + Quote(dump));
+  ASSERT_EQ(r.code, 0) << r.out;
+  std::vector<std::string> rows;
+  std::istringstream in(ReadFile(dump));
+  for (std::string row; std::getline(in, row);) rows.push_back(row);
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[1].substr(0, 30), "  The Vekmark System v2.51  - ");
+  EXPECT_NE(rows[4].find("Every user has been weighed"), std::string::npos);
+  EXPECT_NE(rows[7].find("Thank you for using The Vekmark System."), std::string::npos);
+  EXPECT_EQ(rows[12], "");
+}
+
+TEST_F(MaintE2E, AUserFileOfMoreThan32767RecordsIsWrittenInPlace) {
+  // Sparse: zero records are level-0 users; a few real users sit past
+  // record 32767, where a 16-bit record number would wrap.
+  board_.WriteAll({});
+  const std::size_t records = 33010;
+  const fs::path users = dir_ / "USERS.BBS";
+  WriteFile(users, "");
+  fs::resize_file(users, records * 158);
+  {
+    std::fstream f(users, std::ios::binary | std::ios::in | std::ios::out);
+    for (std::size_t n : {std::size_t{32767}, std::size_t{32768}, std::size_t{33000}}) {
+      f.seekp(static_cast<long>((n - 1) * 158));
+      std::string bytes = testing_board::BytesOf(testing_board::MakeUser({"FAR USER " + std::to_string(n), 10, 0, 50}));
+      f.write(bytes.data(), static_cast<long>(bytes.size()));
+    }
+  }
+  RunResult r = Run("/S /L", "LC_ALL=C");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(fs::file_size(users), records * 158);
+  std::vector<UserRecord> all = testing_board::ReadUsers(users);
+  for (std::size_t n : {std::size_t{32767}, std::size_t{32768}, std::size_t{33000}}) {
+    EXPECT_EQ(all[n - 1].Name(), "FAR USER " + std::to_string(n));
+    EXPECT_EQ(all[n - 1].Security(), 20) << n;
+  }
+  EXPECT_EQ(all[32769].Security(), 0);
+  EXPECT_EQ(all[32769].Name(), "");
+  std::vector<std::string> log = LogLines();
+  ASSERT_GE(log.size(), 9u);
+  EXPECT_EQ(log[5], " Total users     : 33010");
+  EXPECT_EQ(log[6], " Total upgraded  : 3");
+  EXPECT_EQ(log[9 + 8 + 8 + 1], L(" Dossier    : 33000    Name   : FAR USER 33000"));
+  EXPECT_EQ(r.out, "- THE VEKMARK SYSTEM  v2.51 -\n" + std::string(20, '\xFE'));
+}
+
+TEST_F(MaintE2E, TheSampleBoardRunsEndToEnd) {
+  const fs::path sample = dir_ / "board";
+  ASSERT_EQ(std::system((Quote(g_mkboard) + " --users 40 --seed 7 " + Quote(sample.string()) + " >/dev/null").c_str()), 0);
+  std::string cmd = "cd " + Quote(sample.string()) + " && RA=" + Quote(sample.string()) + " " + Quote(g_prg) +
+                    " /L /M2 >/dev/null 2>&1";
+  ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
+  std::vector<UserRecord> users = testing_board::ReadUsers(sample / "MSGBASE" / "USERS.BBS");
+  ASSERT_EQ(users.size(), 40u);
+  // The sample's fixed first users: raised, lowered, stays, raised, level 0, fine.
+  const uint16_t levels[] = {20, 10, 10, 20, 0, 20};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(users[static_cast<std::size_t>(i)].Security(), levels[i]) << i;
+  MsgInfo info = InfoOf(sample / "MSGBASE");
+  EXPECT_GE(info.HighMsg(), 3);
+  EXPECT_EQ(info.ActiveMsgs(2), info.TotalMsgs());
+  EXPECT_TRUE(fs::exists(sample / "VEK_PRG.LOG"));
+}
+
+TEST_F(MaintE2E, HelpAndVersion) {
+  RunResult help = Run("--help");
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("Usage: vek_prg"), std::string::npos);
+  RunResult version = Run("--version");
+  EXPECT_EQ(version.code, 0);
+  EXPECT_NE(version.out.find("v2.51"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vek
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: maint_e2e_tests VEK_PRG VEK_MKBOARD VEK_MSGDUMP\n");
+    return 2;
+  }
+  vek::g_prg = argv[1];
+  vek::g_mkboard = argv[2];
+  vek::g_msgdump = argv[3];
+  return RUN_ALL_TESTS();
+}
