@@ -391,16 +391,26 @@ void CloseTerminal(Terminal& t) {
 }
 
 // Drops the switch to the alternate screen, so that the last screen stays
-// in the terminal after the program: newterm has already queued the switch,
-// so it is undone at once and both strings are emptied in place.
-void StayOnMainScreen() {
+// in the terminal after the program. newterm has already queued the switch
+// in its own output, so that output is sent, the switch undone at once on
+// the descriptor, both strings emptied in place (endwin and a later resume
+// then send nothing), and the next frame clears the main screen.
+void StayOnMainScreen(Terminal& t) {
   char* leave = tigetstr("rmcup");
-  if (leave && leave != reinterpret_cast<char*>(-1)) {
-    putp(leave);
-    leave[0] = '\0';
-  }
   char* enter = tigetstr("smcup");
+  bool has_leave = leave && leave != reinterpret_cast<char*>(-1) && leave[0] != '\0';
+  if (!has_leave) return;
+  refresh();
+  fflush(t.out);
+  std::string undo = leave;
+  for (size_t done = 0; done < undo.size();) {
+    ssize_t put = write(fileno(t.out), undo.data() + done, undo.size() - done);
+    if (put <= 0) break;
+    done += static_cast<size_t>(put);
+  }
+  leave[0] = '\0';
   if (enter && enter != reinterpret_cast<char*>(-1)) enter[0] = '\0';
+  clearok(curscr, TRUE);
 }
 
 // After endwin in leave_final_screen mode: the cursor goes to the line below
@@ -449,7 +459,7 @@ bool TakeOver(Terminal& t, const SysopTerminalOptions& options) {
   }
   set_term(t.screen);
   t.leave_final_screen = options.leave_final_screen;
-  if (t.leave_final_screen) StayOnMainScreen();
+  if (t.leave_final_screen) StayOnMainScreen(t);
   cbreak();
   noecho();
   nonl();
