@@ -107,7 +107,34 @@ run() {
   fi
 }
 
+# A signal must give the terminal back: echo and line mode on again.
+signalled() {
+  sig=$1
+  session=sig$sig
+  keys="$work/$session.keys"
+  tm new-session -d -s "$session" -x 100 -y 30 \
+    "env LANG=C.UTF-8 TERM=tmux-256color $demo $keys 1; stty -a >$work/$session.stty; echo after-exit; sleep 10"
+  if ! wait_for pane_has "$session" "Ready" || ! wait_for test -s "$keys.pid"; then
+    fail "$sig: the demo did not start"
+    return
+  fi
+  kill "-$sig" "$(cat "$keys.pid")"
+  if ! wait_for pane_has "$session" after-exit; then
+    fail "$sig: the demo did not end"
+    return
+  fi
+  if ! grep -q "icanon" "$work/$session.stty" || grep -q -- "-echo " "$work/$session.stty" ||
+    grep -q -- "-icanon" "$work/$session.stty"; then
+    fail "$sig: terminal left without echo or line mode"
+  else
+    passed=$((passed + 1))
+  fi
+}
+
 run leave
 run door
+signalled TERM
+signalled HUP
+signalled INT
 echo "sysop terminal: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

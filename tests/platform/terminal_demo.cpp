@@ -1,9 +1,12 @@
 // A small program for the terminal tests: draws a CP437 box in colours into
 // the video memory, shows it on the sysop's terminal, reads a number of keys
-// and writes each decoded key to a file, one line per key ("0 60", "27").
+// and writes each decoded key to a file, one line per key ("0 60", "27"),
+// and its process id to that file's name with ".pid" added.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include <unistd.h>
 
 #include "platform/clock.h"
 #include "platform/program_exit.h"
@@ -51,6 +54,10 @@ int Run(int argc, char** argv) {
     std::fputs("headless\n", out);
     std::fclose(out);
     return 3;
+  }
+  if (FILE* pid = std::fopen((key_file + ".pid").c_str(), "w")) {
+    std::fprintf(pid, "%ld\n", static_cast<long>(getpid()));
+    std::fclose(pid);
   }
   VideoMemory().cursor_column = 1;
   VideoMemory().cursor_row = 7;
