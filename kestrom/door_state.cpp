@@ -8,4 +8,19 @@ DoorState& Door() {
   return state;
 }
 
+ExitInfo& DoorExitInfo() {
+  static ExitInfo exit_info;
+  return exit_info;
+}
+
+SystemConfig& DoorConfig() {
+  static SystemConfig config;
+  return config;
+}
+
+Text& DoorSystemDir() {
+  static Text dir;
+  return dir;
+}
+
 }  // namespace vek

@@ -5,12 +5,21 @@
 #include <cstdint>
 
 #include "door/lenstr.h"
+#include "kestrom/board_records.h"
 
 namespace vek {
 
 // A time of day without date.
 struct ClockTime {
   uint16_t Hour = 0, Minute = 0, Second = 0;
+};
+
+// A deadline: the time of day it falls on, and the same moment on a clock
+// that never goes back. Comparing the latter means a deadline past midnight
+// is not taken as reached before midnight.
+struct Deadline {
+  ClockTime At;
+  uint64_t DueMs = 0;
 };
 
 struct PcColour {
@@ -45,12 +54,19 @@ struct DoorState {
   PcColour SavedColour;
   // Time keeping: set by its own start-up before the library's.
   ClockTime Clock;
+  // The monotonic milliseconds at the start of the second Clock was sampled in.
+  uint64_t ClockMs = 0;
   uint16_t LastMinute = 0;
   void (*MinuteHandler)() = nullptr;
-  ClockTime StatusRefreshAt;
+  Deadline StatusRefreshAt;
 };
 
 // The library's one state record.
 DoorState& Door();
+
+// The board's records and directory, held by the library for the whole run.
+ExitInfo& DoorExitInfo();
+SystemConfig& DoorConfig();
+Text& DoorSystemDir();
 
 }  // namespace vek

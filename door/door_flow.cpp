@@ -1,0 +1,173 @@
+// The door's call flow, from module start-up to the closing line.
+#include "door/door_flow.h"
+
+#include "door/control_file.h"
+#include "door/text_helpers.h"
+#include "kestrom/board_files.h"
+#include "kestrom/console_report.h"
+#include "kestrom/door_library.h"
+#include "kestrom/door_state.h"
+#include "kestrom/input.h"
+#include "kestrom/line.h"
+#include "kestrom/output.h"
+#include "kestrom/status_line.h"
+#include "localterm/ansi_music.h"
+#include "localterm/local_terminal.h"
+#include "platform/crt_console.h"
+#include "platform/dos_file.h"
+#include "platform/fossil.h"
+#include "platform/keyboard.h"
+#include "platform/program_exit.h"
+#include "platform/sysop_terminal.h"
+
+namespace vek {
+namespace {
+
+// The three rows of block lettering: RATIO DOOR in 46 columns.
+const char* const kLettering[3] = {
+    "\xDB\xDF\xDF\xDB \xDB\xDF\xDF\xDB \xDF\xDF\xDB\xDF\xDF \xDF\xDB\xDF \xDB\xDF\xDF\xDB   "
+    "\xDB\xDF\xDF\xDC \xDB\xDF\xDF\xDB \xDB\xDF\xDF\xDB \xDB\xDF\xDF\xDB",
+    "\xDB\xDC\xDC\xDF \xDB\xDC\xDC\xDB   \xDB    \xDB  \xDB  \xDB   "
+    "\xDB  \xDB \xDB  \xDB \xDB  \xDB \xDB\xDC\xDC\xDF",
+    "\xDB  \xDB \xDB  \xDB   \xDB   \xDC\xDB\xDC \xDB\xDC\xDC\xDB   "
+    "\xDB\xDC\xDC\xDF \xDB\xDC\xDC\xDB \xDB\xDC\xDC\xDB \xDB  \xDB",
+};
+
+const char kProductLine[] = " Vekmark - the up/download ratio door for RemoteAccess boards";
+const char kClosingLine[] = "Thank you for using the Vekmark up/download ratio door.";
+
+Text Blanks(int n) {
+  Text t;
+  for (int i = 0; i < n; ++i) t += ' ';
+  return t;
+}
+
+Text Repeat(char c, int n) {
+  Text t;
+  for (int i = 0; i < n; ++i) t += c;
+  return t;
+}
+
+}  // namespace
+
+[[noreturn]] void FatalExit(std::string_view message) {
+  platform::CrtSetWindow(1, 1, 80, 25);
+  platform::CrtSetTextAttr(7);
+  platform::CrtClearWindow();
+  ReportOnConsole(("error: " + Text(message)).view());
+  platform::ExitProgram(1);
+}
+
+std::optional<Text> ReadDorInfoPort() {
+  auto lines = platform::ReadTextLines("dorinfo1.def");
+  if (!lines) return std::nullopt;
+  return lines->size() >= 4 ? Text((*lines)[3]) : Text();
+}
+
+int PortNumberOf(std::string_view port_line) {
+  if (port_line.size() == 4 && port_line.substr(0, 3) == "COM" && port_line[3] >= '0' && port_line[3] <= '4')
+    return port_line[3] - '0';
+  return -1;
+}
+
+void ReadDorInfoAndOpenLine() {
+  DoorState& door = Door();
+  door.LocalMode = false;
+  const std::optional<Text> port_line = ReadDorInfoPort();
+  if (!port_line) FatalExit("DorInfo1.Def not found");
+  const int port = PortNumberOf(port_line->view());
+  if (port == 0) {
+    door.LocalMode = true;
+    return;
+  }
+  if (port < 0) FatalExit("Invalid port number (only 1-4 allowed)");
+  door.ComPort = static_cast<uint8_t>(port - 1);
+  FossilOpen(DoorExitInfo().BaudRate());
+}
+
+DoorColours ReadDoorColours() {
+  DoorColours c;
+  if (!Door().AnsiMode) return c;
+  c.FrameColour = "\x1b[0;32m";
+  c.TitleColour = "\x1b[1;33m";
+  c.TextColour = c.FrameColour;
+  c.HiddenColour = "\x1b[0;30m";
+  c.ValueColour = c.TitleColour;
+  auto lines = platform::ReadTextLines("vek_door.cfg");
+  if (!lines) return c;
+  auto line = [&](std::size_t i) { return i < lines->size() ? Text((*lines)[i]) : Text(); };
+  c.FrameColour = line(0);
+  c.TitleColour = line(1);
+  c.TextColour = line(2);
+  c.ValueColour = line(3);
+  return c;
+}
+
+void ShowBanner(const DoorColours& c) {
+  const Text indent = c.HiddenColour + "   " + c.FrameColour;
+  auto row = [&](std::string_view body) { WriteBothLn((indent + body).view()); };
+  auto boxed = [&](std::string_view title_text) {
+    row(("\xB3" + c.TitleColour + title_text + c.FrameColour + " \xB3").view());
+  };
+  row(("\xDA" + Repeat('\xC4', 69) + "\xBF").view());
+  row(("\xB3" + c.TitleColour + " VEK_DOOR" + c.FrameColour + Blanks(60) + "\xB3").view());
+  boxed((" v 2.51" + Blanks(4) + kLettering[0] + Blanks(11)).view());
+  boxed((Blanks(11) + kLettering[1] + Blanks(11)).view());
+  boxed((Blanks(11) + kLettering[2] + Blanks(4) + "(tm)   ").view());
+  row(("\xB3" + Blanks(69) + "\xB3").view());
+  boxed(PadRight(kProductLine, 68).view());
+  row(("\xC0" + Repeat('\xC4', 69) + "\xD9").view());
+  WriteBoth(c.HiddenColour.view());
+  WriteBothLn(c.TextColour.view());
+}
+
+void CloseDoor(const DoorColours& c) {
+  ClearScreen();
+  WriteBoth(c.TextColour.view());
+  WriteBothLn(kClosingLine);
+  WriteBoth(("Now returning to " + c.ValueColour + DoorConfig().SystemName()).view());
+  FossilClose();
+}
+
+void StartDoorModules() {
+  StartMusic();
+  StartLocalTerminal();
+  StartTimeKeeping();
+  StartDoorLibrary();
+  SetBoardErrorReporter(ReportBoardErrorOnConsole);
+}
+
+int RunDoor() {
+  // 1. The local screen: the sysop's terminal, unless the caller owns it.
+  const std::optional<Text> port_line = ReadDorInfoPort();
+  const int port = port_line ? PortNumberOf(port_line->view()) : -1;
+  const bool caller_on_stdio = port >= 1 && platform::EndpointIsStdio(static_cast<uint8_t>(port - 1));
+  platform::StartSysopTerminal({.allowed = !caller_on_stdio});
+  platform::SetKeyboard(&platform::SysopKeyboard());
+  StartDoorModules();
+  // 2 to 4: the board's files.
+  LoadSystemConfig(BoardProgram::Door, DoorConfig(), DoorSystemDir());
+  LoadExitInfo(DoorExitInfo());
+  Door().LineNumber = FindLineNumber(DoorConfig(), DoorSystemDir().view(), DoorExitInfo());
+  // 5 and 6: the line, then the status line now that LocalMode is settled.
+  ReadDorInfoAndOpenLine();
+  ShowStatusPage(0);
+  // 7.
+  std::optional<ControlFile> ctl = ReadControlFile({Text("VEK.CTL"), DoorSystemDir() + "vek.ctl"}, 255);
+  if (!ctl) FatalExit("vek.ctl not found !");
+  // 8 to 13.
+  ClearScreen();
+  const DoorColours colours = ReadDoorColours();
+  ShowBanner(colours);
+  const ReportFigures figures =
+      WorkOutFigures(*ctl, DoorExitInfo().User().UploadsK(), DoorExitInfo().User().DownloadsK());
+  ShowReport(*ctl, colours, figures);
+  GiveVerdict(*ctl, colours, figures);
+  AskForEnter();
+  // 14 and 15.
+  SaveExitInfo(DoorExitInfo());
+  CloseDoor(colours);
+  return 0;
+}
+
+}  // namespace vek

@@ -1,0 +1,43 @@
+// The door's call flow: the fifteen steps from module start-up to the
+// closing line, with DORINFO1.DEF, vek_door.cfg, the banner and FatalExit.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "door/lenstr.h"
+#include "door/ratio_report.h"
+
+namespace vek {
+
+// Clears the local screen, writes "error: " and the message on the local
+// console (standard error too when headless) and ends with exit code 1.
+[[noreturn]] void FatalExit(std::string_view message);
+
+// Line 4 of dorinfo1.def in the current directory; nullopt when the file
+// cannot be opened. A file with fewer lines gives an empty line.
+std::optional<Text> ReadDorInfoPort();
+
+// The port a DORINFO1.DEF port line names: 0 for COM0 (local), 1..4 for
+// COM1..COM4, -1 for anything else (the comparison is exact).
+int PortNumberOf(std::string_view port_line);
+
+// Step 5: local call or the line opened at the caller's speed.
+void ReadDorInfoAndOpenLine();
+
+// Step 9: the colour strings for the caller's terminal mode.
+DoorColours ReadDoorColours();
+
+// Step 10: the boxed banner.
+void ShowBanner(const DoorColours& colours);
+
+// Step 15 up to the exit: the closing lines and the line's release.
+void CloseDoor(const DoorColours& colours);
+
+// The whole call, steps 1 to 15; returns the exit code of the normal end.
+int RunDoor();
+
+// Step 1's module start-up, without the sysop's terminal (tests).
+void StartDoorModules();
+
+}  // namespace vek

@@ -1,0 +1,36 @@
+// The caller's download account: the figures, the eight report lines, the
+// verdict with the immediate raise, and the Enter prompt.
+#pragma once
+
+#include <cstdint>
+
+#include "door/control_file.h"
+#include "door/lenstr.h"
+
+namespace vek {
+
+// The door's colour strings (raw ANSI sequences, or empty).
+struct DoorColours {
+  Text FrameColour, TitleColour, TextColour, HiddenColour, ValueColour;
+};
+
+// The figures, in signed 32 bits with wrap-around.
+struct ReportFigures {
+  int32_t U = 0, D = 0, F = 0;
+  int32_t X = 0;  // the distance between D and F
+  bool WithinFreeDownload = false;
+};
+
+ReportFigures WorkOutFigures(const ControlFile& ctl, uint16_t uploads_k, uint16_t downloads_k);
+
+// Blanks in front of a figure for a width of 5: by its value, or by the
+// length of its text.
+Text JustifyByValue(int32_t value);
+Text JustifyByLength(std::string_view text);
+
+// Steps 12 and 13 of the call, on the door's records and the library.
+void ShowReport(const ControlFile& ctl, const DoorColours& colours, const ReportFigures& figures);
+void GiveVerdict(const ControlFile& ctl, const DoorColours& colours, const ReportFigures& figures);
+void AskForEnter();
+
+}  // namespace vek

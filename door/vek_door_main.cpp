@@ -1,0 +1,48 @@
+// vek_door: the ratio door a RemoteAccess board runs for one caller.
+#include <cstring>
+#include <string>
+
+#include "door/door_flow.h"
+#include "platform/charset.h"
+#include "platform/program_exit.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: vek_door\n"
+    "\n"
+    "The ratio door for one caller. Run it in the caller's node directory,\n"
+    "where the board left DORINFO1.DEF and EXITINFO.BBS; RA names the board's\n"
+    "system directory (CONFIG.RA, USERON.BBS, VEK.CTL).\n"
+    "\n"
+    "The caller's line COMn is the endpoint in VEK_COMn (default /dev/ttyS<n-1>):\n"
+    "  /dev/ttyXXX             a serial port (carrier from DCD, hang-up by DTR)\n"
+    "  fd:N                    a connected socket or tty the board handed over\n"
+    "  stdio                   the caller on standard input and output\n"
+    "  tcp-listen:ADDR:PORT    wait for one telnet caller (port 0: any free port,\n"
+    "                          said on standard error)\n"
+    "  add ,telnet to speak telnet on fd:N or stdio.\n"
+    "A port line of COM0 in DORINFO1.DEF is a local call on the console.\n"
+    "\n"
+    "Exit codes: 0 at the normal end and after a call ended early, 1 after an\n"
+    "error of the door or of EXITINFO.BBS.\n"
+    "\n"
+    "  --help      this text\n"
+    "  --version   the version\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+      vek::platform::WriteStdout(kUsage);
+      return 0;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+      vek::platform::WriteStdout("vek_door 2.51 (Vekmark)\n");
+      return 0;
+    }
+    // Anything else a board puts on the command line is not ours: ignored.
+  }
+  return vek::platform::RunProgram([] { return vek::RunDoor(); });
+}

@@ -1,0 +1,17 @@
+// Lines for the sysop alone: fatal messages and board-file errors go to the
+// local console and, when the console is headless, to standard error too,
+// so that a board's log shows why the door stopped. Never to the caller.
+#pragma once
+
+#include <string_view>
+
+namespace vek {
+
+// Writes the text and a line end on the local screen (and standard error
+// when headless). The text may carry control bytes such as BEL.
+void ReportOnConsole(std::string_view line);
+
+// The reporter the board files use in the door.
+void ReportBoardErrorOnConsole(std::string_view line);
+
+}  // namespace vek

@@ -1,0 +1,220 @@
+// Input, time keeping and inactivity.
+//
+// Deadlines keep their time of day, as the library has always shown them,
+// but are compared on the monotonic clock: a deadline that falls after
+// midnight is therefore not "reached" before midnight, and a caller is never
+// cut off (nor left waiting for ever) because the day changed.
+#include "kestrom/input.h"
+
+#include <algorithm>
+
+#include "door/text_helpers.h"
+#include "kestrom/line.h"
+#include "kestrom/output.h"
+#include "kestrom/status_line.h"
+#include "kestrom/sysop_keys.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/sysop_terminal.h"
+
+namespace vek {
+namespace {
+
+constexpr uint16_t kGraceSeconds = 15;
+
+void NoMinuteHandler() {}
+
+Text TwoDigits(uint16_t v) {
+  Text t;
+  if (v < 10) t += '0';
+  t += NumberText(v);
+  return t;
+}
+
+bool LocalKeyWaiting() { return platform::GetKeyboard().KeyWaiting(); }
+
+bool AnythingWaiting() { return LocalKeyWaiting() || CharReady(); }
+
+}  // namespace
+
+void StartTimeKeeping() {
+  Door().MinuteHandler = NoMinuteHandler;
+  Door().LastMinute = platform::GetClock().Now().minute;
+  Tick();
+}
+
+void Tick() {
+  DoorState& door = Door();
+  platform::Clock& clock = platform::GetClock();
+  const platform::TimeOfDay now = clock.Now();
+  const uint64_t mono = clock.MonotonicMs();
+  door.Clock = {now.hour, now.minute, now.second};
+  door.ClockMs = mono - std::min<uint64_t>(mono, now.hundredths * 10u);
+  while (door.LastMinute != door.Clock.Minute) {
+    door.LastMinute = static_cast<uint16_t>((door.LastMinute + 1) % 60);
+    if (door.MinuteHandler) door.MinuteHandler();
+  }
+}
+
+void SetDeadline(Deadline& deadline, uint16_t minutes, uint16_t seconds) {
+  const DoorState& door = Door();
+  // The time of day, step by step as the board has always counted it.
+  uint32_t hour = door.Clock.Hour, minute = door.Clock.Minute;
+  uint32_t second = door.Clock.Second + seconds;
+  minute += second / 60;
+  second %= 60;
+  minute += minutes;
+  hour += minute / 60;
+  minute %= 60;
+  hour %= 24;
+  deadline.At = {static_cast<uint16_t>(hour), static_cast<uint16_t>(minute), static_cast<uint16_t>(second)};
+  deadline.DueMs = door.ClockMs + (static_cast<uint64_t>(minutes) * 60 + seconds) * 1000;
+}
+
+bool DeadlineReached(const Deadline& deadline) {
+  Tick();
+  return platform::GetClock().MonotonicMs() >= deadline.DueMs;
+}
+
+Text TimeOfDayText() {
+  const platform::TimeOfDay now = platform::GetClock().Now();
+  return TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ":" + TwoDigits(now.second);
+}
+
+void RefreshStatusTimes() {
+  DoorState& door = Door();
+  if (!DeadlineReached(door.StatusRefreshAt)) return;
+  ShowTimeLeftField();
+  ShowClockField();
+  SetDeadline(door.StatusRefreshAt, 0, 5);
+}
+
+void WaitForInput(const Deadline& deadline) {
+  DoorState& door = Door();
+  for (;;) {
+    RefreshStatusTimes();
+    Tick();
+    if (door.LocalMode) {
+      if (LocalKeyWaiting() || DeadlineReached(deadline)) return;
+    } else {
+      if (CharReady() || LocalKeyWaiting() || !CarrierPresent() || DeadlineReached(deadline)) return;
+    }
+    // Sleep in the kernel until something comes or the nearer of the
+    // deadline and the next status refresh.
+    const uint64_t now = platform::GetClock().MonotonicMs();
+    const uint64_t until = std::min(deadline.DueMs, door.StatusRefreshAt.DueMs);
+    const uint32_t timeout = until > now ? static_cast<uint32_t>(std::min<uint64_t>(until - now, 60000)) : 0;
+    platform::RefreshSysopTerminal(true);
+    WaitLineOrKeyboard(timeout);
+  }
+}
+
+uint16_t FirstInactivityWait(uint16_t timeout_seconds) {
+  return timeout_seconds > kGraceSeconds ? static_cast<uint16_t>(timeout_seconds - kGraceSeconds) : 0;
+}
+
+uint8_t GetKey() {
+  DoorState& door = Door();
+  Deadline deadline;
+  SetDeadline(deadline, 0, FirstInactivityWait(DoorConfig().InactivitySeconds()));
+  WaitForInput(deadline);
+  if (!door.LocalMode && !CarrierPresent()) EndCall();
+  if (DeadlineReached(deadline) && !AnythingWaiting()) {
+    FreshLine();
+    RememberColour();
+    Text warning("\a\n\r");
+    warning += ColourCode(12, 0);
+    warning += "You are about to disconnected for inactivity!\n\r";
+    WriteBoth(warning.view());
+    SetDeadline(deadline, 0, kGraceSeconds);
+    WaitForInput(deadline);
+    WriteBoth(SavedColourCode().view());
+  }
+  if (DeadlineReached(deadline) && !AnythingWaiting()) {
+    RememberColour();
+    Text last("\n\r");
+    last += ColourCode(12, 0);
+    last += "Inactivity timeout - disconnecting...";
+    WriteBothLn(last.view());
+    EndCall();
+  }
+  if (LocalKeyWaiting()) {
+    const uint8_t key = platform::GetKeyboard().ReadKey();
+    if (key != 0) return key;
+    const uint8_t scan_code = platform::GetKeyboard().ReadKey();
+    if (door.SysopKeysEnabled) HandleSysopScanCode(scan_code);
+    return 0;
+  }
+  uint8_t ch = 0;
+  if (CharReady() && ReceiveChar(ch)) {
+    if (!door.RawMode) {
+      if (door.LenientInput) {
+        if (ch < 32 && ch != 13 && ch != 8 && ch != 10) ch = ' ';
+      } else if (ch == '\\' || ch < 32 || ch > 127) {
+        ch = ' ';
+      }
+    }
+    return ch;
+  }
+  return 0;
+}
+
+void ReadLine(Text& result, int16_t maximum, std::string_view initial) {
+  Text line(initial);
+  WriteBoth(line.view());
+  for (;;) {
+    uint8_t ch = GetKey();
+    while (ch == 0) {
+      DispatchSysopKey();
+      ch = GetKey();
+    }
+    if (ch == 13) {
+      WriteBothLn("");
+      result = line;
+      return;
+    }
+    if (ch == 8 || ch == 127) {
+      if (!line.empty()) {
+        line.PopBack();
+        WriteBoth("\b \b");
+      }
+    } else if (static_cast<int>(line.size()) < maximum) {
+      line += static_cast<char>(ch);
+      const char echo[1] = {static_cast<char>(ch)};
+      WriteBoth(std::string_view(echo, 1));
+    }
+  }
+}
+
+void MinuteStep() {
+  DoorState& door = Door();
+  if (!door.TimeFrozen) {
+    --door.MinutesLeft;
+    ++door.MinutesUsed;
+  } else {
+    door.LastMinute = door.Clock.Minute;
+  }
+  if (door.MinutesLeft == 1) TimeWarning(1);
+  if (door.MinutesLeft == 2) TimeWarning(2);
+  if (door.MinutesLeft < 1) TimeUp();
+  ShowTimeLeftField();
+}
+
+void TimeWarning(int16_t minutes) {
+  if (Door().NoTimeLimit) return;
+  FreshLine(FreshLineEnd::WithTick);
+  RememberColour();
+  WriteBoth(ColourCode(12, 0).view());
+  WriteBothLn(("  WARNING -- Only " + NumberText(minutes) + " minute(s) remaining for this call!").view());
+  WriteBoth(SavedColourCode().view());
+}
+
+void TimeUp() {
+  if (Door().NoTimeLimit) return;
+  FreshLine();
+  WriteBoth(ColourCode(12, 0).view());
+  WriteBothLn("  Sorry, daily time limit exeeded, call back tomorrow!");
+  EndCall();
+}
+
+}  // namespace vek

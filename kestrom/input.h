@@ -1,0 +1,35 @@
+// Input, time keeping and inactivity: keys of the caller and the sysop as
+// one stream, the minute ticker with its warnings and time-up, the
+// inactivity watch. Waiting blocks in the kernel until a key, a character,
+// a lost carrier or the next deadline.
+#pragma once
+
+#include <cstdint>
+
+#include "door/lenstr.h"
+#include "kestrom/door_state.h"
+
+namespace vek {
+
+// The time-keeping start-up: a handler that does nothing, and one tick that
+// brings LastMinute to the current minute without counting it.
+void StartTimeKeeping();
+
+void Tick();
+// Deadline := Clock + seconds + minutes (no new sample is taken).
+void SetDeadline(Deadline& deadline, uint16_t minutes, uint16_t seconds);
+bool DeadlineReached(const Deadline& deadline);
+Text TimeOfDayText();
+void RefreshStatusTimes();
+void WaitForInput(const Deadline& deadline);
+uint8_t GetKey();
+void ReadLine(Text& result, int16_t maximum, std::string_view initial);
+void MinuteStep();
+void TimeWarning(int16_t minutes);
+void TimeUp();
+
+// The first wait of GetKey: the time-out less the 15 seconds of grace, and
+// no wait at all for a time-out shorter than the grace.
+uint16_t FirstInactivityWait(uint16_t timeout_seconds);
+
+}  // namespace vek

@@ -1,0 +1,116 @@
+// The caller's line over the FOSSIL driver.
+#include "kestrom/line.h"
+
+#include "kestrom/console_report.h"
+#include "kestrom/door_state.h"
+#include "platform/clock.h"
+#include "platform/fossil.h"
+#include "platform/keyboard.h"
+#include "platform/program_exit.h"
+
+namespace vek {
+namespace {
+
+namespace fs = platform::fossil_status;
+
+platform::FossilDriver& Driver() { return platform::GetFossilDriver(); }
+
+// ReceiveChar's patience: the time the driver's 55000 status polls take on
+// the PC, spent here blocked in the kernel rather than spinning.
+constexpr uint32_t kReceivePatienceMs = 55;
+
+}  // namespace
+
+uint8_t SpeedParameter(uint16_t speed) {
+  switch (speed) {
+    case 300: return 0x43;
+    case 600: return 0x63;
+    case 1200: return 0x83;
+    case 2400: return 0xA3;
+    case 4800: return 0xC3;
+    case 9600: return 0xE3;
+    case 19200: return 0x03;
+    case 38400: return 0x23;
+    default: return 0x83;
+  }
+}
+
+void FossilOpen(uint32_t speed) {
+  DoorState& door = Door();
+  if (speed == 0) {
+    door.LocalMode = true;
+    return;
+  }
+  door.LocalMode = false;
+  platform::FossilInitResult init = Driver().Initialise(door.ComPort);
+  uint8_t revision = 0;
+  if (init.ax == platform::kFossilSignature) {
+    revision = init.revision;
+    Driver().SetFlowControl(0xFB);
+  }
+  if (revision == 0) {
+    // Nothing of this reaches the caller: the line is not ours.
+    door.LocalMode = true;
+    ReportOnConsole("\a\xFE Fossil driver not found or not compatible");
+    platform::ExitProgram(door.ErrorExitCode);
+  }
+  Driver().SetParameters(SpeedParameter(static_cast<uint16_t>(speed & 0xFFFF)));
+}
+
+void FossilClose() {
+  if (Door().LocalMode) return;
+  while (!OutputEmpty() && CarrierPresent()) Driver().Wait(-1, 50);
+  LineDelay(200);
+  Driver().Deinitialise();
+}
+
+bool CarrierPresent() { return !Door().LocalMode && (Driver().Status() & fs::kCarrier) != 0; }
+
+bool CharReady() { return !Door().LocalMode && (Driver().Status() & fs::kInputReady) != 0; }
+
+bool OutputEmpty() { return (Driver().Status() & fs::kOutputEmpty) != 0; }
+
+void SendChar(uint8_t ch) { Driver().Transmit(ch); }
+
+bool ReceiveChar(uint8_t& ch) {
+  bool ready = CharReady();
+  if (!ready && CarrierPresent()) {
+    Driver().Wait(-1, kReceivePatienceMs);
+    ready = CharReady();
+  }
+  ch = ready ? Driver().Receive() : 0;
+  return ready;
+}
+
+void SetDtr(bool on) { Driver().SetDtr(on); }
+
+void PurgeOutput() { Driver().PurgeOutput(); }
+
+void DropLine() {
+  SetDtr(true);
+  LineDelay(250);
+  SetDtr(false);
+  LineDelay(250);
+  SetDtr(true);
+  LineDelay(250);
+  SetDtr(false);
+}
+
+void WaitLineOrKeyboard(uint32_t ms) {
+  int keyboard_fd = platform::GetKeyboard().WaitDescriptor();
+  if (Door().LocalMode) platform::WaitForKeyboard(keyboard_fd, ms);
+  else Driver().Wait(keyboard_fd, ms);
+}
+
+void LineDelay(uint32_t ms) {
+  if (Door().LocalMode) {
+    platform::GetClock().WaitMs(ms);
+    return;
+  }
+  platform::Clock& clock = platform::GetClock();
+  const uint64_t until = clock.MonotonicMs() + ms;
+  for (uint64_t now = clock.MonotonicMs(); now < until; now = clock.MonotonicMs())
+    Driver().Wait(-1, static_cast<uint32_t>(until - now));
+}
+
+}  // namespace vek

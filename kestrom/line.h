@@ -1,0 +1,36 @@
+// The caller's line: the thin layer over the FOSSIL driver that the rest of
+// the library uses. In local mode nothing touches the driver and every
+// status query answers as if nothing were there.
+#pragma once
+
+#include <cstdint>
+
+namespace vek {
+
+// The parameter byte of function 00h for a speed: 8N1 with the speed code.
+uint8_t SpeedParameter(uint16_t speed);
+
+// Speed 0 is a local call; otherwise opens the line, or ends the program
+// with the missing-driver message when the endpoint does not answer.
+void FossilOpen(uint32_t speed);
+// Normal end of a remote call: drain while the caller is there, release.
+void FossilClose();
+
+bool CarrierPresent();
+bool CharReady();
+bool OutputEmpty();
+void SendChar(uint8_t ch);
+// A character when one comes within the driver's patience; false otherwise.
+bool ReceiveChar(uint8_t& ch);
+void SetDtr(bool on);
+void PurgeOutput();
+// The DTR pulse that makes the modem hang up; DTR stays low.
+void DropLine();
+
+// Blocks in the kernel for up to `ms` until the line or the local keyboard
+// has something (the line's output moves meanwhile).
+void WaitLineOrKeyboard(uint32_t ms);
+// A pause of `ms` during which queued output still reaches the caller.
+void LineDelay(uint32_t ms);
+
+}  // namespace vek

@@ -1,0 +1,108 @@
+// The FOSSIL driver the door talks to the caller through: the services the
+// door uses, with the registers' meaning kept (status bits, 1954h and the
+// revision, the speed byte). Port COMn is reached through the endpoint named
+// in VEK_COMn: a serial device, fd:N, stdio or tcp-listen:ADDR:PORT, with
+// ",telnet" to speak telnet. A fake driver serves the tests.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vek::platform {
+
+// Bits of the status word that function 03h returns in AX.
+namespace fossil_status {
+constexpr uint16_t kCarrier = 0x0080;      // AL bit 7: carrier detect
+constexpr uint16_t kInputReady = 0x0100;   // AH bit 0: input data available
+constexpr uint16_t kOutputEmpty = 0x4000;  // AH bit 6: output buffer empty
+}  // namespace fossil_status
+
+constexpr uint16_t kFossilSignature = 0x1954;
+
+// Answer of function 04h.
+struct FossilInitResult {
+  uint16_t ax = 0;        // 1954h when a driver answers
+  uint8_t revision = 0;   // BH
+};
+
+class FossilDriver {
+ public:
+  virtual ~FossilDriver() = default;
+  virtual void SetParameters(uint8_t parameter_byte) = 0;  // 00h
+  virtual void Transmit(uint8_t ch) = 0;                   // 01h, waits for room
+  virtual uint8_t Receive() = 0;                           // 02h, waits for a character
+  virtual uint16_t Status() = 0;                           // 03h, no system call
+  virtual FossilInitResult Initialise(uint8_t port) = 0;   // 04h
+  virtual void Deinitialise() = 0;                         // 05h
+  virtual void SetDtr(bool on) = 0;                        // 06h
+  virtual void PurgeOutput() = 0;                          // 09h
+  virtual void SetFlowControl(uint8_t mask) = 0;           // 0Fh
+
+  // Blocks in the kernel until the line or the keyboard descriptor (-1 for
+  // none) may have something, output can move, the carrier drops, or the
+  // timeout passes; moves what it can between the queues and the line.
+  // A driver without a descriptor waits on the clock in use instead.
+  virtual void Wait(int keyboard_fd, uint32_t timeout_ms) = 0;
+};
+
+// The driver in use: the endpoints of VEK_COMn unless a test set another.
+FossilDriver& GetFossilDriver();
+void SetFossilDriver(FossilDriver* driver);  // nullptr restores the real one
+
+// The endpoint text of port 0..3 (COM1..COM4): VEK_COMn or /dev/ttyS<n-1>.
+std::string FossilEndpointName(uint8_t port);
+// True when the endpoint of the port is the caller on standard input and
+// output (the sysop's console must then stay headless).
+bool EndpointIsStdio(uint8_t port);
+
+// Blocks until the keyboard descriptor is readable or the timeout passes;
+// without a descriptor waits on the clock in use (a fake clock advances).
+void WaitForKeyboard(int keyboard_fd, uint32_t timeout_ms);
+
+// A driver in memory for tests: bytes sent are kept, bytes for the door are
+// scripted at moments of the clock in use, the carrier can be dropped at a
+// moment, and every driver call is recorded.
+class FakeFossil final : public FossilDriver {
+ public:
+  // What function 04h answers.
+  uint16_t answer_ax = kFossilSignature;
+  uint8_t answer_revision = 5;
+
+  void SetParameters(uint8_t parameter_byte) override;
+  void Transmit(uint8_t ch) override;
+  uint8_t Receive() override;
+  uint16_t Status() override;
+  FossilInitResult Initialise(uint8_t port) override;
+  void Deinitialise() override;
+  void SetDtr(bool on) override;
+  void PurgeOutput() override;
+  void SetFlowControl(uint8_t mask) override;
+  void Wait(int keyboard_fd, uint32_t timeout_ms) override;
+
+  // Input from the caller, due at a moment of the clock (monotonic ms).
+  void Send(uint64_t at_ms, const std::string& bytes);
+  // The caller hangs up at this moment.
+  void DropCarrierAt(uint64_t at_ms) { carrier_drop_ms_ = at_ms; }
+  // Bytes the door sent.
+  const std::string& Sent() const { return sent_; }
+  void ClearSent() { sent_.clear(); }
+
+  // The calls made, as short names ("04h", "0Fh FB", "00h 23", "06h 1"...).
+  std::vector<std::string> calls;
+  int initialised_port = -1;
+
+ private:
+  bool Carrier() const;
+  struct Input {
+    uint64_t at_ms;
+    uint8_t ch;
+  };
+  std::deque<Input> input_;
+  std::string sent_;
+  uint64_t carrier_drop_ms_ = UINT64_MAX;
+};
+
+}  // namespace vek::platform
