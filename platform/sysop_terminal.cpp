@@ -50,6 +50,9 @@ struct Terminal {
   bool suspended = false;
   bool leave_final_screen = false;
   bool utf8 = false;
+  // A terminal with a Meta key that sets the eighth bit: only outside UTF-8,
+  // where such bytes cannot be characters.
+  bool eight_bit_meta = false;
   bool hook_registered = false;
   SCREEN* screen = nullptr;
   FILE* out = nullptr;  // opened here (from /dev/tty) or stdout
@@ -224,6 +227,10 @@ bool NamedKeyOf(int keycode, NamedKey* key) {
   }
 }
 
+bool IsAltable(wint_t ch) {
+  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+}
+
 // Moves everything the terminal has sent into the decoder, without waiting.
 void PumpInput(Terminal& t) {
   if (!t.active || t.suspended) return;
@@ -241,6 +248,8 @@ void PumpInput(Terminal& t) {
       } else if (NamedKeyOf(static_cast<int>(wch), &key)) {
         t.keys.FeedNamed(key, now);
       }
+    } else if (t.eight_bit_meta && wch >= 0x80 && wch <= 0xFF && IsAltable(wch & 0x7F)) {
+      t.keys.FeedMeta(static_cast<uint32_t>(wch & 0x7F), now);
     } else {
       t.keys.FeedChar(static_cast<uint32_t>(wch), now);
     }
@@ -460,13 +469,17 @@ bool TakeOver(Terminal& t, const SysopTerminalOptions& options) {
   set_term(t.screen);
   t.leave_final_screen = options.leave_final_screen;
   if (t.leave_final_screen) StayOnMainScreen(t);
-  cbreak();
+  // Raw, so that Ctrl-C, Ctrl-S and Ctrl-Q are keys as on the PC (3, 19, 17)
+  // and a stray Ctrl-C cannot stop a maintenance run half way.
+  raw();
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
   set_escdelay(25);
+  t.eight_bit_meta = !t.utf8 && tigetflag("km") > 0;
+  if (t.eight_bit_meta) meta(stdscr, TRUE);
   SetUpColours(t);
   InstallSignalHandlers(t);
   t.active = true;
@@ -483,7 +496,10 @@ bool StartSysopTerminal(const SysopTerminalOptions& options) {
   Terminal& t = Term();
   if (!t.hook_registered) {
     t.hook_registered = true;
-    AddExitHook([] { StopSysopTerminal(); });
+    AddExitHook([] {
+      Term().hook_registered = false;
+      StopSysopTerminal();
+    });
     std::atexit([] {
       Terminal& term = Term();
       if (term.active && !term.suspended) endwin();
@@ -557,8 +573,10 @@ std::string ScreenAsText() {
     size_t keep = 0;
     for (int column = 1; column <= TextScreen::kColumns; ++column) {
       uint8_t ch = screen.Char(column, row);
-      AppendUtf8(line, Cp437Glyph(ch));
-      if (ch != 0 && ch != ' ' && ch != 0xFF) keep = line.size();
+      // The no-break space (255) is a blank like 0 and 32 in the text.
+      bool blank = ch == 0 || ch == ' ' || ch == 0xFF;
+      AppendUtf8(line, blank ? ' ' : Cp437Glyph(ch));
+      if (!blank) keep = line.size();
     }
     line.resize(keep);
     out += line;

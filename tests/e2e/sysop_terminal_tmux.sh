@@ -131,8 +131,42 @@ signalled() {
   fi
 }
 
+# The terminal handed to a command and taken back: the command sees a sane
+# terminal, and afterwards the whole screen is drawn again and keys still come.
+shell() {
+  session=shell
+  keys="$work/shell.keys"
+  tm new-session -d -s "$session" -x 100 -y 30 \
+    "env LANG=C.UTF-8 TERM=tmux-256color $demo --shell 'stty -a >$work/shell.stty; echo in-the-shell; sleep 0.3' $keys 2; sleep 10"
+  wait_for pane_has "$session" "Ready" || { fail "shell: the demo did not start"; return; }
+  tm send-keys -t "$session" a
+  if ! wait_for pane_has "$session" in-the-shell; then
+    fail "shell: the command did not get the terminal"
+    return
+  fi
+  if grep -q "icanon" "$work/shell.stty" && ! grep -q -- "-echo " "$work/shell.stty"; then
+    passed=$((passed + 1))
+  else
+    fail "shell: the command got a terminal without echo or line mode"
+  fi
+  if wait_for pane_has "$session" "Key 1: 97" && ! pane_has "$session" in-the-shell &&
+    pane_has "$session" "Vekmark demo"; then
+    passed=$((passed + 1))
+  else
+    fail "shell: the screen was not drawn again"
+    tm capture-pane -p -t "$session" | head -10
+  fi
+  tm send-keys -t "$session" Up
+  if wait_for lines_in "$keys" 2 && [ "$(tr '\n' ',' <"$keys")" = "97,0 72," ]; then
+    passed=$((passed + 1))
+  else
+    fail "shell: keys after the command decoded as $(tr '\n' ',' <"$keys")"
+  fi
+}
+
 run leave
 run door
+shell
 signalled TERM
 signalled HUP
 signalled INT

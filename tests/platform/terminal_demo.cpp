@@ -1,7 +1,8 @@
 // A small program for the terminal tests: draws a CP437 box in colours into
 // the video memory, shows it on the sysop's terminal, reads a number of keys
 // and writes each decoded key to a file, one line per key ("0 60", "27"),
-// and its process id to that file's name with ".pid" added.
+// and its process id to that file's name with ".pid" added. It can hand the
+// terminal to a command in between, as the sysop's shell does.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -34,13 +35,23 @@ void DrawBox() {
 
 int Run(int argc, char** argv) {
   bool leave = false;
+  std::string shell;
   int arg = 1;
-  if (arg < argc && std::string(argv[arg]) == "--leave") {
-    leave = true;
-    ++arg;
+  for (; arg < argc; ++arg) {
+    std::string option = argv[arg];
+    if (option == "--leave") {
+      leave = true;
+    } else if (option == "--shell" && arg + 1 < argc) {
+      shell = argv[++arg];
+    } else {
+      break;
+    }
   }
   if (argc - arg != 2) {
-    std::fprintf(stderr, "Usage: terminal_demo [--leave] KEY_FILE KEY_COUNT\n");
+    std::fprintf(stderr,
+                 "Usage: terminal_demo [--leave] [--shell COMMAND] KEY_FILE KEY_COUNT\n"
+                 "Draws a box, reads KEY_COUNT keys into KEY_FILE; with --shell, runs\n"
+                 "COMMAND on the handed-back terminal after the first key.\n");
     return 2;
   }
   std::string key_file = argv[arg];
@@ -72,6 +83,12 @@ int Run(int argc, char** argv) {
     std::fflush(out);
     Put(1, 8, "Key " + std::to_string(i + 1) + ": " + line + "   ", 0x0B);
     RefreshSysopTerminal();
+    if (i == 0 && !shell.empty()) {
+      SuspendSysopTerminal();
+      int status = std::system(shell.c_str());
+      (void)status;
+      ResumeSysopTerminal();
+    }
   }
   Put(1, 9, "Done", 0x0F);
   std::fclose(out);
