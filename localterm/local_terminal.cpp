@@ -175,16 +175,8 @@ void EraseInLine() {
   }
 }
 
-// More rows than the window holds act as the window's height.
-void InsertRows() {
-  const int n = std::min<int>(g_term.Params[1], WindowRows());
-  for (int i = 0; i < n; ++i) platform::CrtInsertRow();
-}
-
-void DeleteRows() {
-  const int n = std::min<int>(g_term.Params[1], WindowRows());
-  for (int i = 0; i < n; ++i) platform::CrtDeleteRow();
-}
+void InsertRows() { platform::CrtInsertRows(g_term.Params[1]); }
+void DeleteRows() { platform::CrtDeleteRows(g_term.Params[1]); }
 
 void CursorReport() {
   g_term.SavedRow = g_term.Params[1];
@@ -240,7 +232,7 @@ void FinalCharacter(uint8_t c) {
 
 // ---- AVATAR -----------------------------------------------------------
 
-void AvtCommandByte(uint8_t c) {
+[[gnu::noinline]] void AvtCommandByte(uint8_t c) {
   TerminalFlags& flags = SharedTerminalFlags();
   switch (c) {
     case 1:
@@ -281,7 +273,7 @@ void AvtCommandByte(uint8_t c) {
       g_term.state = TerminalState::AvtArea;
       return;
     case kCtrlY:
-      g_term.SeqText = {};
+      g_term.SeqText.Truncate(0);
       g_term.state = TerminalState::AvtPatternLength;
       return;
     default:
@@ -291,7 +283,7 @@ void AvtCommandByte(uint8_t c) {
   g_term.state = TerminalState::Normal;
 }
 
-void AvtRepeatByte(uint8_t c) {
+[[gnu::noinline]] void AvtRepeatByte(uint8_t c) {
   if (g_term.SeqText.empty()) {
     g_term.SeqText += static_cast<char>(c);
     return;
@@ -318,7 +310,7 @@ struct DepthGuard {
   ~DepthGuard() { --g_term.pattern_depth; }
 };
 
-void AvtPatternByte(uint8_t c) {
+[[gnu::noinline]] void AvtPatternByte(uint8_t c) {
   if (g_term.SeqText.size() < g_term.ParamIndex) {
     g_term.SeqText += static_cast<char>(c);
     return;
@@ -349,13 +341,13 @@ void InitialiseArea(uint8_t fill, int lines, int columns) {
     for (int col = left; col <= right; ++col) screen.SetCell(col, r, fill, attr);
 }
 
-void AvtAreaByte(uint8_t c) {
+[[gnu::noinline]] void AvtAreaByte(uint8_t c) {
   switch (++g_term.ParamIndex) {
     case 1:
       if (!SharedTerminalFlags().MonoMode) CrtSetTextAttr(c);
       break;
     case 2:
-      g_term.SeqText = {};
+      g_term.SeqText.Truncate(0);
       g_term.SeqText += static_cast<char>(c);
       break;
     case 3:
@@ -397,7 +389,7 @@ void CsiNumberByte(uint8_t c) {
   }
 }
 
-void MusicTextByte(uint8_t c) {
+[[gnu::noinline]] void MusicTextByte(uint8_t c) {
   if (c == 3 || c == 14) {
     g_term.state = TerminalState::Normal;
     if (!SharedTerminalFlags().QuietMode) PlayMusic(g_term.SeqText);
@@ -435,7 +427,7 @@ void EmulateChar(uint8_t c) {
         return;
       }
       if (c == kCtrlY) {
-        t.SeqText = {};
+        t.SeqText.Truncate(0);
         t.state = TerminalState::AvtRepeat;
         return;
       }
@@ -448,7 +440,7 @@ void EmulateChar(uint8_t c) {
       break;
     case TerminalState::EscSeen:
       if (c == '[') {
-        t.SeqText = {};
+        t.SeqText.Truncate(0);
         t.Params.fill(0);
         t.ParamIndex = 1;
         t.state = TerminalState::CsiStart;

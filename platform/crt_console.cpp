@@ -7,34 +7,26 @@
 #include "platform/text_screen.h"
 
 namespace vek::platform {
+
+namespace crt_detail {
+TextScreen& BindScreen() {
+  g_state.screen = &VideoMemory();
+  return *g_state.screen;
+}
+}  // namespace crt_detail
+
 namespace {
 
+using crt_detail::Screen;
 constexpr int kStride = TextScreen::kColumns;
+crt_detail::CrtState& g_crt = crt_detail::g_state;
 
-// The console's state. The cursor is kept in screen coordinates, which is
-// what the cell writes need; WhereX/WhereY translate.
-struct CrtState {
-  CrtWindow window;
-  int column = 1;  // screen column of the cursor
-  int row = 1;     // screen row of the cursor
-  uint8_t attr = 0x07;
-  int screen_columns = 80;
-};
-
-CrtState g_crt;
-
-TextScreen& Screen() {
-  static TextScreen& screen = VideoMemory();
-  return screen;
-}
+// The cursor lives in the video memory's hardware cursor, so there is no
+// second copy to keep in step on every write.
+int& CursorColumn() { return Screen().cursor_column; }
+int& CursorRow() { return Screen().cursor_row; }
 
 uint16_t Blank() { return static_cast<uint16_t>(' ' | (g_crt.attr << 8)); }
-
-void SyncHardwareCursor() {
-  TextScreen& screen = Screen();
-  screen.cursor_column = g_crt.column;
-  screen.cursor_row = g_crt.row;
-}
 
 // Fills columns [left, right] of one screen row with the blank cell.
 void FillRow(int row, int left, int right, uint16_t cell) {
@@ -42,94 +34,103 @@ void FillRow(int row, int left, int right, uint16_t cell) {
   for (int c = left; c <= right; ++c) line[c - 1] = cell;
 }
 
-// Moves the window's rows [from, bottom] up by one (a blank row comes in at
-// the bottom), or down by one from `from` (the last row is lost).
-void ScrollUpFrom(int from) {
+// Moves the window's rows [from, bottom] up by n (blank rows come in at the
+// bottom), or down by n from `from` (the last rows are lost); n is at most
+// the number of rows moved. A window as wide as the buffer is one block.
+void MoveRows(int from, int n, bool up) {
   const CrtWindow& w = g_crt.window;
   uint16_t* cells = Screen().Words().data();
+  const int rows = w.bottom - from + 1;
+  if (n > rows) n = rows;
+  const int kept = rows - n;
   const size_t width = static_cast<size_t>(w.right - w.left + 1);
-  for (int r = from; r < w.bottom; ++r)
-    std::memmove(cells + (r - 1) * kStride + (w.left - 1), cells + r * kStride + (w.left - 1),
-                 width * sizeof(uint16_t));
-  FillRow(w.bottom, w.left, w.right, Blank());
-  Screen().Touch();
-}
-
-void ScrollDownFrom(int from) {
-  const CrtWindow& w = g_crt.window;
-  uint16_t* cells = Screen().Words().data();
-  const size_t width = static_cast<size_t>(w.right - w.left + 1);
-  for (int r = w.bottom; r > from; --r)
-    std::memmove(cells + (r - 1) * kStride + (w.left - 1), cells + (r - 2) * kStride + (w.left - 1),
-                 width * sizeof(uint16_t));
-  FillRow(from, w.left, w.right, Blank());
+  uint16_t* first = cells + (from - 1) * kStride + (w.left - 1);
+  if (kept > 0) {
+    if (width == static_cast<size_t>(kStride)) {
+      uint16_t* dst = up ? first : first + n * kStride;
+      const uint16_t* src = up ? first + n * kStride : first;
+      std::memmove(dst, src, static_cast<size_t>(kept) * kStride * sizeof(uint16_t));
+    } else if (up) {
+      for (int r = 0; r < kept; ++r)
+        std::memmove(first + r * kStride, first + (r + n) * kStride, width * sizeof(uint16_t));
+    } else {
+      for (int r = kept - 1; r >= 0; --r)
+        std::memmove(first + (r + n) * kStride, first + r * kStride, width * sizeof(uint16_t));
+    }
+  }
+  const uint16_t blank = Blank();
+  const int blank_from = up ? w.bottom - n + 1 : from;
+  for (int r = blank_from; r < blank_from + n; ++r) FillRow(r, w.left, w.right, blank);
   Screen().Touch();
 }
 
 void LineFeed() {
-  if (g_crt.row < g_crt.window.bottom)
-    ++g_crt.row;
+  if (CursorRow() < g_crt.window.bottom)
+    ++CursorRow();
   else
-    ScrollUpFrom(g_crt.window.top);
+    MoveRows(g_crt.window.top, 1, true);
+}
+
+// Others may place the hardware cursor directly; one outside the window is
+// brought back to the window's nearest cell before it is written at.
+void KeepCursorInWindow() {
+  const CrtWindow& w = g_crt.window;
+  int& c = CursorColumn();
+  int& r = CursorRow();
+  if (c < w.left || c > w.right || r < w.top || r > w.bottom) {
+    c = c < w.left ? w.left : (c > w.right ? w.right : c);
+    r = r < w.top ? w.top : (r > w.bottom ? w.bottom : r);
+  }
 }
 
 }  // namespace
 
 void CrtReset() {
-  g_crt = CrtState{};
+  g_crt = crt_detail::CrtState{};
   Screen().video_mode = 3;
-  SyncHardwareCursor();
+  CursorColumn() = 1;
+  CursorRow() = 1;
 }
-
-CrtWindow CrtGetWindow() { return g_crt.window; }
 
 void CrtSetWindow(int left, int top, int right, int bottom) {
   if (left < 1 || top < 1 || right > g_crt.screen_columns || bottom > TextScreen::kRows) return;
   if (left > right || top > bottom) return;
   g_crt.window = CrtWindow{left, top, right, bottom};
-  g_crt.column = left;
-  g_crt.row = top;
-  SyncHardwareCursor();
+  CursorColumn() = left;
+  CursorRow() = top;
 }
-
-int CrtWhereX() { return g_crt.column - g_crt.window.left + 1; }
-int CrtWhereY() { return g_crt.row - g_crt.window.top + 1; }
 
 void CrtGotoXY(int column, int row) {
   const CrtWindow& w = g_crt.window;
   if (column < 1 || row < 1 || column > w.right - w.left + 1 || row > w.bottom - w.top + 1) return;
-  g_crt.column = w.left + column - 1;
-  g_crt.row = w.top + row - 1;
-  SyncHardwareCursor();
+  CursorColumn() = w.left + column - 1;
+  CursorRow() = w.top + row - 1;
 }
 
-uint8_t CrtTextAttr() { return g_crt.attr; }
-void CrtSetTextAttr(uint8_t attr) { g_crt.attr = attr; }
-
-void CrtWrite(uint8_t ch) {
+void crt_detail::WriteSlow(uint8_t ch) {
+  KeepCursorInWindow();
   switch (ch) {
     case 13:
-      g_crt.column = g_crt.window.left;
+      CursorColumn() = g_crt.window.left;
       break;
     case 10:
       LineFeed();
       break;
     case 8:
-      if (g_crt.column > g_crt.window.left) --g_crt.column;
+      if (CursorColumn() > g_crt.window.left) --CursorColumn();
       break;
     default: {
       TextScreen& screen = Screen();
-      screen.Words()[(g_crt.row - 1) * kStride + (g_crt.column - 1)] =
+      screen.Words()[(CursorRow() - 1) * kStride + (CursorColumn() - 1)] =
           static_cast<uint16_t>(ch | (g_crt.attr << 8));
       screen.Touch();
-      if (++g_crt.column > g_crt.window.right) {
-        g_crt.column = g_crt.window.left;
+      if (++CursorColumn() > g_crt.window.right) {
+        CursorColumn() = g_crt.window.left;
         LineFeed();
       }
       break;
     }
   }
-  SyncHardwareCursor();
 }
 
 void CrtClearWindow() {
@@ -137,18 +138,26 @@ void CrtClearWindow() {
   const uint16_t blank = Blank();
   for (int r = w.top; r <= w.bottom; ++r) FillRow(r, w.left, w.right, blank);
   Screen().Touch();
-  g_crt.column = w.left;
-  g_crt.row = w.top;
-  SyncHardwareCursor();
+  CursorColumn() = w.left;
+  CursorRow() = w.top;
 }
 
 void CrtClearToEndOfLine() {
-  FillRow(g_crt.row, g_crt.column, g_crt.window.right, Blank());
+  KeepCursorInWindow();
+  FillRow(CursorRow(), CursorColumn(), g_crt.window.right, Blank());
   Screen().Touch();
 }
 
-void CrtInsertRow() { ScrollDownFrom(g_crt.row); }
-void CrtDeleteRow() { ScrollUpFrom(g_crt.row); }
+void CrtInsertRow() { CrtInsertRows(1); }
+void CrtDeleteRow() { CrtDeleteRows(1); }
+void CrtInsertRows(int n) {
+  KeepCursorInWindow();
+  if (n > 0) MoveRows(CursorRow(), n, false);
+}
+void CrtDeleteRows(int n) {
+  KeepCursorInWindow();
+  if (n > 0) MoveRows(CursorRow(), n, true);
+}
 
 void CrtClearRect(int left, int top, int right, int bottom) {
   if (left < 1) left = 1;
@@ -168,9 +177,8 @@ void CrtSetTextMode(int mode) {
   screen.Clear(0x07);
   g_crt.screen_columns = mode <= 1 ? 40 : 80;
   g_crt.window = CrtWindow{1, 1, g_crt.screen_columns, TextScreen::kRows};
-  g_crt.column = 1;
-  g_crt.row = 1;
-  SyncHardwareCursor();
+  CursorColumn() = 1;
+  CursorRow() = 1;
 }
 
 int CrtScreenColumns() { return g_crt.screen_columns; }

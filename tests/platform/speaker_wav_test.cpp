@@ -1,0 +1,115 @@
+// VEK_SPEAKER=wav:FILE: tones and silences land in a WAV file with the
+// lengths the clock in use gives them, and sox hears the right pitch.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/speaker.h"
+
+namespace vek::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WavSpeakerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("vek_wav_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    wav_ = dir_ / "tune.wav";
+    SetClock(&clock_);
+    setenv("VEK_SPEAKER", ("wav:" + wav_.string()).c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("VEK_SPEAKER");
+    SetClock(nullptr);
+    fs::remove_all(dir_);
+  }
+  std::string Read() {
+    std::ifstream in(wav_, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  static uint32_t Le32(const std::string& b, size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(b[at + i]);
+    return v;
+  }
+  fs::path dir_, wav_;
+  FakeClock clock_;
+};
+
+TEST_F(WavSpeakerTest, SegmentsFollowTheClock) {
+  {
+    auto speaker = MakeConfiguredSpeaker();
+    clock_.WaitMs(300);  // silence before the first tone is not written
+    speaker->Sound(440);
+    clock_.WaitMs(100);
+    speaker->NoSound();
+    clock_.WaitMs(100);
+    speaker->Sound(880);
+    clock_.WaitMs(100);
+    speaker->NoSound();
+    // The header is right before the speaker goes away.
+    const std::string bytes = Read();
+    ASSERT_GE(bytes.size(), 44u);
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.substr(8, 4), "WAVE");
+    EXPECT_EQ(Le32(bytes, 40), 3u * 2205u * 2u);
+  }
+  const std::string bytes = Read();
+  EXPECT_EQ(bytes.size(), 44u + 3u * 2205u * 2u);
+  EXPECT_EQ(Le32(bytes, 4), bytes.size() - 8);
+  EXPECT_EQ(Le32(bytes, 24), 22050u);
+  // The gap is silent; the tones are not.
+  EXPECT_EQ(bytes[44 + 2 * 2205 + 100], 0);
+  bool loud = false;
+  for (size_t i = 44; i < 44 + 400; ++i) loud |= bytes[i] != 0;
+  EXPECT_TRUE(loud);
+}
+
+TEST_F(WavSpeakerTest, SoxMeasuresTheTone) {
+  if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "sox is not installed";
+  {
+    auto speaker = MakeConfiguredSpeaker();
+    speaker->Sound(523);
+    clock_.WaitMs(2000);
+    speaker->NoSound();
+  }
+  const fs::path stat = dir_ / "stat.txt";
+  const std::string command = "sox '" + wav_.string() + "' -n stat 2>'" + stat.string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream in(stat);
+  std::string line;
+  int hz = 0;
+  while (std::getline(in, line))
+    if (line.rfind("Rough", 0) == 0) hz = std::atoi(line.substr(line.find(':') + 1).c_str());
+  EXPECT_NEAR(hz, 523, 523 * 0.02);
+}
+
+TEST_F(WavSpeakerTest, AnUnwritablePathIsSilent) {
+  setenv("VEK_SPEAKER", ("wav:" + (dir_ / "missing" / "x.wav").string()).c_str(), 1);
+  auto speaker = MakeConfiguredSpeaker();
+  speaker->Sound(440);  // must simply do nothing
+  speaker->NoSound();
+  EXPECT_FALSE(fs::exists(dir_ / "missing"));
+}
+
+TEST(SpeakerSelection, NoneAndUnknownAreSilent) {
+  for (const char* setting : {"none", "", "beeper"}) {
+    setenv("VEK_SPEAKER", setting, 1);
+    auto speaker = MakeConfiguredSpeaker();
+    ASSERT_NE(speaker, nullptr);
+    EXPECT_NE(dynamic_cast<SilentSpeaker*>(speaker.get()), nullptr) << setting;
+  }
+  unsetenv("VEK_SPEAKER");
+}
+
+}  // namespace
+}  // namespace vek::platform
