@@ -2,6 +2,11 @@
 // how long, and which settings one tune leaves for the next.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "localterm/ansi_music.h"
@@ -58,6 +63,8 @@ struct MusicCase {
   std::vector<Tone> tones;  // sounding parts, silences left out
   uint64_t total_ms;
 };
+
+void PrintTo(const MusicCase& c, std::ostream* os) { *os << c.name; }
 
 class MusicCases : public MusicTest, public ::testing::WithParamInterface<MusicCase> {};
 
@@ -176,6 +183,35 @@ TEST_F(MusicTest, ManyDotsNeitherOverflowNorStall) {
   ASSERT_EQ(tones.size(), 1u);
   EXPECT_GT(tones[0].ms, 0u);
   EXPECT_LE(clock_.TotalWaitedMs(), 65535u);
+}
+
+TEST_F(MusicTest, WavSpeakerRecordsTheNotesPitch) {
+  if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "sox is not installed";
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("vek_music_wav_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  fs::create_directories(dir);
+  const fs::path wav = dir / "a.wav";
+  setenv("VEK_SPEAKER", ("wav:" + wav.string()).c_str(), 1);
+  {
+    std::unique_ptr<platform::Speaker> recorder = platform::MakeConfiguredSpeaker();
+    platform::SetSpeaker(recorder.get());
+    PlayMusic("MLO2L1A");  // a whole A of octave 2, held: 2000 ms of 440 Hz
+    platform::SetSpeaker(&speaker_);
+  }
+  unsetenv("VEK_SPEAKER");
+  const fs::path stat = dir / "stat.txt";
+  ASSERT_EQ(std::system(("sox '" + wav.string() + "' -n stat 2>'" + stat.string() + "'").c_str()), 0);
+  std::ifstream in(stat);
+  std::string line;
+  int hz = 0;
+  double seconds = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind("Rough", 0) == 0) hz = std::atoi(line.substr(line.find(':') + 1).c_str());
+    if (line.rfind("Length", 0) == 0) seconds = std::atof(line.substr(line.find(':') + 1).c_str());
+  }
+  fs::remove_all(dir);
+  EXPECT_NEAR(hz, 440, 440 * 0.02);
+  EXPECT_NEAR(seconds, 2.0, 0.01);
 }
 
 }  // namespace

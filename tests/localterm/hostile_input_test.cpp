@@ -73,6 +73,8 @@ struct HostileCase {
   std::string input;
 };
 
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
 class HostileInput : public ::testing::TestWithParam<HostileCase> {
  protected:
   void SetUp() override {
