@@ -62,19 +62,18 @@ uint8_t MakeAttr(uint8_t fg, uint8_t bg) { return static_cast<uint8_t>((bg << 4)
 void FastWrite(int column, int row, uint8_t attr, std::string_view text) {
   if (text.empty()) return;
   platform::TextScreen& video = platform::VideoMemory();
-  auto& words = video.Words();
+  uint16_t* words = video.Words().data();
   long cell = static_cast<long>(row - 1) * platform::TextScreen::kColumns + (column - 1);
-  for (char c : text) {
-    if (cell >= 0 && cell < platform::TextScreen::kCells)
-      words[static_cast<std::size_t>(cell)] =
-          static_cast<uint16_t>(static_cast<uint8_t>(c) | (attr << 8));
+  const uint16_t high = static_cast<uint16_t>(attr << 8);
+  for (unsigned char c : text) {
+    if (cell >= 0 && cell < platform::TextScreen::kCells) words[cell] = static_cast<uint16_t>(c | high);
     ++cell;
   }
   video.Touch();
 }
 
 void WriteAt(int column, int row, uint8_t fg, uint8_t bg, std::string_view text) {
-  FastWrite(column, row, MakeAttr(fg, bg), LeftPart(text, 80));
+  FastWrite(column, row, MakeAttr(fg, bg), text.substr(0, std::min<std::size_t>(text.size(), 80)));
 }
 
 void WriteCentred(int row, uint8_t fg, uint8_t bg, std::string_view text) {

@@ -124,15 +124,22 @@ void ReadMaintControlFile() {
   m.UpgradedCount = m.DowngradedCount = 0;
 }
 
+const std::vector<std::string>* LetterTemplate(const Text& name) {
+  auto& cache = Maint().Templates;
+  auto it = cache.find(name.str());
+  if (it == cache.end()) it = cache.emplace(name.str(), platform::ReadTextLines(name.view(), om::kRead)).first;
+  return it->second ? &*it->second : nullptr;
+}
+
 void CheckLetterFiles() {
   MaintState& m = Maint();
-  auto up = platform::DosFile::Open(m.UpLetterFile.view(), om::kRead);
+  const bool up = LetterTemplate(m.UpLetterFile) != nullptr;
   if (!up) OperatorText("Cannot find " + m.UpLetterFile.str() + "!\n");
-  auto down = platform::DosFile::Open(m.DownLetterFile.view(), om::kRead);
+  const bool down = LetterTemplate(m.DownLetterFile) != nullptr;
   if (!down) OperatorText("Cannot find " + m.DownLetterFile.str() + "!\n");
   // Both or neither: with one missing, the built-in letters stand in for
   // both kinds rather than the run failing at the first letter of that kind.
-  m.LetterFilesOk = up.has_value() && down.has_value();
+  m.LetterFilesOk = up && down;
 }
 
 void DrawRunWindow() {
@@ -169,6 +176,14 @@ void AddDossierLine(std::string_view text) {
 
 void PauseCheck(uint32_t ms) {
   if (Maint().SilentRun) return;
+  // Asking a terminal whether a key waits is a system call; a run does
+  // thousands of users a second, so the keyboard is asked at most once a
+  // millisecond of the clock. A key pressed is still seen at once to a
+  // person's eye, and none is lost: it waits in the terminal's queue.
+  static uint64_t last_look = UINT64_MAX;
+  const uint64_t now = platform::GetClock().MonotonicMs();
+  if (now == last_look) return;
+  last_look = now;
   platform::Keyboard& keys = platform::GetKeyboard();
   if (!keys.KeyWaiting()) return;
   if (keys.ReadKey() != ' ') return;

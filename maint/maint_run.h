@@ -5,6 +5,8 @@
 #pragma once
 
 #include <array>
+#include <map>
+#include <string>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -60,6 +62,9 @@ struct MaintState {
   bool LetterIsRestore = false;
   MsgText Letter;
   std::optional<platform::DosFile> LogFile, StageFile;
+  // Letter templates by name, read once: their lines, or nothing when the
+  // file cannot be opened. A run posts thousands of letters from two files.
+  std::map<std::string, std::optional<std::vector<std::string>>> Templates;
   // The sysop's terminal shows the screen (main sets it).
   bool HoldsTerminal = false;
 };
@@ -96,6 +101,8 @@ void SetHoldOperatorText(bool hold);
 void ReadMaintControlFile();
 // Opens both templates; says which is missing. LetterFilesOk := both found.
 void CheckLetterFiles();
+// A template's lines (read on first use), or nullptr when it cannot be opened.
+const std::vector<std::string>* LetterTemplate(const Text& name);
 
 void DrawRunWindow();
 void RunPass();

@@ -12,8 +12,6 @@
 namespace vek {
 namespace {
 
-namespace om = platform::open_mode;
-
 constexpr uint8_t kYellow = 14, kBlue = 1;
 constexpr std::string_view kCrLf = "\r\n";
 
@@ -186,7 +184,7 @@ void ComposeLetter(const Text& rule_line) {
     }
     CheckLetterFiles();
     const Text& name = m.LetterIsRestore ? m.UpLetterFile : m.DownLetterFile;
-    auto file_lines = platform::ReadTextLines(name.view(), om::kRead);
+    const std::vector<std::string>* file_lines = LetterTemplate(name);
     if (!file_lines) FatalError((name + " not found !").view());
     // Only 40 lines have room; the rest of a longer template is dropped.
     for (const std::string& line : *file_lines) {

@@ -411,23 +411,37 @@ TEST_F(MaintTest, PauseCheckWaitsOnlyForTheSpaceBar) {
   platform::ScopedClock use(clock);
   platform::FakeKeyboard keys;
   platform::SetKeyboard(&keys);
+  clock.Advance(1000);
 
   PauseCheck(110);
-  EXPECT_EQ(clock.TotalWaitedMs(), 0u) << "no key, no pause";
+  EXPECT_EQ(clock.TotalWaitedMs(), 1000u) << "no key, no pause";
 
+  clock.Advance(1);
   keys.Type(0, 'x');
   PauseCheck(110);
-  EXPECT_EQ(clock.TotalWaitedMs(), 0u);
+  EXPECT_EQ(clock.TotalWaitedMs(), 1001u);
   EXPECT_TRUE(keys.Empty()) << "another key is read and dropped";
 
+  clock.Advance(1);
   keys.Type(0, ' ');
-  keys.Type(5000, 'g');
+  keys.Type(6000, 'g');
   PauseCheck(57);
   EXPECT_TRUE(keys.Empty()) << "the key after the pause is read and dropped";
-  EXPECT_EQ(clock.TotalWaitedMs(), 5000u) << "57 ms, then until the next key";
+  EXPECT_EQ(clock.TotalWaitedMs(), 6000u) << "57 ms, then until the next key";
+
+  PauseCheck(57);  // looks at 6000 ms: nothing
+  keys.Type(0, ' ');
+  PauseCheck(57);
+  EXPECT_FALSE(keys.Empty()) << "asked again within the same millisecond: not yet looked at";
+  clock.Advance(1);
+  keys.Type(6001, 'k');
+  PauseCheck(57);
+  EXPECT_TRUE(keys.Empty()) << "the next millisecond sees the space bar";
+  EXPECT_EQ(clock.TotalWaitedMs(), 6001u + 57u) << "the pause waits 57 ms; the next key was already due";
 
   Maint().SilentRun = true;
-  keys.Type(clock.TotalWaitedMs(), ' ');
+  clock.Advance(1);
+  keys.Type(0, ' ');
   PauseCheck(57);
   EXPECT_FALSE(keys.Empty()) << "a silent run never looks at the keyboard";
 }
