@@ -144,6 +144,10 @@ int RunDoor() {
   const bool caller_on_stdio = port >= 1 && platform::EndpointIsStdio(static_cast<uint8_t>(port - 1));
   platform::StartSysopTerminal({.allowed = !caller_on_stdio});
   platform::SetKeyboard(&platform::SysopKeyboard());
+  return RunCall();
+}
+
+int RunCall() {
   StartDoorModules();
   // 2 to 4: the board's files.
   LoadSystemConfig(BoardProgram::Door, DoorConfig(), DoorSystemDir());

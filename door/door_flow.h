@@ -37,7 +37,9 @@ void CloseDoor(const DoorColours& colours);
 // The whole call, steps 1 to 15; returns the exit code of the normal end.
 int RunDoor();
 
-// Step 1's module start-up, without the sysop's terminal (tests).
+// The call on the keyboard and line in use: the module start-ups of step 1
+// after the local screen, then steps 2 to 15 (tests run this on fakes).
+int RunCall();
 void StartDoorModules();
 
 }  // namespace vek

@@ -1,0 +1,267 @@
+// The door's whole call on fakes: DORINFO1.DEF and vek_door.cfg, the banner,
+// the report and verdict cases, the raise, and EXITINFO.BBS at the end.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "door/door_flow.h"
+#include "door/ratio_report.h"
+#include "kestrom/door_state.h"
+#include "tests/kestrom/door_fixture.h"
+
+namespace vek {
+namespace {
+
+using testing::DoorFixture;
+using testing::WriteTextFile;
+
+class DoorCall : public DoorFixture {
+ protected:
+  // The caller presses Enter after `at_ms` and the call runs to its end.
+  int RunWithEnter(uint64_t at_ms = 30000) {
+    WriteBoard();
+    line.Send(at_ms, "\r");
+    return ExitCodeOf([] { RunCall(); }, 0);
+  }
+  std::string Sent() const { return line.Sent(); }
+  // The caller's bytes without ANSI colour sequences.
+  std::string SentText() const {
+    std::string out;
+    const std::string& s = line.Sent();
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
+        i += 2;
+        while (i < s.size() && !(s[i] >= '@' && s[i] <= '~')) ++i;
+        continue;
+      }
+      out += s[i];
+    }
+    return out;
+  }
+  void SetCounters(uint16_t up, uint16_t down, uint16_t level) {
+    exit_info.User().SetUploadsK(up);
+    exit_info.User().SetDownloadsK(down);
+    exit_info.User().SetSecurity(level);
+  }
+};
+
+TEST_F(DoorCall, WorkedCallRaisesTheCallerAndWritesTheLevelBack) {
+  EXPECT_EQ(RunWithEnter(), 0);
+  const std::string text = SentText();
+  EXPECT_NE(text.find("          Too much .............................. :    20 K"), std::string::npos);
+  EXPECT_NE(text.find("          Amount Uploaded :   10 K  x 3  ........ :    30 K"), std::string::npos);
+  EXPECT_NE(text.find("          Still available ....................... :    10 K"), std::string::npos);
+  EXPECT_NE(text.find("Allright, you uploaded enough, now I have to upgrade your level\n\r"
+                      "Level upgraded.....   Press [Enter] to continue:"),
+            std::string::npos);
+  EXPECT_NE(text.find("Now returning to Test Board"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 10), "Test Board");  // no line end after it
+  EXPECT_EQ(ReadBackExitInfo().User().Security(), 20);
+  EXPECT_EQ(line.calls.back(), "05h");  // the normal close deinitialises the driver
+}
+
+TEST_F(DoorCall, TheFiveDotsTakeTwoSeconds) {
+  WriteBoard();
+  line.Send(0, "\r");
+  const uint64_t before = clock.MonotonicMs();
+  ExitCodeOf([] { RunCall(); }, 0);
+  EXPECT_GE(clock.MonotonicMs() - before, 2000u);
+}
+
+struct VerdictCase {
+  const char* name;
+  std::vector<std::string> ctl;
+  uint16_t up, down, level;
+  const char* expected;       // a piece of the caller's text
+  uint16_t level_after;
+};
+
+class Verdicts : public DoorCall, public ::testing::WithParamInterface<VerdictCase> {};
+
+TEST_P(Verdicts, ShowTheRightTextAndLevel) {
+  const VerdictCase& c = GetParam();
+  ctl_lines = c.ctl;
+  SetCounters(c.up, c.down, c.level);
+  EXPECT_EQ(RunWithEnter(), 0);
+  EXPECT_NE(SentText().find(c.expected), std::string::npos) << SentText();
+  EXPECT_EQ(ReadBackExitInfo().User().Security(), c.level_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Report, Verdicts,
+    ::testing::Values(
+        VerdictCase{"NothingMovedYet", {"100", "3", "10 20 3"}, 0, 0, 10,
+                    "          Still available ....................... :   100 K\n\r"
+                    "                                                    =====",
+                    20},
+        VerdictCase{"DownloadEqualsFree", {"100", "3", "10 20 3"}, 0, 100, 10,
+                    "          Still available ....................... :     0 K", 20},
+        VerdictCase{"ShortAsksForSixteen", {"100", "2", "10 20 4"}, 10, 200, 10,
+                    "          Still too much ........................ :    60 K\n\r"
+                    "                                                    =====\n\r\n\r"
+                    "You have to upload at least 16 K until your level can be upgraded !...",
+                    10},
+        VerdictCase{"RatioOneShortIsLoweredTomorrow", {"100", "2", "10 20 1"}, 10, 200, 10,
+                    "Your ratio isn't correct, your acceslevel will be lowered tomorrow !", 10},
+        VerdictCase{"ToLevelShortIsLoweredTomorrow", {"100", "2", "10 20 3"}, 0, 200, 20,
+                    "Your ratio isn't correct, your acceslevel will be lowered tomorrow !", 20},
+        VerdictCase{"ToLevelFine", {"100", "2", "10 20 3"}, 10, 50, 20,
+                    "You have the highest level allowed, and your ratio is okay !\n\r\n\r"
+                    "Press [Enter] to continue:",
+                    20},
+        VerdictCase{"NoRuleFine", {"100", "2", "10 20 3"}, 10, 50, 40,
+                    "      Free download: 100 K                        Default ratio:  1:2", 40},
+        VerdictCase{"NoRuleShort", {"100", "2", "10 20 3"}, 0, 500, 40,
+                    "You have the highest level allowed, but your ratio isn't okay!\n\r"
+                    "Please take care...    Press [Enter] to continue:",
+                    40},
+        VerdictCase{"SixDigitFreeDownload", {"123456", "3", "10 20 3"}, 0, 0, 10,
+                    "      Free download: 123456 K", 20},
+        VerdictCase{"SixDigitFreeDownloadLineThree", {"123456", "3", "10 20 3"}, 0, 0, 10,
+                    "          Free download ......................... : 12345 K", 20},
+        VerdictCase{"SixDigitFigurePushesTheK", {"123456", "3", "10 20 3"}, 0, 0, 10,
+                    "          Still available ....................... : 123456 K", 20},
+        VerdictCase{"TwoCharacterRatio", {"0", "3", "10 20 12"}, 1, 0, 10,
+                    "          Amount Uploaded :    1 K  x 12 ........ :    12 K", 20},
+        VerdictCase{"ThreeCharacterRatio", {"0", "3", "10 20 125"}, 1, 0, 10,
+                    "          Amount Uploaded :    1 K  x 125 ....... :   125 K", 20},
+        VerdictCase{"LaterRuleRaises", {"0", "3", "10 20 3", "10 30 3"}, 1, 0, 10,
+                    "Level upgraded", 30}),
+    [](const ::testing::TestParamInfo<VerdictCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DoorCall, FiguresWrapInThirtyTwoBits) {
+  ControlFile ctl = ControlFileFromLines({"100", "3", "10 20 2147483647"}, 255);
+  ReportFigures f = WorkOutFigures(ctl, 3, 0);
+  EXPECT_TRUE(f.WithinFreeDownload);
+  EXPECT_EQ(f.X, 100);
+  struct {
+    int32_t v;
+    const char* blanks;
+  } by_value[] = {{-5, "    "}, {9, "    "}, {10, "   "}, {999, "  "}, {9999, " "}, {10000, ""}};
+  for (auto& c : by_value) EXPECT_EQ(JustifyByValue(c.v), c.blanks) << c.v;
+  EXPECT_EQ(JustifyByLength("-5"), "   ");  // by length a sign takes room
+  EXPECT_EQ(JustifyByLength("12345"), "");
+}
+
+TEST_F(DoorCall, AvatarOnlyCallerGetsNoAnsiAndAFormFeed) {
+  exit_info.User().SetAttribute(0x02);
+  exit_info.User().SetAttribute2(0x02);
+  EXPECT_EQ(RunWithEnter(), 0);
+  EXPECT_EQ(Sent().find('\x1b'), std::string::npos);  // the door's colours are ANSI strings
+  EXPECT_NE(Sent().find('\f'), std::string::npos);
+}
+
+TEST_F(DoorCall, AnsiAndAvatarCallerGetsTheAnsiColoursButAFormFeed) {
+  exit_info.User().SetAttribute2(0x02);
+  EXPECT_EQ(RunWithEnter(), 0);
+  EXPECT_NE(Sent().find("\x1b[0;32m"), std::string::npos);
+  EXPECT_EQ(Sent().find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(Sent().find('\f'), std::string::npos);
+}
+
+TEST_F(DoorCall, PlainCallerGetsNoColourAndTheCfgIsNotRead) {
+  exit_info.User().SetAttribute(0x02);
+  WriteTextFile(dir / "vek_door.cfg", {"FRAME", "TITLE", "TEXT", "VALUE"});
+  EXPECT_EQ(RunWithEnter(), 0);
+  EXPECT_EQ(Sent().find('\x1b'), std::string::npos);
+  EXPECT_EQ(Sent().find("FRAME"), std::string::npos);
+}
+
+TEST_F(DoorCall, CfgWithTwoLinesEmptiesTextAndValueColours) {
+  WriteTextFile(dir / "vek_door.cfg", {"<F>", "<T>"});
+  EXPECT_EQ(RunWithEnter(), 0);
+  EXPECT_NE(Sent().find("<F>\xB3<T> VEK_DOOR<F>"), std::string::npos);
+  EXPECT_NE(Sent().find("      Free download: 100 K"), std::string::npos);  // no colour around it
+}
+
+TEST_F(DoorCall, BannerRowsAreSeventyOneColumnsThreeIn) {
+  exit_info.User().SetAttribute(0x02);  // plain: the bytes are the columns
+  EXPECT_EQ(RunWithEnter(), 0);
+  const std::string s = Sent();
+  std::size_t start = s.find("   \xDA");
+  ASSERT_NE(start, std::string::npos);
+  for (int row = 0; row < 8; ++row) {
+    std::size_t end = s.find("\n\r", start);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(end - start, 74u) << "banner row " << row + 1;
+    start = end + 2;
+  }
+  EXPECT_NE(s.find("(tm)    \xB3"), std::string::npos);
+  EXPECT_NE(s.find("Vekmark"), std::string::npos);
+}
+
+struct PortCase {
+  const char* name;
+  std::string port_line;
+  int lines;  // lines the file has, -1 for all twelve
+  uint16_t baud;
+  int exit_code;
+  bool fossil_used;
+};
+
+class DorInfo : public DoorCall, public ::testing::WithParamInterface<PortCase> {};
+
+TEST_P(DorInfo, PortLineDecidesTheCall) {
+  const PortCase& c = GetParam();
+  port_line = c.port_line;
+  dorinfo_lines = c.lines;
+  exit_info.SetBaudRate(c.baud);
+  keys.Type(30000, 13);  // a local call is ended by the sysop's Enter
+  EXPECT_EQ(RunWithEnter(), c.exit_code);
+  EXPECT_EQ(!line.calls.empty(), c.fossil_used);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, DorInfo,
+    ::testing::Values(PortCase{"Com0WithBaudIsLocal", "COM0", -1, 38400, 0, false},
+                      PortCase{"Com1WithoutBaudIsLocal", "COM1", -1, 0, 0, false},
+                      PortCase{"Com4", "COM4", -1, 2400, 0, true},
+                      PortCase{"ThreeLines", "COM1", 3, 38400, 1, false},
+                      PortCase{"LowerCase", "com2", -1, 38400, 1, false},
+                      PortCase{"TrailingBlank", "COM2 ", -1, 38400, 1, false},
+                      PortCase{"Com5", "COM5", -1, 38400, 1, false}),
+    [](const ::testing::TestParamInfo<PortCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DoorCall, Com4OpensPortThreeAtItsSpeed) {
+  port_line = "COM4";
+  exit_info.SetBaudRate(2400);
+  EXPECT_EQ(RunWithEnter(), 0);
+  EXPECT_EQ(line.initialised_port, 3);
+  ASSERT_GE(line.calls.size(), 3u);
+  EXPECT_EQ(line.calls[0], "04h");
+  EXPECT_EQ(line.calls[1], "0Fh FB");
+  EXPECT_EQ(line.calls[2], "00h A3");
+}
+
+TEST_F(DoorCall, MissingDorInfoIsFatalAndWritesNothingBack) {
+  write_dorinfo = false;
+  EXPECT_EQ(RunWithEnter(), 1);
+  EXPECT_NE(testing::ScreenText().find("error: DorInfo1.Def not found"), std::string::npos);
+  EXPECT_EQ(ReadBackExitInfo().bytes, exit_info.bytes);
+  EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(DoorCall, InvalidPortShowsItsMessage) {
+  port_line = "COM9";
+  EXPECT_EQ(RunWithEnter(), 1);
+  EXPECT_NE(testing::ScreenText().find("error: Invalid port number (only 1-4 allowed)"), std::string::npos);
+}
+
+TEST_F(DoorCall, MissingControlFileIsFatal) {
+  WriteBoard();
+  std::filesystem::remove(dir / "VEK.CTL");
+  line.Send(0, "\r");
+  EXPECT_EQ(ExitCodeOf([] { RunCall(); }, 0), 1);
+  EXPECT_NE(testing::ScreenText().find("error: vek.ctl not found !"), std::string::npos);
+}
+
+TEST_F(DoorCall, MissingDriverEndsWithTheErrorExitCodeBeforeAnythingIsSent) {
+  line.answer_revision = 0;  // answers 1954h but revision 0: not compatible
+  EXPECT_EQ(RunWithEnter(), 0);
+  EXPECT_NE(testing::ScreenText().find("\xFE Fossil driver not found or not compatible"), std::string::npos);
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_EQ(ReadBackExitInfo().bytes, exit_info.bytes);
+}
+
+}  // namespace
+}  // namespace vek

@@ -1,0 +1,162 @@
+// A door call on fakes: a board in a temporary directory (written with the
+// project's own record code), a fake clock, keyboard and FOSSIL driver, and
+// the door's globals reset for each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kestrom/board_files.h"
+#include "kestrom/board_records.h"
+#include "kestrom/door_state.h"
+#include "platform/clock.h"
+#include "platform/dos_file.h"
+#include "platform/fossil.h"
+#include "platform/keyboard.h"
+#include "platform/program_exit.h"
+#include "platform/text_screen.h"
+
+namespace vek::testing {
+
+inline std::filesystem::path MakeTempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "vek-door-XXXXXX").string();
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  const char* made = mkdtemp(buf.data());
+  EXPECT_NE(made, nullptr);
+  return made ? std::filesystem::path(made) : std::filesystem::path();
+}
+
+inline void WriteFileBytes(const std::filesystem::path& path, const void* data, std::size_t n) {
+  auto file = platform::DosFile::Create(path.string());
+  ASSERT_TRUE(file.has_value()) << path;
+  ASSERT_TRUE(file->Write(data, n));
+  file->Close();
+}
+
+inline void WriteTextFile(const std::filesystem::path& path, const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  WriteFileBytes(path, text.data(), text.size());
+}
+
+// A row of the local screen as text (CP437 bytes).
+inline std::string ScreenRow(int row) {
+  std::string text;
+  for (int column = 1; column <= platform::TextScreen::kColumns; ++column)
+    text += static_cast<char>(platform::VideoMemory().Char(column, row));
+  return text;
+}
+
+inline std::string ScreenText() {
+  std::string text;
+  for (int row = 1; row <= platform::TextScreen::kRows; ++row) text += ScreenRow(row) + "\n";
+  return text;
+}
+
+class DoorFixture : public ::testing::Test {
+ protected:
+  DoorFixture() : use_clock_(clock) {
+    dir = MakeTempDir();
+    old_cwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    setenv("RA", dir.string().c_str(), 1);
+    platform::SetKeyboard(&keys);
+    platform::SetFossilDriver(&line);
+
+    auto user = exit_info.User();
+    user.SetName("JOE CALLER");
+    user.SetLocation("Springfield");
+    user.SetSecurity(10);
+    user.SetUploadsK(10);
+    user.SetDownloadsK(120);
+    user.SetAttribute(0x08 | 0x02);  // ANSI, clear screen allowed
+    user.SetElapsed(5);
+    user.SetVoicePhone("555-1234");
+    user.SetDataPhone("555-9876");
+    user.SetLastTime("09:15");
+    user.SetLastDate("02-29-91");
+    user.SetTimesCalled(42);
+    exit_info.SetBaudRate(38400);
+    exit_info.SetTimeLimit(60);
+    exit_info.SetTotalCalls(1234);
+    exit_info.SetLastCaller("ANN OTHER");
+    exit_info.SetFirstCallDate("01-15-90");
+    exit_info.SetBirthDate("13-01-70");
+    // A few bytes no field names, which must come back as they were.
+    exit_info.bytes[1400] = 0xA5;
+    exit_info.bytes[300] = 0x5A;
+
+    config.SetSystemName("Test Board");
+    config.SetInactivitySeconds(300);
+    config.SetStatusForeground(15);
+    config.SetStatusBackground(1);
+    config.SetWindowForeground(14);
+    config.SetWindowBackground(4);
+    config.SetPagingStart("00:00");
+    config.SetPagingEnd("23:59");
+  }
+
+  ~DoorFixture() override {
+    platform::SetFossilDriver(nullptr);
+    platform::SetKeyboard(nullptr);
+    std::filesystem::current_path(old_cwd_);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+    unsetenv("RA");
+  }
+
+  // Writes CONFIG.RA, EXITINFO.BBS, DORINFO1.DEF and VEK.CTL as set up.
+  void WriteBoard() {
+    WriteFileBytes(dir / "CONFIG.RA", config.bytes.data(), config.bytes.size());
+    WriteFileBytes(dir / "EXITINFO.BBS", exit_info.bytes.data(), exit_info.bytes.size());
+    std::vector<std::string> dorinfo = {"Test Board", "Sam", "Sysop", port_line, "38400 BAUD,N,8,1",
+                                        "0", "JOE", "CALLER", "Springfield", "1", "10", "60"};
+    if (dorinfo_lines >= 0) dorinfo.resize(static_cast<std::size_t>(dorinfo_lines));
+    if (write_dorinfo) WriteTextFile(dir / "DORINFO1.DEF", dorinfo);
+    WriteTextFile(dir / "VEK.CTL", ctl_lines);
+  }
+
+  ExitInfo ReadBackExitInfo() {
+    ExitInfo back;
+    auto file = platform::DosFile::Open((dir / "EXITINFO.BBS").string(), platform::open_mode::kRead);
+    EXPECT_TRUE(file.has_value());
+    if (file) {
+      EXPECT_TRUE(file->ReadExact(back.bytes.data(), back.bytes.size()));
+    }
+    return back;
+  }
+
+  // Runs a body that may end the program; the exit code, or `normal` when
+  // the body returned.
+  template <class Body>
+  static int ExitCodeOf(Body body, int normal = -1) {
+    try {
+      body();
+    } catch (const platform::ProgramExit& exit) {
+      return exit.code;
+    }
+    return normal;
+  }
+
+  platform::FakeClock clock{platform::CalendarDate{1991, 3, 4, 1}, platform::TimeOfDay{10, 0, 0, 0}};
+  platform::FakeKeyboard keys;
+  platform::FakeFossil line;
+  ExitInfo exit_info;
+  SystemConfig config;
+  std::vector<std::string> ctl_lines = {"100", "3", "10 20 3"};
+  std::string port_line = "COM1";
+  int dorinfo_lines = -1;
+  bool write_dorinfo = true;
+  std::filesystem::path dir;
+
+ private:
+  platform::ScopedClock use_clock_;
+  std::filesystem::path old_cwd_;
+};
+
+}  // namespace vek::testing
