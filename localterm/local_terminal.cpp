@@ -415,6 +415,12 @@ void EmulateChar(uint8_t c) {
     CrtWrite(c);
     return;
   }
+  // So are the digits of parameters.
+  if (t.state == TerminalState::CsiNumber && static_cast<uint8_t>(c - '0') < 10) {
+    uint16_t& p = t.Params[t.ParamIndex];
+    p = static_cast<uint16_t>(p * 10 + (c - '0'));
+    return;
+  }
 
   if (!IsArgumentState(t.state)) {
     if (c == kEsc) {
