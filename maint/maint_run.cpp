@@ -282,6 +282,10 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   // 8., 9. The check closes what it opened itself.
   if (m.PostRun) CheckLetterFiles();
   // 10.
+  if (!m.SilentRun && m.ShowScreen && m.ShowScreen()) {
+    m.HoldsTerminal = true;
+    SetHoldOperatorText(true);
+  }
   HideCursor();
   if (!m.SilentRun) ClearScreen();
   // 11.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 #include <cstdint>
@@ -65,8 +66,12 @@ struct MaintState {
   // Letter templates by name, read once: their lines, or nothing when the
   // file cannot be opened. A run posts thousands of letters from two files.
   std::map<std::string, std::optional<std::vector<std::string>>> Templates;
-  // The sysop's terminal shows the screen (main sets it).
+  // The sysop's terminal shows the screen (set by ShowScreen).
   bool HoldsTerminal = false;
+  // Set by main: puts the video memory on the sysop's terminal, when there
+  // is one; true when it is shown there. Called as the window is drawn, so
+  // that a run that fails at start leaves the terminal as it was.
+  std::function<bool()> ShowScreen;
 };
 
 MaintState& Maint();

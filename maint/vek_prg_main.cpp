@@ -49,22 +49,14 @@ int main(int argc, char** argv) {
     // Text held back while the terminal shows the window comes out once the
     // terminal is given back; this hook is older, so it runs after that.
     vek::platform::AddExitHook([] { vek::FlushOperatorText(); });
-    vek::MaintState& m = vek::Maint();
-    bool silent = false;
-    for (std::size_t i = 0; i < params.size() && i < 3; ++i)
-      if (params[i].size() >= 2 && params[i][0] == '/' && (params[i][1] == 's' || params[i][1] == 'S'))
-        silent = true;
-    if (!silent) {
+    vek::Maint().ShowScreen = [] {
       // Stopping also writes VEK_SCREEN_DUMP, headless or not.
       const bool shown =
           vek::platform::StartSysopTerminal({.allowed = true, .leave_final_screen = true});
       vek::platform::AddExitHook([] { vek::platform::StopSysopTerminal(); });
-      if (shown) {
-        vek::platform::SetKeyboard(&vek::platform::SysopKeyboard());
-        m.HoldsTerminal = true;
-        vek::SetHoldOperatorText(true);
-      }
-    }
+      if (shown) vek::platform::SetKeyboard(&vek::platform::SysopKeyboard());
+      return shown;
+    };
     return vek::RunMaintenance(params);
   });
 }
