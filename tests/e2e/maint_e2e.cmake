@@ -4,3 +4,8 @@ target_link_libraries(maint_e2e_tests PRIVATE vek_msgbase vek_boardfiles GTest::
 add_test(NAME maint_e2e
   COMMAND maint_e2e_tests $<TARGET_FILE:vek_prg> $<TARGET_FILE:vek_mkboard> $<TARGET_FILE:vek_msgdump>)
 set_tests_properties(maint_e2e PROPERTIES TIMEOUT 240)
+
+# The run window in a real terminal; skipped where tmux is missing.
+add_test(NAME maint_tmux
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/maint_tmux.sh $<TARGET_FILE:vek_prg> $<TARGET_FILE:vek_mkboard>)
+set_tests_properties(maint_tmux PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)

@@ -1,0 +1,48 @@
+#!/bin/sh
+# vek_prg's run window in a real terminal (tmux): the space bar pauses the
+# run at its first user, so the window can be read; then the run finishes and
+# its end screen stays after the program ended. Skips without tmux.
+set -u
+prg=$1 mkboard=$2
+command -v tmux >/dev/null 2>&1 || { echo "tmux not installed: skipped"; exit 77; }
+work=$(mktemp -d /tmp/vek-tmux-XXXXXX)
+sock=vek-maint-$$
+trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+"$mkboard" --users 50 --seed 5 "$work/b" >/dev/null || exit 1
+
+fail() { echo "FAIL: $1"; tmux -L "$sock" capture-pane -p 2>/dev/null; exit 1; }
+screen() { tmux -L "$sock" capture-pane -p; }
+# wait_for TEXT SECONDS: polls the pane, a tenth of a second at a time
+wait_for() {
+  n=0
+  while [ "$n" -lt $(($2 * 10)) ]; do
+    screen | grep -qF "$1" && return 0
+    sleep 0.1
+    n=$((n + 1))
+  done
+  return 1
+}
+
+tmux -u -L "$sock" -f /dev/null new-session -d -x 80 -y 30 \
+  "cd '$work/b' && LANG=C.UTF-8 TERM=xterm-256color RA='$work/b' '$prg' /L /M2; echo EXIT=\$?; sleep 60" || exit 1
+tmux -L "$sock" send-keys -t 0 ' '
+wait_for "Press the long one to pause/delay" 10 || fail "no run window"
+s=$(screen)
+row() { echo "$s" | sed -n "$1p"; }
+row 2 | grep -q '^  ┌─*┐$' || fail "top frame line"
+row 3 | grep -qF '│                      - THE VEKMARK SYSTEM  v2.51 -' || fail "banner"
+row 14 | grep -qF '│  Press the long one to pause/delay' || fail "pause notice"
+row 16 | grep -qF 'External Msg' || fail "External Msg"
+row 17 | grep -qF 'Loglist' || fail "Loglist"
+row 18 | grep -qF 'Posting Msg' || fail "Posting Msg"
+row 19 | grep -qF '│ 100%              0%' || fail "bar labels"
+row 19 | grep -qF 'Upgraded   : 0 │' || fail "upgraded counter"
+row 20 | grep -qF '│ ████████████████████' || fail "full bar"
+row 20 | grep -qF 'Downgraded : 0 │' || fail "downgraded counter"
+row 22 | grep -q '^  └─*┘$' || fail "bottom frame line"
+
+tmux -L "$sock" send-keys -t 0 'x'
+wait_for "EXIT=0" 20 || fail "the run did not end with 0"
+screen | grep -qF "Thank you for using The Vekmark System." || fail "end screen gone after exit"
+[ -f "$work/b/VEK_PRG.LOG" ] || fail "no log"
+echo "maint_tmux: window and end screen as expected"
