@@ -289,7 +289,7 @@ class TerminalKeyboard final : public Keyboard {
 
 // --- Start and end -------------------------------------------------------
 
-void OnSignal(int sig) {
+void OnSignal(int sig, siginfo_t* info, void* context) {
   Terminal& t = Term();
   // Not everything endwin does is safe in a handler, but a sysop left with
   // a terminal in raw mode and no echo is worse.
@@ -297,25 +297,33 @@ void OnSignal(int sig) {
   t.active = false;
   for (size_t i = 0; i < std::size(kHandledSignals); ++i) {
     if (kHandledSignals[i] != sig) continue;
+    // A handler the program had before keeps its say, now that the
+    // terminal is safe.
     const struct sigaction& old = t.old_actions[i];
-    if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler != SIG_DFL && old.sa_handler != SIG_IGN) {
+    if (old.sa_flags & SA_SIGINFO) {
+      if (old.sa_sigaction) {
+        old.sa_sigaction(sig, info, context);
+        return;
+      }
+    } else if (old.sa_handler == SIG_IGN) {
+      return;
+    } else if (old.sa_handler != SIG_DFL) {
       old.sa_handler(sig);
       return;
     }
-    if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) return;
   }
   signal(sig, SIG_DFL);
   raise(sig);
 }
 
-void InstallSignalHandlers(Terminal& t) {
+void InstallSignalHandlers() {
   for (size_t i = 0; i < std::size(kHandledSignals); ++i) {
     struct sigaction action {};
-    action.sa_handler = OnSignal;
+    action.sa_sigaction = OnSignal;
+    action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
     sigaction(kHandledSignals[i], &action, nullptr);
   }
-  (void)t;
 }
 
 void SaveSignalHandlers(Terminal& t) {
@@ -481,7 +489,7 @@ bool TakeOver(Terminal& t, const SysopTerminalOptions& options) {
   t.eight_bit_meta = !t.utf8 && tigetflag("km") > 0;
   if (t.eight_bit_meta) meta(stdscr, TRUE);
   SetUpColours(t);
-  InstallSignalHandlers(t);
+  InstallSignalHandlers();
   t.active = true;
   t.suspended = false;
   t.shown_valid = false;

@@ -2,7 +2,9 @@
 // terminal (CP437 glyphs as Unicode, 16 colours, blink, only changed cells,
 // at most about 30 frames a second plus a final one), and the keyboard read
 // from it as a PC keyboard. Without a terminal the programs run headless:
-// nothing is drawn, no key ever comes.
+// nothing is drawn, no key ever comes. The monochrome adapter is shown as an
+// MDA shows it: grey, bright, underline (foreground 1), reverse (70h) and
+// invisible (00h). Keys are read raw: Ctrl-C is the key 3, not a stop.
 #pragma once
 
 #include <string>

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
+#include "platform/clock_wait_hook.h"
 #include "platform/terminal_colours.h"
 #include "platform/terminal_keys.h"
 #include "platform/text_screen.h"
@@ -152,6 +154,30 @@ TEST(TerminalColours, StandInsForTerminalsWithoutUtf8) {
   EXPECT_EQ(AsciiStandIn(0xBA), '|');
   EXPECT_EQ(AsciiStandIn(0xDB), '#');
   EXPECT_EQ(AsciiStandIn(0x01), '?');
+}
+
+std::vector<uint32_t> g_hook_calls;
+uint32_t RecordingHook(uint32_t remaining_ms) {
+  g_hook_calls.push_back(remaining_ms);
+  return remaining_ms;
+}
+
+TEST(ClockWaitHook, RealWaitsCallItWithWhatIsLeft) {
+  g_hook_calls.clear();
+  SetClockWaitHook(RecordingHook);
+  RealClock clock;
+  clock.WaitMs(0);
+  ASSERT_EQ(g_hook_calls.size(), 1u);
+  EXPECT_EQ(g_hook_calls[0], 0u);
+  g_hook_calls.clear();
+  clock.WaitMs(3);
+  SetClockWaitHook(nullptr);
+  ASSERT_GE(g_hook_calls.size(), 2u);  // before the sleep, and once it is over
+  EXPECT_LE(g_hook_calls.front(), 3u);
+  EXPECT_EQ(g_hook_calls.back(), 0u);
+  g_hook_calls.clear();
+  clock.WaitMs(1);  // no hook: a plain sleep
+  EXPECT_TRUE(g_hook_calls.empty());
 }
 
 class ScreenText : public ::testing::Test {
