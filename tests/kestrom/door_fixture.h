@@ -12,7 +12,13 @@
 
 #include "kestrom/board_files.h"
 #include "kestrom/board_records.h"
+#include "kestrom/door_library.h"
 #include "kestrom/door_state.h"
+#include "kestrom/input.h"
+#include "kestrom/line.h"
+#include "kestrom/status_line.h"
+#include "localterm/local_terminal.h"
+#include "platform/crt_console.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"
 #include "platform/fossil.h"
@@ -56,6 +62,32 @@ inline std::string ScreenText() {
   std::string text;
   for (int row = 1; row <= platform::TextScreen::kRows; ++row) text += ScreenRow(row) + "\n";
   return text;
+}
+
+// The byte ranges where two EXITINFO.BBS records differ, as field names
+// where a field lies there ("Security", "TimeLimit"...), else offsets.
+inline std::vector<std::string> ChangedFields(const ExitInfo& before, const ExitInfo& after) {
+  struct Field {
+    const char* name;
+    std::size_t offset, size;
+  };
+  const Field fields[] = {
+      {"TimeLimit", exit_field::TimeLimit, 2},
+      {"CreationTime", exit_field::CreationTime, 6},
+      {"SysopNext", exit_field::SysopNext, 1},
+      {"WantChat", exit_field::WantChat, 1},
+      {"Security", exit_field::User + user_field::Security, 2},
+      {"Elapsed", exit_field::User + user_field::Elapsed, 2},
+  };
+  std::vector<std::string> changed;
+  for (std::size_t i = 0; i < ExitInfo::kSize; ++i) {
+    if (before.bytes[i] == after.bytes[i]) continue;
+    std::string name = "offset " + std::to_string(i);
+    for (const Field& f : fields)
+      if (i >= f.offset && i < f.offset + f.size) name = f.name;
+    if (changed.empty() || changed.back() != name) changed.push_back(name);
+  }
+  return changed;
 }
 
 class DoorFixture : public ::testing::Test {
@@ -119,6 +151,22 @@ class DoorFixture : public ::testing::Test {
     if (dorinfo_lines >= 0) dorinfo.resize(static_cast<std::size_t>(dorinfo_lines));
     if (write_dorinfo) WriteTextFile(dir / "DORINFO1.DEF", dorinfo);
     WriteTextFile(dir / "VEK.CTL", ctl_lines);
+  }
+
+  // The library started on the board as the door's first six steps leave
+  // it: files read, the line open (or a local call), the main page drawn.
+  void StartLibraryOnBoard(bool remote) {
+    WriteBoard();
+    platform::CrtReset();
+    StartLocalTerminal();
+    StartTimeKeeping();
+    StartDoorLibrary();
+    LoadSystemConfig(BoardProgram::Door, DoorConfig(), DoorSystemDir());
+    LoadExitInfo(DoorExitInfo());
+    Door().LocalMode = !remote;
+    if (remote) FossilOpen(DoorExitInfo().BaudRate());
+    ShowStatusPage(0);
+    line.calls.clear();
   }
 
   ExitInfo ReadBackExitInfo() {
