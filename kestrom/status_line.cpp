@@ -97,7 +97,7 @@ void DrawExtraTextPage() { WriteLocal(DoorExitInfo().ExtraText().view()); }
 
 void DrawLibraryPage() {
   WriteLocalLn("             KESTROM v2.6 - Door/Communication Programming Unit");
-  WriteLocal("             Vekmark door library, here on Linux: the line, the screen, the keys");
+  WriteLocal("             Vekmark door library for Linux: line, screen, keys and time");
 }
 
 void DrawUserLinesPage() {

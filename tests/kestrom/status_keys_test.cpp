@@ -1,0 +1,310 @@
+// The status line pages and fields, the sysop's keys and EndCall, checked
+// in video memory and in EXITINFO.BBS.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kestrom/door_state.h"
+#include "kestrom/input.h"
+#include "kestrom/output.h"
+#include "kestrom/status_line.h"
+#include "kestrom/sysop_keys.h"
+#include "platform/crt_console.h"
+#include "tests/kestrom/door_fixture.h"
+
+namespace vek {
+namespace {
+
+namespace scan = platform::scan;
+using testing::ScreenRow;
+
+// The text of a status row from a column on.
+std::string At(int row, int column, std::size_t n) {
+  return ScreenRow(row).substr(static_cast<std::size_t>(column - 1), n);
+}
+
+class StatusLine : public testing::DoorFixture {};
+
+TEST_F(StatusLine, MainPageFieldsAndColours) {
+  StartLibraryOnBoard(true);
+  EXPECT_EQ(At(24, 1, 39), "JOE CALLER of Springfield at 38400 baud");
+  EXPECT_EQ(At(24, 71, 9), "[Line: 1]");
+  EXPECT_EQ(At(25, 1, 12), "Security: 10");
+  EXPECT_EQ(At(25, 18, 13), "Time: 60 mins");
+  EXPECT_EQ(At(25, 38, 6), "[Ansi]");
+  EXPECT_EQ(At(25, 50, 7), "       ");  // a remote call: no [Local]
+  EXPECT_EQ(At(25, 71, 9), "[F9]=Help");
+  EXPECT_EQ(platform::VideoMemory().Attr(1, 24), 0x1F);  // white on blue from CONFIG.RA
+  EXPECT_EQ(platform::VideoMemory().Attr(80, 25), 0x1F);
+  EXPECT_TRUE(line.Sent().empty());  // nothing of it reaches the caller
+}
+
+TEST_F(StatusLine, MarksForSysopNextAvatarLocalAndWantChat) {
+  exit_info.SetSysopNext(true);
+  exit_info.SetWantChat(true);
+  exit_info.User().SetAttribute2(0x02);
+  StartLibraryOnBoard(false);
+  EXPECT_EQ(At(25, 34, 4), "[SN]");
+  EXPECT_EQ(At(25, 44, 6), "[Avat]");
+  EXPECT_EQ(At(25, 50, 10), "[Wantchat]");  // written over [Local]
+}
+
+TEST_F(StatusLine, ReselectingThePageOnShowDrawsNothing) {
+  StartLibraryOnBoard(true);
+  DoorExitInfo().User().SetSecurity(99);
+  ShowStatusPage(0);
+  EXPECT_EQ(At(25, 1, 12), "Security: 10");
+  ShowSecurityField();
+  EXPECT_EQ(At(25, 1, 15), "Security: 99   ");
+}
+
+TEST_F(StatusLine, ExtendedPages) {
+  exit_info.User().SetFlags(0, 0x81);
+  exit_info.User().SetUploads(3);
+  exit_info.User().SetDownloads(4);
+  exit_info.User().SetMsgsPosted(12);
+  exit_info.User().SetHighRead(345);
+  exit_info.User().SetGroup(2);
+  exit_info.User().SetCredit(50);
+  exit_info.SetHandle("Joey");
+  exit_info.SetExtraText("likes ratios");
+  StartLibraryOnBoard(true);
+  struct {
+    uint8_t page;
+    int row, column;
+    std::string text;
+  } cases[] = {
+      {1, 24, 1, "Voice#: 555-1234"},
+      {1, 24, 24, "Lastcall     : 09:15 on 29-Feb-91"},
+      {1, 24, 58, "First Call : 15-Jan-90"},
+      {1, 25, 1, "Data #: 555-9876"},
+      {1, 25, 24, "Times called : 42"},
+      {1, 25, 58, "Birthdate  : Invalid"},
+      {2, 24, 1, "Uploads: 10k, 3 files"},
+      {2, 24, 40, "Downloads: 120k, 4 files"},
+      {2, 25, 1, "Flags:  (A): X------X  (B): --------  (C): --------  (D): --------"},
+      {3, 24, 1, "Lastcaller: ANN OTHER"},
+      {3, 24, 68, "[10:00:00]"},
+      {3, 25, 1, "Next event: None, Errorlevel: 0"},
+      {3, 25, 48, "Total system calls: 1234"},
+      {4, 24, 1, "Msgs Posted   : 12"},
+      {4, 24, 30, "Highread : 345"},
+      {4, 24, 65, "Group : 2"},
+      {4, 25, 1, "Netmailcredit : 50"},
+      {4, 25, 30, "Handle   : Joey"},
+      {5, 24, 1, "likes ratios"},
+      {10, 24, 1, "             KESTROM v2.6 - Door/Communication Programming Unit"},
+      {10, 25, 1, "             Vekmark door library for Linux"},
+      {6, 24, 1, "  ALT: [C]hat [H]angup [J] Shell [S]ecurity [L]ock-out [N]extOn [R]eturn bbs"},
+      {6, 25, 1, "  (ArrUp) Increase Time   (ArrDwn) Decrease time     [F1-F7] Extended Info "},
+  };
+  for (auto& c : cases) {
+    ShowStatusPage(c.page);
+    EXPECT_EQ(At(c.row, c.column, c.text.size()), c.text) << "page " << int(c.page);
+  }
+  Door().UserStatusLine1 = "first line";
+  Door().UserStatusLine2 = "second line";
+  ShowStatusPage(11);
+  EXPECT_EQ(At(24, 1, 10), "first line");
+  EXPECT_EQ(At(25, 1, 11), "second line");
+}
+
+TEST_F(StatusLine, NextEventNeedsFiveCharacters) {
+  struct {
+    const char* time;
+    uint8_t errorlevel;
+    std::string shown;
+  } cases[] = {{"", 9, "Next event: None, Errorlevel: 0"},
+               {"3:00", 9, "Next event: None, Errorlevel: 0"},
+               {"23:00", 9, "Next event: 23:00, Errorlevel: 9"}};
+  for (auto& c : cases) {
+    exit_info.SetNextEventTime(c.time);
+    exit_info.SetNextEventErrorlevel(c.errorlevel);
+    StartLibraryOnBoard(true);
+    ShowStatusPage(3);
+    EXPECT_EQ(At(25, 1, c.shown.size()), c.shown) << c.time;
+  }
+}
+
+TEST_F(StatusLine, LockedPagesStillUpdateTheTimeField) {
+  StartLibraryOnBoard(true);
+  Door().StatusPageLocked = true;
+  ShowStatusPage(1);
+  EXPECT_EQ(Door().StatusPage, 0);
+  Door().MinutesLeft = 7;
+  ShowTimeLeftField();
+  EXPECT_EQ(At(25, 18, 15), "Time: 7 mins   ");
+}
+
+TEST_F(StatusLine, TimeFieldsAreRedrawnEveryFiveSeconds) {
+  StartLibraryOnBoard(true);
+  ShowStatusPage(3);
+  clock.Advance(5000);
+  RefreshStatusTimes();
+  EXPECT_EQ(At(24, 68, 10), "[10:00:05]");
+  clock.Advance(3000);
+  RefreshStatusTimes();
+  EXPECT_EQ(At(24, 68, 10), "[10:00:05]");
+}
+
+TEST_F(StatusLine, StatusLineOffDrawsNothing) {
+  StartLibraryOnBoard(true);
+  platform::CrtSetWindow(1, 24, 80, 25);
+  platform::CrtClearWindow();
+  platform::CrtSetWindow(1, 1, 80, 23);
+  Door().StatusLineOff = true;
+  Door().StatusPage = 99;
+  ShowStatusPage(0);
+  ShowTimeLeftField();
+  EXPECT_EQ(ScreenRow(24), std::string(80, ' '));
+  EXPECT_EQ(ScreenRow(25), std::string(80, ' '));
+}
+
+TEST_F(StatusLine, F10InRow25ThenF1ScrollsTwoLines) {
+  StartLibraryOnBoard(true);
+  ShowStatusPage(7);
+  EXPECT_EQ(ScreenRow(24), std::string(80, ' '));
+  // The caller's output now uses all 25 rows.
+  for (int i = 0; i < 30; ++i) WriteBothLn("");
+  WriteBoth("MARK");
+  EXPECT_EQ(At(25, 1, 4), "MARK");
+  ShowStatusPage(0);
+  EXPECT_EQ(At(23, 1, 4), "MARK");
+  EXPECT_EQ(At(24, 1, 10), "JOE CALLER");
+  EXPECT_EQ(platform::CrtWhereY(), 23);
+  EXPECT_EQ(platform::CrtWhereX(), 5);
+  WriteBoth("!");
+  EXPECT_EQ(At(23, 1, 5), "MARK!");
+}
+
+TEST_F(StatusLine, DisplayDates) {
+  struct {
+    const char* date;
+    const char* shown;
+  } cases[] = {{"02-29-91", "29-Feb-91"}, {"13-01-91", "Invalid"}, {"00-01-91", "Invalid"},
+               {"12-31-99", "31-Dec-99"}, {"1-1-91", "Invalid"},   {"", "Invalid"}};
+  for (auto& c : cases) EXPECT_EQ(DisplayDate(c.date), c.shown) << c.date;
+}
+
+class SysopKeys : public testing::DoorFixture {
+ protected:
+  int Press(uint8_t scan_code) {
+    keys.TypeExtended(clock.MonotonicMs(), scan_code);
+    return ExitCodeOf([] { GetKey(); });
+  }
+};
+
+TEST_F(SysopKeys, ReturnToBoardKeepsTheLineUp) {
+  StartLibraryOnBoard(true);
+  EXPECT_EQ(Press(scan::kAltR), 0);
+  EXPECT_TRUE(Door().LocalMode);
+  EXPECT_TRUE(line.calls.empty());  // no DTR pulse, no deinitialisation
+  EXPECT_EQ(testing::ChangedFields(exit_info, ReadBackExitInfo()), (std::vector<std::string>{"CreationTime"}));
+}
+
+TEST_F(SysopKeys, HangUpDropsTheLineAndWritesExitInfo) {
+  clock.SetTime({10, 0, 0, 0});
+  StartLibraryOnBoard(true);
+  clock.Advance(61000);
+  Door().ErrorExitCode = 0;
+  EXPECT_EQ(Press(scan::kAltH), 0);
+  EXPECT_EQ(line.calls, (std::vector<std::string>{"06h 1", "06h 0", "06h 1", "06h 0"}));
+  const ExitInfo back = ReadBackExitInfo();
+  EXPECT_EQ(testing::ChangedFields(exit_info, back),
+            (std::vector<std::string>{"Elapsed", "TimeLimit", "CreationTime"}));
+  EXPECT_EQ(back.TimeLimit(), 59);
+  EXPECT_EQ(back.User().Elapsed(), 6);
+  EXPECT_EQ(back.CreationTime(), "10:01");
+}
+
+TEST_F(SysopKeys, KeepExitTimesLeavesTheTimeFields) {
+  StartLibraryOnBoard(true);
+  clock.Advance(61000);
+  Door().KeepExitTimes = true;
+  DoorExitInfo().User().SetSecurity(5);
+  EXPECT_EQ(Press(scan::kAltH), 0);
+  EXPECT_EQ(testing::ChangedFields(exit_info, ReadBackExitInfo()),
+            (std::vector<std::string>{"Security", "CreationTime"}));
+}
+
+TEST_F(SysopKeys, RestrictedKeysRefuseHangUpButNotReturn) {
+  StartLibraryOnBoard(true);
+  Door().SysopKeysRestricted = true;
+  EXPECT_EQ(Press(scan::kAltH), -1);
+  EXPECT_EQ(Press(scan::kAltN), -1);
+  EXPECT_FALSE(DoorExitInfo().SysopNext());
+  EXPECT_EQ(Press(scan::kF1 + 2), -1);
+  EXPECT_EQ(Door().StatusPage, 2);
+  EXPECT_EQ(Press(scan::kAltR), 0);
+}
+
+TEST_F(SysopKeys, SysopNextTogglesAndShowsItsMark) {
+  StartLibraryOnBoard(true);
+  Press(scan::kAltN);
+  EXPECT_TRUE(DoorExitInfo().SysopNext());
+  EXPECT_EQ(At(25, 34, 4), "[SN]");
+  Press(scan::kAltN);
+  EXPECT_EQ(At(25, 34, 4), "    ");
+}
+
+TEST_F(SysopKeys, ArrowsChangeTheTime) {
+  StartLibraryOnBoard(true);
+  ShowStatusPage(1);
+  Press(scan::kUp);
+  EXPECT_EQ(Door().StatusPage, 0);  // the main page first
+  EXPECT_EQ(Door().MinutesLeft, 61);
+  EXPECT_EQ(Door().MinutesUsed, 4);
+  EXPECT_EQ(At(25, 18, 15), "Time: 61 mins  ");
+  Door().RawMode = true;
+  Press(scan::kDown);
+  EXPECT_EQ(Door().MinutesLeft, 61);
+}
+
+TEST_F(SysopKeys, UpFromOneWarnsOfTwoMinutes) {
+  exit_info.SetTimeLimit(1);
+  StartLibraryOnBoard(true);
+  line.ClearSent();
+  EXPECT_EQ(Press(scan::kUp), -1);
+  EXPECT_EQ(Door().MinutesLeft, 2);
+  EXPECT_NE(line.Sent().find("  WARNING -- Only 2 minute(s) remaining for this call!"), std::string::npos);
+}
+
+TEST_F(SysopKeys, DownFromOneEndsTheCall) {
+  exit_info.SetTimeLimit(1);
+  StartLibraryOnBoard(true);
+  EXPECT_EQ(Press(scan::kDown), 0);
+  EXPECT_NE(line.Sent().find("  Sorry, daily time limit exeeded, call back tomorrow!"), std::string::npos);
+  EXPECT_EQ(ReadBackExitInfo().TimeLimit(), 0);
+}
+
+TEST_F(SysopKeys, DisabledKeysAreNotRead) {
+  StartLibraryOnBoard(true);
+  Door().SysopKeysEnabled = false;
+  keys.Type(clock.MonotonicMs(), scan::kAltH);
+  EXPECT_EQ(DispatchSysopKey(), ' ');
+  EXPECT_TRUE(keys.KeyWaiting());
+  Door().SysopKeysEnabled = true;
+  EXPECT_EQ(ExitCodeOf([] { DispatchSysopKey(); }), 0);
+}
+
+TEST_F(SysopKeys, OtherKeysGoToTheInstalledHandler) {
+  static uint8_t seen = 0;
+  SetMoreSysopKeys([](uint8_t code) {
+    seen = code;
+    return true;
+  });
+  StartLibraryOnBoard(true);
+  Press(scan::kAltC);
+  SetMoreSysopKeys(nullptr);
+  EXPECT_EQ(seen, scan::kAltC);
+}
+
+TEST_F(SysopKeys, EndCallDrawsTheBoxThenClears) {
+  StartLibraryOnBoard(true);
+  EXPECT_EQ(ExitCodeOf([] { EndCall(); }), 0);
+  EXPECT_EQ(platform::CrtTextAttr(), 7);
+  EXPECT_EQ(ScreenRow(12), std::string(80, ' '));  // the window was cleared after the box
+}
+
+}  // namespace
+}  // namespace vek
