@@ -348,6 +348,25 @@ TEST_F(MaintE2E, StartUpErrors) {
   }
 }
 
+TEST_F(MaintE2E, FileFailuresDuringTheRunStopItWithAnIoCode) {
+  // The log on a full disk: the header cannot be written.
+  board_.WriteAll(kWorkedUsers);
+  fs::create_symlink("/dev/full", dir_ / "VEK_PRG.LOG");
+  RunResult r = Run("/L");
+  EXPECT_EQ(r.code, 101) << r.out;
+  EXPECT_NE(r.out.find("I/O error 101 writing VEK_PRG.LOG"), std::string::npos) << r.out;
+  fs::remove(dir_ / "VEK_PRG.LOG");
+
+  // A cut last record: every whole record is done, then the read fails.
+  std::string users = ReadFile(dir_ / "USERS.BBS");
+  WriteFile(dir_ / "USERS.BBS", users + "cut");
+  r = Run("");
+  EXPECT_EQ(r.code, 100) << r.out;
+  std::vector<UserRecord> after = testing_board::ReadUsers(dir_ / "USERS.BBS");
+  ASSERT_EQ(after.size(), 5u);
+  EXPECT_EQ(after[0].Security(), 10) << "the records before the failing one are written back";
+}
+
 TEST_F(MaintE2E, TheControlFileIsFoundInTheSystemAndMessageBaseDirectories) {
   board_.msgbase_sub = "MSGBASE";
   board_.WriteAll(kWorkedUsers);
