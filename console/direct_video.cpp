@@ -64,11 +64,13 @@ void FastWrite(int column, int row, uint8_t attr, std::string_view text) {
   platform::TextScreen& video = platform::VideoMemory();
   uint16_t* words = video.Words().data();
   long cell = static_cast<long>(row - 1) * platform::TextScreen::kColumns + (column - 1);
+  // Clip once to the cells that exist, so the copy itself has no branch.
+  long first = 0, last = static_cast<long>(text.size());
+  if (cell < 0) first = -cell;
+  if (cell + last > platform::TextScreen::kCells) last = platform::TextScreen::kCells - cell;
   const uint16_t high = static_cast<uint16_t>(attr << 8);
-  for (unsigned char c : text) {
-    if (cell >= 0 && cell < platform::TextScreen::kCells) words[cell] = static_cast<uint16_t>(c | high);
-    ++cell;
-  }
+  const auto* chars = reinterpret_cast<const unsigned char*>(text.data());
+  for (long i = first; i < last; ++i) words[cell + i] = static_cast<uint16_t>(chars[i] | high);
   video.Touch();
 }
 
