@@ -1,0 +1,73 @@
+// A telnet caller for the door's end-to-end test: dials the door's
+// tcp-listen endpoint, reads the banner and report, checks the colour codes
+// for the caller's terminal mode, then presses Enter (or hangs up) and
+// reads to the end.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/line_loopback.h"
+
+namespace {
+
+namespace p = vek::platform;
+
+int Fail(const std::string& why, const std::string& seen) {
+  std::fprintf(stderr, "door_caller: %s\n--- received (%zu bytes) ---\n%s\n", why.c_str(), seen.size(),
+               seen.c_str());
+  return 1;
+}
+
+bool Contains(const std::string& s, const std::string& piece) { return s.find(piece) != std::string::npos; }
+
+// Reads until the text holds `until` or the stream ends or the time is up.
+p::ReadOutcome ReadUntil(int fd, std::string& text, const std::string& until, int total_ms) {
+  for (int waited = 0; waited < total_ms; waited += 200) {
+    if (!until.empty() && Contains(text, until)) return p::ReadOutcome::Data;
+    p::ReadOutcome r = p::ReadWithin(fd, text, 200);
+    if (r == p::ReadOutcome::Closed) return r;
+  }
+  return (!until.empty() && Contains(text, until)) ? p::ReadOutcome::Data : p::ReadOutcome::Timeout;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int port = 0;
+  std::string mode = "ansi";
+  bool drop = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--port" && i + 1 < argc) port = std::atoi(argv[++i]);
+    else if (a == "--mode" && i + 1 < argc) mode = argv[++i];
+    else if (a == "--drop") drop = true;
+    else {
+      std::fprintf(stderr, "usage: door_caller --port N [--mode ansi|avatar|plain] [--drop]\n");
+      return 2;
+    }
+  }
+  int fd = p::DialTcp("127.0.0.1", port, 10000);
+  if (fd < 0) return Fail("cannot connect to port " + std::to_string(port), "");
+  std::string text;
+  const std::string prompt = "Press [Enter] to continue:";
+  if (ReadUntil(fd, text, prompt, 20000) != p::ReadOutcome::Data) return Fail("no Enter prompt", text);
+  // The door asked for binary mode, character mode and its own echo.
+  if (!Contains(text, "\xff\xfb\x01") || !Contains(text, "\xff\xfd\x00")) return Fail("no telnet options", text);
+  for (const char* piece : {"VEK_DOOR", "Free download", "Amount Uploaded", "Level upgraded....."})
+    if (!Contains(text, piece)) return Fail(std::string("missing ") + piece, text);
+  const bool ansi = Contains(text, "\x1b[");
+  const bool avatar_codes = Contains(text, "\x16") || Contains(text, "\f");
+  if (mode == "ansi" && (!ansi || !Contains(text, "\x1b[2J"))) return Fail("an ANSI caller got no ANSI", text);
+  if (mode == "avatar" && (ansi || !avatar_codes)) return Fail("an AVATAR caller got ANSI or no AVATAR", text);
+  if (mode == "plain" && (ansi || Contains(text, "\x16"))) return Fail("a plain caller got colour codes", text);
+  if (drop) {
+    p::CloseSocket(fd);
+    return 0;
+  }
+  if (!p::SendAll(fd, std::string("\r\0", 2))) return Fail("cannot press Enter", text);
+  if (ReadUntil(fd, text, "", 20000) != p::ReadOutcome::Closed) return Fail("the door did not hang up", text);
+  if (!Contains(text, "Now returning to ")) return Fail("no closing line", text);
+  p::CloseSocket(fd);
+  return 0;
+}

@@ -1,0 +1,54 @@
+#!/bin/sh
+# vek_door with a telnet caller on a loopback tcp-listen endpoint: an ANSI,
+# an AVATAR and a plain caller are raised and end with exit code 0, and a
+# caller who hangs up at the prompt still gets EXITINFO.BBS written.
+# Usage: door_tcp.sh VEK_DOOR VEK_MKBOARD DOOR_CALLER
+set -u
+door=$1 mkboard=$2 caller=$3
+work=$(mktemp -d "${TMPDIR:-/tmp}/vek-door-tcp.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Level of the caller in EXITINFO.BBS: the user record at 241, security at 132.
+level() { od -An -tu2 -j373 -N2 "$1" | tr -d ' '; }
+
+# run NAME MKBOARD-FLAGS CALLER-FLAGS
+run() {
+  name=$1 board_flags=$2 caller_flags=$3
+  board="$work/$name"
+  "$mkboard" --port COM1 $board_flags "$board" >/dev/null || { fail "$name: mkboard"; return; }
+  cp "$board/NODE1/EXITINFO.BBS" "$board/exitinfo.before"
+  (cd "$board/NODE1" && RA="$board" VEK_COM1=tcp-listen:127.0.0.1:0 exec "$door" \
+      </dev/null >"$board/door.out" 2>"$board/door.err") &
+  pid=$!
+  port=
+  for _ in $(seq 100); do
+    port=$(sed -n 's/.*waiting for a caller on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$board/door.err")
+    [ -n "$port" ] && break
+    sleep 0.1
+  done
+  if [ -z "$port" ]; then
+    kill $pid 2>/dev/null; wait $pid 2>/dev/null
+    fail "$name: the door did not listen"; cat "$board/door.err"; return
+  fi
+  "$caller" --port "$port" $caller_flags || fail "$name: caller"
+  # The door must end by itself, soon.
+  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  if kill -0 $pid 2>/dev/null; then
+    kill -9 $pid; wait $pid 2>/dev/null; fail "$name: the door kept running"; return
+  fi
+  wait $pid; rc=$?
+  [ "$rc" = 0 ] || fail "$name: exit code $rc"
+  [ "$(level "$board/NODE1/EXITINFO.BBS")" = 20 ] || fail "$name: level $(level "$board/NODE1/EXITINFO.BBS"), not 20"
+  cmp -s "$board/exitinfo.before" "$board/NODE1/EXITINFO.BBS" && fail "$name: EXITINFO.BBS not written"
+  echo "ok: $name"
+}
+
+run ansi "" "--mode ansi"
+run avatar "--avatar" "--mode avatar"
+run plain "--plain" "--mode plain"
+run dropped "" "--mode ansi --drop"
+
+[ "$failures" = 0 ]
