@@ -130,6 +130,14 @@ class LineFossil final : public FossilDriver {
 
   FossilInitResult Initialise(uint8_t port) override {
     if (open_) return {kFossilSignature, kRevision};
+    // A fresh line: nothing of an earlier session survives.
+    lost_ = false;
+    dcd_ = true;
+    socket_ = false;
+    after_cr_ = false;
+    tx_.Clear();
+    rx_.Clear();
+    in_fd_ = out_fd_ = -1;
     endpoint_ = ParseEndpoint(FossilEndpointName(port));
     if (!OpenEndpoint()) return {0, 0};
     open_ = true;
@@ -154,7 +162,8 @@ class LineFossil final : public FossilDriver {
         telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_BINARY);
       }
     }
-    AddExitHook([this] { Release(); });
+    if (!exit_hook_added_) AddExitHook([this] { Release(); });
+    exit_hook_added_ = true;
     return {kFossilSignature, kRevision};
   }
 
@@ -473,6 +482,7 @@ class LineFossil final : public FossilDriver {
   bool socket_ = false;
   bool after_cr_ = false;
   bool tty_changed_ = false;
+  bool exit_hook_added_ = false;
   termios saved_tio_{};
   int in_fd_ = -1, out_fd_ = -1;
   telnet_t* telnet_ = nullptr;

@@ -1,0 +1,144 @@
+// The real FOSSIL driver on fd:N endpoints over loopback sockets: queues,
+// telnet in and out, lost carrier, hang-up, and endpoints that do not answer.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/fossil.h"
+#include "platform/line_loopback.h"
+
+namespace vek {
+namespace {
+
+namespace fs = platform::fossil_status;
+using platform::FossilDriver;
+
+class Endpoint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pair_ = platform::MakeTcpPair();
+    ASSERT_GE(pair_.a, 0);
+    ASSERT_GE(pair_.b, 0);
+  }
+  void TearDown() override {
+    driver().Deinitialise();
+    unsetenv("VEK_COM1");
+    platform::CloseSocket(pair_.a);
+    platform::CloseSocket(pair_.b);
+  }
+  static FossilDriver& driver() { return platform::GetFossilDriver(); }
+  // Opens COM1 on our end of the pair, with or without telnet.
+  void Open(bool telnet) {
+    std::string endpoint = "fd:" + std::to_string(pair_.a) + (telnet ? ",telnet" : "");
+    setenv("VEK_COM1", endpoint.c_str(), 1);
+    ASSERT_EQ(driver().Initialise(0).ax, platform::kFossilSignature);
+  }
+  // Lets the driver move bytes until the output is gone.
+  void Flush() {
+    for (int i = 0; i < 100 && !(driver().Status() & fs::kOutputEmpty); ++i) driver().Wait(-1, 100);
+  }
+  std::string Peer(std::size_t at_least) {
+    std::string got;
+    for (int i = 0; i < 50 && got.size() < at_least; ++i) platform::ReadWithin(pair_.b, got, 100);
+    return got;
+  }
+  // Feeds bytes from the peer and collects what the door receives.
+  std::string Received(const std::string& bytes, std::size_t expected) {
+    EXPECT_TRUE(platform::SendAll(pair_.b, bytes));
+    std::string got;
+    for (int i = 0; i < 50 && got.size() < expected; ++i) {
+      driver().Wait(-1, 100);
+      while (driver().Status() & fs::kInputReady) got += static_cast<char>(driver().Receive());
+    }
+    return got;
+  }
+  platform::SocketPair pair_;
+};
+
+TEST_F(Endpoint, SendingQueuesUntilTheDriverWaits) {
+  Open(false);
+  driver().Transmit('h');
+  driver().Transmit('i');
+  EXPECT_FALSE(driver().Status() & fs::kOutputEmpty);  // queued, no system call yet
+  Flush();
+  EXPECT_TRUE(driver().Status() & fs::kOutputEmpty);
+  EXPECT_EQ(Peer(2), "hi");
+  EXPECT_TRUE(driver().Status() & fs::kCarrier);
+}
+
+TEST_F(Endpoint, PlainLinePassesEveryByte) {
+  Open(false);
+  const std::string all = std::string("\xff\r\0\n", 4);
+  EXPECT_EQ(Received(all, 4), all);
+}
+
+TEST_F(Endpoint, TelnetDoublesIacOnOutput) {
+  Open(true);
+  driver().Transmit(0xFF);
+  driver().Transmit('x');
+  Flush();
+  EXPECT_EQ(Peer(3), "\xff\xff" "x");
+}
+
+TEST_F(Endpoint, TelnetInputLosesCommandsAndLineEndPairs) {
+  struct {
+    const char* name;
+    std::string in, out;
+  } cases[] = {
+      {"negotiation", std::string("a\xff\xfb\x01" "b"), "ab"},
+      {"subnegotiation", std::string("a\xff\xfa\x18\x01\xff\xf0" "b"), "ab"},
+      {"doubled IAC", std::string("a\xff\xff" "b"), "a\xff" "b"},
+      {"CR NUL", std::string("a\r\0b", 4), "a\rb"},
+      {"CR LF", "a\r\nb", "a\rb"},
+      {"LF alone", "a\nb", "a\nb"},
+  };
+  Open(true);
+  for (auto& c : cases) EXPECT_EQ(Received(c.in, c.out.size()), c.out) << c.name;
+}
+
+TEST_F(Endpoint, PeerClosingIsALostCarrierAtOnce) {
+  Open(false);
+  platform::CloseSocket(pair_.b);
+  pair_.b = -1;
+  for (int i = 0; i < 50 && (driver().Status() & fs::kCarrier); ++i) driver().Wait(-1, 100);
+  EXPECT_FALSE(driver().Status() & fs::kCarrier);
+  EXPECT_EQ(driver().Receive(), 0);  // a wait for a character does not hang
+}
+
+TEST_F(Endpoint, DtrOffShutsTheConnectionDown) {
+  Open(false);
+  driver().SetDtr(false);
+  EXPECT_FALSE(driver().Status() & fs::kCarrier);
+  std::string got;
+  EXPECT_EQ(platform::ReadWithin(pair_.b, got, 2000), platform::ReadOutcome::Closed);
+}
+
+TEST_F(Endpoint, PurgeThrowsQueuedOutputAway) {
+  Open(false);
+  driver().Transmit('z');
+  driver().PurgeOutput();
+  EXPECT_TRUE(driver().Status() & fs::kOutputEmpty);
+}
+
+TEST(EndpointNames, ThatDoNotOpenGiveNoSignature) {
+  for (const char* endpoint : {"/nonexistent/tty", "fd:", "fd:abc", "fd:987654", "tcp-listen:nonsense"}) {
+    setenv("VEK_COM2", endpoint, 1);
+    EXPECT_NE(platform::GetFossilDriver().Initialise(1).ax, platform::kFossilSignature) << endpoint;
+  }
+  unsetenv("VEK_COM2");
+}
+
+TEST(EndpointNames, DefaultsAndStdio) {
+  unsetenv("VEK_COM3");
+  EXPECT_EQ(platform::FossilEndpointName(2), "/dev/ttyS2");
+  EXPECT_FALSE(platform::EndpointIsStdio(2));
+  setenv("VEK_COM3", "stdio", 1);
+  EXPECT_TRUE(platform::EndpointIsStdio(2));
+  setenv("VEK_COM3", "stdio,telnet", 1);
+  EXPECT_TRUE(platform::EndpointIsStdio(2));
+  unsetenv("VEK_COM3");
+}
+
+}  // namespace
+}  // namespace vek
