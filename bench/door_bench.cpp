@@ -1,0 +1,137 @@
+// The door's line under load and at rest: a large output to a loopback
+// caller through the FOSSIL queues (with and without telnet, with and
+// without the local screen's mirror) beside a plain copy of the same bytes
+// over the same kind of socket; and the CPU time of a door that waits for a
+// key. Usage: door_bench [--megabytes N] [--idle-seconds S]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "kestrom/door_library.h"
+#include "kestrom/door_state.h"
+#include "kestrom/input.h"
+#include "kestrom/line.h"
+#include "kestrom/output.h"
+#include "localterm/local_terminal.h"
+#include "platform/crt_console.h"
+#include "platform/fossil.h"
+#include "platform/line_loopback.h"
+
+namespace {
+
+namespace p = vek::platform;
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// Text like the door's: report lines with a colour change now and then.
+std::string SampleOutput(std::size_t bytes) {
+  std::string line = "          Amount downloaded ..................... : \x1b[1;33m  120\x1b[0;32m K\n\r";
+  std::string text;
+  text.reserve(bytes + line.size());
+  while (text.size() < bytes) text += line;
+  text.resize(bytes);
+  return text;
+}
+
+void OpenLineOn(int fd, bool telnet) {
+  std::string endpoint = "fd:" + std::to_string(fd) + (telnet ? ",telnet" : "");
+  setenv("VEK_COM1", endpoint.c_str(), 1);
+  vek::Door().ComPort = 0;
+  vek::FossilOpen(38400);
+}
+
+void CloseLine() {
+  vek::FossilClose();
+  p::GetFossilDriver().Deinitialise();
+  vek::Door().LocalMode = true;
+}
+
+enum class Path { WriteBoth, SendChar };
+
+double DoorThroughput(const std::string& text, bool telnet, Path path) {
+  p::SocketPair pair = p::MakeTcpPair();
+  p::Drain drain(pair.b);
+  OpenLineOn(pair.a, telnet);
+  const auto start = Clock::now();
+  const std::size_t chunk = 200;
+  for (std::size_t at = 0; at < text.size(); at += chunk) {
+    std::string_view piece = std::string_view(text).substr(at, chunk);
+    if (path == Path::WriteBoth) {
+      vek::WriteBoth(piece);
+    } else {
+      for (char c : piece) vek::SendChar(static_cast<uint8_t>(c));
+    }
+  }
+  CloseLine();
+  p::ShutdownWrite(pair.a);
+  const uint64_t got = drain.Join();
+  const double seconds = Seconds(start);
+  p::CloseSocket(pair.a);
+  p::CloseSocket(pair.b);
+  if (got < text.size()) std::fprintf(stderr, "short read: %llu of %zu\n", (unsigned long long)got, text.size());
+  return text.size() / seconds / 1e6;
+}
+
+double PlainThroughput(const std::string& text) {
+  p::SocketPair pair = p::MakeTcpPair();
+  p::Drain drain(pair.b);
+  const auto start = Clock::now();
+  const std::size_t chunk = 16384;  // the door's queue size, for a fair copy
+  for (std::size_t at = 0; at < text.size(); at += chunk)
+    p::SendAll(pair.a, std::string_view(text).substr(at, chunk));
+  p::ShutdownWrite(pair.a);
+  drain.Join();
+  const double seconds = Seconds(start);
+  p::CloseSocket(pair.a);
+  p::CloseSocket(pair.b);
+  return text.size() / seconds / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::size_t megabytes = 16;
+  int idle_seconds = 60;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--megabytes") && i + 1 < argc) megabytes = std::strtoul(argv[++i], nullptr, 10);
+    else if (!std::strcmp(argv[i], "--idle-seconds") && i + 1 < argc) idle_seconds = std::atoi(argv[++i]);
+    else {
+      std::fprintf(stderr, "usage: door_bench [--megabytes N] [--idle-seconds S]\n");
+      return 2;
+    }
+  }
+  p::CrtReset();
+  vek::StartLocalTerminal();
+  vek::StartTimeKeeping();
+  vek::StartDoorLibrary();
+  vek::Door().StatusLineOff = true;
+
+  const std::string text = SampleOutput(megabytes << 20);
+  std::printf("large output, %zu MB to a loopback TCP caller:\n", megabytes);
+  std::printf("  plain send() copy            %8.1f MB/s\n", PlainThroughput(text));
+  std::printf("  SendChar, no telnet          %8.1f MB/s\n", DoorThroughput(text, false, Path::SendChar));
+  std::printf("  SendChar, telnet             %8.1f MB/s\n", DoorThroughput(text, true, Path::SendChar));
+  std::printf("  WriteBoth (line + screen)    %8.1f MB/s\n", DoorThroughput(text, false, Path::WriteBoth));
+  std::printf("  WriteBoth, telnet            %8.1f MB/s\n", DoorThroughput(text, true, Path::WriteBoth));
+
+  // A remote caller who does not type: the door waits in WaitForInput.
+  p::SocketPair pair = p::MakeTcpPair();
+  OpenLineOn(pair.a, true);
+  vek::Deadline deadline;
+  vek::Tick();
+  vek::SetDeadline(deadline, 0, static_cast<uint16_t>(idle_seconds));
+  const double cpu_before = p::ProcessCpuMs();
+  const auto start = Clock::now();
+  vek::WaitForInput(deadline);
+  const double waited = Seconds(start);
+  const double cpu = p::ProcessCpuMs() - cpu_before;
+  std::printf("idle door waiting for a key: %.1f s waited, %.2f ms CPU (%.4f%%)\n", waited, cpu,
+              cpu / (waited * 1000) * 100);
+  CloseLine();
+  p::CloseSocket(pair.a);
+  p::CloseSocket(pair.b);
+  return 0;
+}
