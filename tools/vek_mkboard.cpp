@@ -138,8 +138,14 @@ void FillUser(UserRecord& u, const std::string& name, const std::string& locatio
   u.SetLocation(location);
   u.SetDataPhone("020-5550" + std::to_string(100 + rnd.Below(900)));
   u.SetVoicePhone("020-5551" + std::to_string(100 + rnd.Below(900)));
-  u.SetLastTime("2" + std::to_string(rnd.Below(4)) + ":" + std::to_string(10 + rnd.Below(50)));
-  u.SetLastDate("12-" + std::to_string(10 + rnd.Below(18)) + "-26");
+  // One draw per statement: the order of arguments is not fixed, the board must be.
+  char when[16];
+  unsigned hour = 20 + rnd.Below(4);
+  unsigned minute = 10 + rnd.Below(50);
+  std::snprintf(when, sizeof when, "%u:%u", hour, minute);
+  u.SetLastTime(when);
+  std::snprintf(when, sizeof when, "12-%u-26", 10 + rnd.Below(18));
+  u.SetLastDate(when);
   u.SetAttribute(0x02 | 0x08);  // clear screen allowed, ANSI
   u.SetSecurity(security);
   u.SetTimesCalled(static_cast<uint16_t>(1 + rnd.Below(400)));
@@ -163,8 +169,8 @@ std::vector<UserRecord> MakeUsers(const Options& o) {
       const UserPlan& p = kFixedUsers[i];
       FillUser(u, p.name, p.location, p.security, p.uploads_k, p.downloads_k, rnd);
     } else {
-      std::string name = std::string(kFirst[rnd.Below(std::size(kFirst))]) + " " +
-                         kLast[rnd.Below(std::size(kLast))];
+      std::string name = kFirst[rnd.Below(std::size(kFirst))];
+      name += std::string(" ") + kLast[rnd.Below(std::size(kLast))];
       uint16_t level = kLevels[rnd.Below(std::size(kLevels))];
       auto up = static_cast<uint16_t>(rnd.Below(4) == 0 ? 0 : rnd.Below(200));
       auto down = static_cast<uint16_t>(rnd.Below(900));
