@@ -3,6 +3,7 @@
 #include <string>
 
 #include "door/door_flow.h"
+#include "kestrom/console_report.h"
 #include "platform/charset.h"
 #include "platform/program_exit.h"
 
@@ -44,5 +45,7 @@ int main(int argc, char** argv) {
     }
     // Anything else a board puts on the command line is not ours: ignored.
   }
-  return vek::platform::RunProgram([] { return vek::RunDoor(); });
+  const int code = vek::platform::RunProgram([] { return vek::RunDoor(); });
+  vek::RepeatConsoleReportsOnStderr();
+  return code;
 }

@@ -3,22 +3,43 @@
 #include "kestrom/console_report.h"
 
 #include <string>
+#include <vector>
 
 #include "kestrom/output.h"
 #include "platform/charset.h"
 #include "platform/sysop_terminal.h"
 
 namespace vek {
+namespace {
+
+std::vector<std::string>& Shown() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+std::string ForLog(std::string_view line) {
+  std::string text;
+  for (char c : line)
+    if (c != '\a') text += c;  // a bell means nothing in a log
+  text += '\n';
+  return text;
+}
+
+}  // namespace
 
 void ReportOnConsole(std::string_view line) {
   WriteLocalLn(line);
-  if (!platform::SysopTerminalActive()) {
-    std::string text;
-    for (char c : line)
-      if (c != '\a') text += c;  // a bell means nothing in a log
-    text += '\n';
-    platform::WriteStderr(text);
+  if (platform::SysopTerminalActive()) {
+    platform::RefreshSysopTerminal(true);
+    Shown().push_back(ForLog(line));
+  } else {
+    platform::WriteStderr(ForLog(line));
   }
+}
+
+void RepeatConsoleReportsOnStderr() {
+  for (const std::string& line : Shown()) platform::WriteStderr(line);
+  Shown().clear();
 }
 
 void ReportBoardErrorOnConsole(std::string_view line) { ReportOnConsole(line); }

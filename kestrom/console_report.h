@@ -14,4 +14,9 @@ void ReportOnConsole(std::string_view line);
 // The reporter the board files use in the door.
 void ReportBoardErrorOnConsole(std::string_view line);
 
+// The lines reported while the sysop's terminal showed them: that screen is
+// gone once the terminal is given back, so main repeats them on standard
+// error after the end.
+void RepeatConsoleReportsOnStderr();
+
 }  // namespace vek

@@ -7,6 +7,7 @@
 #include "platform/fossil.h"
 #include "platform/keyboard.h"
 #include "platform/program_exit.h"
+#include "platform/sysop_terminal.h"
 
 namespace vek {
 namespace {
@@ -107,6 +108,7 @@ void LineDelay(uint32_t ms) {
     platform::GetClock().WaitMs(ms);
     return;
   }
+  platform::RefreshSysopTerminal(true);  // what was written shows during the pause
   platform::Clock& clock = platform::GetClock();
   const uint64_t until = clock.MonotonicMs() + ms;
   for (uint64_t now = clock.MonotonicMs(); now < until; now = clock.MonotonicMs())

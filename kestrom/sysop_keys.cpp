@@ -11,6 +11,7 @@
 #include "platform/fossil.h"
 #include "platform/keyboard.h"
 #include "platform/program_exit.h"
+#include "platform/sysop_terminal.h"
 
 namespace vek {
 namespace {
@@ -104,6 +105,7 @@ void EndCall() {
   BoxRow(12, Edge('\xBA', ' ', '\xBA', " Terminating call ").view());
   BoxRow(13, Edge('\xBA', ' ', '\xBA').view());
   BoxRow(14, Edge('\xC8', '\xCD', '\xBC').view());
+  platform::RefreshSysopTerminal(true);  // the sysop sees the box while the line drops
   if (!door.LocalMode) DropLine();
   platform::CrtSetTextAttr(7);
   platform::CrtClearWindow();

@@ -29,6 +29,7 @@
 #include "platform/environment.h"
 #include "platform/fossil.h"
 #include "platform/program_exit.h"
+#include "platform/sysop_terminal.h"
 
 namespace vek::platform {
 namespace {
@@ -366,8 +367,10 @@ class LineFossil final : public FossilDriver {
       bound_port = ntohs(in6->sin6_port);
     }
     // Said on standard error, so that whoever started the door can call it
-    // (port 0 picks a free port).
-    Note("waiting for a caller on " + std::string(name) + ":" + std::to_string(bound_port));
+    // (port 0 picks a free port); a sysop's screen is not scribbled on
+    // without need.
+    if (!SysopTerminalActive() || service == "0")
+      Note("waiting for a caller on " + std::string(name) + ":" + std::to_string(bound_port));
     int fd = -1;
     do {
       fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);

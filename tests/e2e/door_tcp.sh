@@ -51,4 +51,25 @@ run avatar "--avatar" "--mode avatar"
 run plain "--plain" "--mode plain"
 run dropped "" "--mode ansi --drop"
 
+# A caller on standard input and output who goes away without a key: the
+# end of input is a lost carrier, so the door ends at once through EndCall.
+board="$work/stdio"
+"$mkboard" --port COM2 "$board" >/dev/null || fail "stdio: mkboard"
+cp "$board/NODE1/EXITINFO.BBS" "$board/exitinfo.before"
+(cd "$board/NODE1" && RA="$board" VEK_COM2=stdio exec "$door" </dev/null >"$board/door.out" 2>"$board/door.err") &
+pid=$!
+for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+if kill -0 $pid 2>/dev/null; then
+  kill -9 $pid; fail "stdio: the door kept running after its caller left"
+else
+  wait $pid; rc=$?
+  [ "$rc" = 0 ] || fail "stdio: exit code $rc"
+  grep -q "VEK_DOOR" "$board/door.out" || fail "stdio: no banner on standard output"
+  cmp -s "$board/exitinfo.before" "$board/NODE1/EXITINFO.BBS" && fail "stdio: EXITINFO.BBS not written"
+  echo "ok: stdio caller who left"
+fi
+
+"$door" --help | grep -q "Usage: vek_door" || fail "--help"
+"$door" --version | grep -q "vek_door" || fail "--version"
+
 [ "$failures" = 0 ]
