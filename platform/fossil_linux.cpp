@@ -276,6 +276,11 @@ class LineFossil final : public FossilDriver {
     int ready = poll(fds, static_cast<nfds_t>(n), timeout);
     if (g_hangup) lost_ = true;
     if (ready <= 0) return;
+    // A descriptor that is no longer open cannot bring the caller back.
+    if ((line_in >= 0 && (fds[line_in].revents & POLLNVAL)) || (line_out >= 0 && (fds[line_out].revents & POLLNVAL))) {
+      lost_ = true;
+      return;
+    }
     if (line_in >= 0 && (fds[line_in].revents & (POLLIN | POLLHUP | POLLERR))) ReadSome();
     if (line_out >= 0 && (fds[line_out].revents & (POLLOUT | POLLERR))) WriteSome();
     if (endpoint_.kind == EndpointKind::Device) ReadCarrier();

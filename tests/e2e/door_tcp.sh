@@ -69,6 +69,28 @@ else
   echo "ok: stdio caller who left"
 fi
 
+# A hang-up signal while the door waits at the prompt is a lost carrier too.
+board="$work/hangup"
+"$mkboard" --port COM2 "$board" >/dev/null || fail "hangup: mkboard"
+cp "$board/NODE1/EXITINFO.BBS" "$board/exitinfo.before"
+mkfifo "$board/in"
+(cd "$board/NODE1" && RA="$board" VEK_COM2=stdio exec "$door" <"$board/in" >"$board/door.out" 2>"$board/door.err") &
+pid=$!
+exec 3>"$board/in"
+for _ in $(seq 100); do grep -q "continue:" "$board/door.out" 2>/dev/null && break; sleep 0.1; done
+grep -q "continue:" "$board/door.out" || fail "hangup: no prompt"
+kill -HUP $pid
+for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+if kill -0 $pid 2>/dev/null; then
+  kill -9 $pid; fail "hangup: the door kept running after SIGHUP"
+else
+  wait $pid; rc=$?
+  [ "$rc" = 0 ] || fail "hangup: exit code $rc"
+  [ "$(level "$board/NODE1/EXITINFO.BBS")" = 20 ] || fail "hangup: level not 20"
+  echo "ok: hang-up signal"
+fi
+exec 3>&-
+
 "$door" --help | grep -q "Usage: vek_door" || fail "--help"
 "$door" --version | grep -q "vek_door" || fail "--version"
 
