@@ -56,7 +56,9 @@ TEST_F(DoorCall, WorkedCallRaisesTheCallerAndWritesTheLevelBack) {
             std::string::npos);
   EXPECT_NE(text.find("Now returning to Test Board"), std::string::npos);
   EXPECT_EQ(text.substr(text.size() - 10), "Test Board");  // no line end after it
-  EXPECT_EQ(ReadBackExitInfo().User().Security(), 20);
+  const ExitInfo back = ReadBackExitInfo();
+  EXPECT_EQ(back.User().Security(), 20);
+  EXPECT_EQ(testing::ChangedFields(exit_info, back), (std::vector<std::string>{"Security", "CreationTime"}));
   EXPECT_EQ(line.calls.back(), "05h");  // the normal close deinitialises the driver
 }
 
@@ -253,6 +255,28 @@ TEST_F(DoorCall, MissingControlFileIsFatal) {
   line.Send(0, "\r");
   EXPECT_EQ(ExitCodeOf([] { RunCall(); }, 0), 1);
   EXPECT_NE(testing::ScreenText().find("error: vek.ctl not found !"), std::string::npos);
+}
+
+TEST_F(DoorCall, BoardFileErrorsShowOnTheConsoleWithTheirCodes) {
+  struct {
+    const char* name;
+    const char* file_to_remove;  // or nullptr for the RA variable
+    int code;
+    const char* line;
+  } cases[] = {
+      {"no RA", nullptr, 0, "\xFE ERROR: RA environment variable not found"},
+      {"no CONFIG.RA", "CONFIG.RA", 0, "CONFIG.RA not found"},
+      {"no EXITINFO.BBS", "EXITINFO.BBS", 1, "\xFE ERROR: Could not open exitinfo.bbs"},
+  };
+  for (auto& c : cases) {
+    WriteBoard();
+    if (c.file_to_remove) std::filesystem::remove(dir / c.file_to_remove);
+    else unsetenv("RA");
+    EXPECT_EQ(ExitCodeOf([] { RunCall(); }, -1), c.code) << c.name;
+    EXPECT_NE(testing::ScreenText().find(c.line), std::string::npos) << c.name;
+    EXPECT_TRUE(Sent().empty()) << c.name;  // the caller sees nothing of it
+    setenv("RA", dir.string().c_str(), 1);
+  }
 }
 
 TEST_F(DoorCall, MissingDriverEndsWithTheErrorExitCodeBeforeAnythingIsSent) {

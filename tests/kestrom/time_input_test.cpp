@@ -41,8 +41,14 @@ TEST_F(TimeAndInput, SilenceIsWarnedAt285AndEndedAt300) {
   ASSERT_NE(warning, std::string::npos);
   EXPECT_EQ(sent.substr(warning - 3 - 10, 3), "\a\n\r");  // BEL LF CR, then the light red
   EXPECT_NE(sent.find(kTimeout, warning), std::string::npos);
-  // The end went through EndCall: EXITINFO.BBS was written.
-  EXPECT_NE(ReadBackExitInfo().bytes, exit_info.bytes);
+  // The end went through EndCall: EXITINFO.BBS was written, with five
+  // minutes counted and nothing else changed.
+  const ExitInfo back = ReadBackExitInfo();
+  EXPECT_EQ(testing::ChangedFields(exit_info, back),
+            (std::vector<std::string>{"Elapsed", "TimeLimit", "CreationTime"}));
+  EXPECT_EQ(back.TimeLimit(), 55);
+  EXPECT_EQ(back.User().Elapsed(), 10);
+  EXPECT_EQ(back.CreationTime(), "10:05");
 }
 
 TEST_F(TimeAndInput, KeyJustBeforeTheWarningComesWithoutOne) {
