@@ -36,17 +36,7 @@ const char* const kLettering[3] = {
 const char kProductLine[] = " Vekmark - the up/download ratio door for RemoteAccess boards";
 const char kClosingLine[] = "Thank you for using the Vekmark up/download ratio door.";
 
-Text Blanks(int n) {
-  Text t;
-  for (int i = 0; i < n; ++i) t += ' ';
-  return t;
-}
-
-Text Repeat(char c, int n) {
-  Text t;
-  for (int i = 0; i < n; ++i) t += c;
-  return t;
-}
+Text Blanks(int n) { return RepeatChar(' ', n); }
 
 }  // namespace
 
@@ -109,14 +99,14 @@ void ShowBanner(const DoorColours& c) {
   auto boxed = [&](std::string_view title_text) {
     row(("\xB3" + c.TitleColour + title_text + c.FrameColour + " \xB3").view());
   };
-  row(("\xDA" + Repeat('\xC4', 69) + "\xBF").view());
+  row(("\xDA" + RepeatChar('\xC4', 69) + "\xBF").view());
   row(("\xB3" + c.TitleColour + " VEK_DOOR" + c.FrameColour + Blanks(60) + "\xB3").view());
   boxed((" v 2.51" + Blanks(4) + kLettering[0] + Blanks(11)).view());
   boxed((Blanks(11) + kLettering[1] + Blanks(11)).view());
   boxed((Blanks(11) + kLettering[2] + Blanks(4) + "(tm)   ").view());
   row(("\xB3" + Blanks(69) + "\xB3").view());
   boxed(PadRight(kProductLine, 68).view());
-  row(("\xC0" + Repeat('\xC4', 69) + "\xD9").view());
+  row(("\xC0" + RepeatChar('\xC4', 69) + "\xD9").view());
   WriteBoth(c.HiddenColour.view());
   WriteBothLn(c.TextColour.view());
 }

@@ -39,8 +39,6 @@ struct Line {
   void NoEnd() { WriteBoth(text.view()); }
 };
 
-int32_t RatioOf(const LevelRule& rule) { return rule.Ratio; }
-
 struct Verdict {
   int32_t P = 0, B = 0;
   bool Short = false;
@@ -104,7 +102,7 @@ void ShowReport(const ControlFile& ctl, const DoorColours& c, const ReportFigure
       .Value((JustifyByValue(f.X) + NumberText(f.X)).view())
       .Add(" K")
       .End();
-  const Verdict v = Work(f, RatioOf(rule));
+  const Verdict v = Work(f, rule.Ratio);
   const Text& ratio = rule.RatioText;
   const Text p_text = NumberText(v.P);
   Line seventh{c, {}};
