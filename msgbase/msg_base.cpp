@@ -155,6 +155,16 @@ int16_t PostMessage(MsgHeader& header, const MsgText& text) {
   if (!text_records) return msg_error::kDiskRead;
   if (*text_records + blocks.pieces.size() > kMostTextBlocks) return msg_error::kTextFull;
   if (s.IndexCount >= 0x7FFFFFFF - kIndexSpare) return msg_error::kNumbersFull;
+  // The index is in ascending order, so its last live entry holds the
+  // highest number. A number at or below it is taken already (MSGINFO.BBS
+  // lost or behind the index): the search below would find the older
+  // message and its header would be overwritten.
+  for (int i = s.IndexCount - 1; i >= 0; --i) {
+    const int16_t n = s.MsgIndex[static_cast<std::size_t>(i)].MsgNum();
+    if (n == MsgIdxEntry::kDeleted) continue;
+    if (n >= header.MsgNum()) return msg_error::kNumberTaken;
+    break;
+  }
 
   const int p = s.IndexCount;
 
@@ -193,6 +203,9 @@ int16_t PostMessage(MsgHeader& header, const MsgText& text) {
 
   int q = FindMsgIndex(header.MsgNum());
   if (q < 0) return msg_error::kNotFound;
+  // Only an index out of order leads the search elsewhere; that record is
+  // another message's header.
+  if (q != p) return msg_error::kNumberTaken;
   return WriteRecord(kMsgHdr, static_cast<uint64_t>(q), header.bytes.data());
 }
 

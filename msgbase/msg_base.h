@@ -31,6 +31,7 @@ constexpr int16_t kNotFound = -1;          // FindMsgIndex has no such number
 constexpr int16_t kNumbersFull = -2;       // HighMsg is 32767: no next number
 constexpr int16_t kTextFull = -3;          // MSGTXT.BBS would pass 65535 blocks
 constexpr int16_t kBadBoard = -4;          // board outside 1..200
+constexpr int16_t kNumberTaken = -5;       // the index already reaches the number
 }  // namespace msg_error
 
 enum MsgBaseFile { kMsgIdx, kMsgInfo, kMsgHdr, kMsgTxt, kMsgToIdx, kMsgBaseFiles };

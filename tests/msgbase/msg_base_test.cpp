@@ -289,6 +289,42 @@ TEST_F(MsgBaseTest, PostsThatWouldCorruptTheBaseAreRefusedUntouched) {
   }
 }
 
+// An index that already holds the next number (its MSGINFO.BBS lost or
+// behind) would give the new message a number taken by an older one, and
+// its header would land on that older message's record.
+TEST_F(MsgBaseTest, ANumberTheIndexAlreadyHoldsIsRefusedUntouched) {
+  struct Case {
+    const char* name;
+    const char* info;  // what is left of MSGINFO.BBS: "empty", "behind"
+  };
+  const Case cases[] = {{"info file emptied", "empty"}, {"info one number behind", "behind"}};
+  for (const Case& c : cases) {
+    CloseMsgBase();
+    for (auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
+    ASSERT_EQ(OpenMsgBase(), 0) << c.name;
+    for (const char* to : {"FIRST", "SECOND", "THIRD"}) {
+      MsgHeader h = Letter(to, 4);
+      ASSERT_EQ(PostMessage(h, TextOf(std::string("letter to ") + to)), 0) << c.name;
+    }
+    ASSERT_EQ(CloseMsgBase(), 0);
+    if (std::string(c.info) == "empty")
+      WriteBytes("msginfo.bbs", "");
+    else
+      WriteBytes("msginfo.bbs", InfoBytes(0, 2));
+    const std::string hdr = Bytes("msghdr.bbs"), idx = Bytes("msgidx.bbs"), info = Bytes("msginfo.bbs"),
+                      txt = Bytes("msgtxt.bbs"), toidx = Bytes("msgtoidx.bbs");
+
+    ASSERT_EQ(OpenMsgBase(), 0) << c.name;
+    MsgHeader h = Letter("INTRUDER", 4);
+    EXPECT_NE(PostMessage(h, TextOf("over an old header")), 0) << c.name;
+    EXPECT_EQ(Bytes("msghdr.bbs"), hdr) << c.name << ": the old headers stay";
+    EXPECT_EQ(Bytes("msgidx.bbs"), idx) << c.name;
+    EXPECT_EQ(Bytes("msginfo.bbs"), info) << c.name;
+    EXPECT_EQ(Bytes("msgtxt.bbs"), txt) << c.name;
+    EXPECT_EQ(Bytes("msgtoidx.bbs"), toidx) << c.name;
+  }
+}
+
 TEST_F(MsgBaseTest, TheLastNumberAndTheLastBlockAreStillUsable) {
   WriteBytes("msginfo.bbs", InfoBytes(1, 32766));
   WriteBytes("msgtxt.bbs", "");
