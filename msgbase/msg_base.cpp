@@ -67,13 +67,17 @@ std::string_view MsgBaseFileName(MsgBaseFile file) { return kFiles[file].name; }
 
 void SetMsgBasePath(std::string_view directory) {
   Text dir = LeftPart(directory, 79);
-  if (dir.empty()) {
-    dir = Text(platform::CurrentDirectory());
-  } else if (!IsFullPath(dir)) {
-    Text full(platform::CurrentDirectory());
+  if (!IsFullPath(dir)) {
+    std::string full = platform::CurrentDirectory();
     if (!EndsInSeparator(full)) full += '/';
     full += dir.view();
-    dir = full;
+    // A Linux directory can lie deeper than 79 characters, and a cut full
+    // name is another directory. The run never changes its current
+    // directory, so the name as given still names the right one.
+    if (full.size() + (EndsInSeparator(full) ? 0 : 1) <= 79)
+      dir = Text(full);
+    else if (dir.empty())
+      dir = ".";
   }
   dir = LeftPart(dir, 79);
   // A Linux name may end in "/", which separates just as well.

@@ -80,6 +80,31 @@ TEST_F(MsgBaseTest, PathGetsItsBackslashAndIsKeptTo79) {
   EXPECT_EQ(MsgBase().BaseDir.view().substr(0, 1), "/") << "empty means the current directory";
 }
 
+// Under a current directory deeper than the 79 characters of the base
+// directory, the letters still go where the name points.
+TEST_F(MsgBaseTest, ARelativeBaseUnderADeepDirectoryIsNotCut) {
+  const fs::path deep = dir_ / std::string(60, 'd') / std::string(60, 'e');
+  fs::create_directories(deep / "MSGBASE");
+  fs::create_directories(deep / "OTHER");
+  const fs::path old_cwd = fs::current_path();
+  fs::current_path(deep);
+  struct Case {
+    const char* given;
+    fs::path where;
+  };
+  const Case cases[] = {{"MSGBASE", deep / "MSGBASE"}, {"OTHER\\", deep / "OTHER"}, {"", deep}};
+  for (const Case& c : cases) {
+    SetMsgBasePath(c.given);
+    EXPECT_EQ(MsgBase().BaseDir.view().back(), '\\') << c.given;
+    ASSERT_EQ(OpenMsgBase(), 0) << c.given;
+    MsgHeader h = Letter("DEEP", 1);
+    EXPECT_EQ(PostMessage(h, TextOf("found")), 0) << c.given;
+    EXPECT_EQ(CloseMsgBase(), 0) << c.given;
+    EXPECT_EQ(fs::file_size(c.where / "msghdr.bbs"), MsgHeader::kSize) << c.given;
+  }
+  fs::current_path(old_cwd);
+}
+
 TEST_F(MsgBaseTest, FirstLetterIntoAnEmptyDirectory) {
   ASSERT_EQ(OpenMsgBase(), 0);
   for (int f = 0; f < kMsgBaseFiles; ++f)
