@@ -460,8 +460,12 @@ void EmulateChar(uint8_t c) {
         t.state = TerminalState::CsiNext;
       else if (c == 'M')
         t.state = TerminalState::MusicText;
-      else
+      else {
+        // From here on the byte is read as in CsiNext: a ";" first must
+        // leave CsiStart, or a following "M" would start music.
+        t.state = TerminalState::CsiNext;
         CsiNextByte(c);
+      }
       break;
     case TerminalState::CsiNext:
       CsiNextByte(c);

@@ -210,6 +210,10 @@ const std::vector<Case>& Cases() {
       // unknown finals
       {.name = "ESC[12x writes the letter x", .input = "\x1b[12x", .cells = {{5, 3, 'x'}},
        .cursor = Position{6, 3}},
+      {.name = "ESC[;M after a separator deletes rows and starts no music", .input = "\x1b[;MX",
+       .cells = {{5, 3, 'X'}}, .cursor = Position{6, 3}},
+      {.name = "a question mark after a separator is a final", .input = "\x1b[;?A",
+       .cells = {{5, 3, '?'}, {6, 3, 'A'}}, .cursor = Position{7, 3}},
       {.name = "ESC then A writes A", .input = "\x1b" "A", .cells = {{5, 3, 'A'}}, .cursor = Position{6, 3}},
       {.name = "ignored finals write nothing",
        .input = "\x1b[5@\x1b[P\x1b[6n\x1b[p",
