@@ -22,8 +22,8 @@ namespace {
 constexpr uint32_t kMaxBase = 1000000;
 constexpr double kMaxMs = 65535.0;
 
-// Entry k = round(440 x 2^((k - 34) / 12)), with three entries as the
-// original table has them.
+// Entry k = round(440 x 2^((k - 34) / 12)), except three entries whose
+// frequencies callers' tunes have always been played with.
 std::array<uint16_t, 85> BuildNoteTable() {
   std::array<uint16_t, 85> table{};  // [0] unused
   for (int k = 1; k <= 84; ++k)
