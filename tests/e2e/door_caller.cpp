@@ -2,6 +2,7 @@
 // tcp-listen endpoint, reads the banner and report, checks the colour codes
 // for the caller's terminal mode, then presses Enter (or hangs up) and
 // reads to the end.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,8 +23,11 @@ int Fail(const std::string& why, const std::string& seen) {
 bool Contains(const std::string& s, const std::string& piece) { return s.find(piece) != std::string::npos; }
 
 // Reads until the text holds `until` or the stream ends or the time is up.
+// The time is measured, not counted in reads: a door that sends in many
+// small pieces (a slow machine, the upgrade's dots) must not run it out.
 p::ReadOutcome ReadUntil(int fd, std::string& text, const std::string& until, int total_ms) {
-  for (int waited = 0; waited < total_ms; waited += 200) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(total_ms);
+  while (std::chrono::steady_clock::now() < end) {
     if (!until.empty() && Contains(text, until)) return p::ReadOutcome::Data;
     p::ReadOutcome r = p::ReadWithin(fd, text, 200);
     if (r == p::ReadOutcome::Closed) return r;
