@@ -58,6 +58,11 @@ std::string FossilEndpointName(uint8_t port);
 // output (the sysop's console must then stay headless).
 bool EndpointIsStdio(uint8_t port);
 
+// Reads the carrier (DCD) of a serial port; false when the port has no
+// modem lines. Tests stand in for a port's modem lines with their own.
+using CarrierReader = bool (*)(int fd, bool& carrier);
+void SetCarrierReader(CarrierReader reader);  // nullptr restores the port's own
+
 // Blocks until the keyboard descriptor is readable or the timeout passes;
 // without a descriptor waits on the clock in use (a fake clock advances).
 void WaitForKeyboard(int keyboard_fd, uint32_t timeout_ms);

@@ -38,6 +38,15 @@ volatile std::sig_atomic_t g_hangup = 0;
 
 void OnHangup(int) { g_hangup = 1; }
 
+bool PortCarrier(int fd, bool& carrier) {
+  int bits = 0;
+  if (ioctl(fd, TIOCMGET, &bits) != 0) return false;
+  carrier = (bits & TIOCM_CD) != 0;
+  return true;
+}
+
+CarrierReader g_carrier_reader = PortCarrier;
+
 // A fixed ring of bytes: constant time, no allocation after start.
 template <std::size_t N>
 class ByteQueue {
@@ -267,14 +276,20 @@ class LineFossil final : public FossilDriver {
       }
     }
     if (keyboard_fd >= 0) fds[n++] = {keyboard_fd, POLLIN, 0};
+    // A modem's carrier drop wakes no poll (the port is opened CLOCAL), so a
+    // serial line looks at DCD at least every few hundred milliseconds.
+    const bool watch_dcd = endpoint_.kind == EndpointKind::Device && open_ && !lost_;
+    if (watch_dcd) timeout_ms = std::min(timeout_ms, kCarrierPollMs);
     if (n == 0) {
       // No line to watch (closed, gone, or its input queue full): only time passes.
       WaitForKeyboard(-1, timeout_ms);
+      if (watch_dcd) ReadCarrier();
       return;
     }
     int timeout = timeout_ms > 0x7fffffffu ? -1 : static_cast<int>(timeout_ms);
     int ready = poll(fds, static_cast<nfds_t>(n), timeout);
     if (g_hangup) lost_ = true;
+    if (watch_dcd) ReadCarrier();
     if (ready <= 0) return;
     // A descriptor that is no longer open cannot bring the caller back.
     if ((line_in >= 0 && (fds[line_in].revents & POLLNVAL)) || (line_out >= 0 && (fds[line_out].revents & POLLNVAL))) {
@@ -283,13 +298,13 @@ class LineFossil final : public FossilDriver {
     }
     if (line_in >= 0 && (fds[line_in].revents & (POLLIN | POLLHUP | POLLERR))) ReadSome();
     if (line_out >= 0 && (fds[line_out].revents & (POLLOUT | POLLERR))) WriteSome();
-    if (endpoint_.kind == EndpointKind::Device) ReadCarrier();
   }
 
  private:
   static constexpr uint8_t kRevision = 5;
   static constexpr std::size_t kReadChunk = 512;
   static constexpr std::size_t kTxHeadroom = 64;  // telnet may double a byte, and answers
+  static constexpr uint32_t kCarrierPollMs = 250;
 
   bool Carrier() const { return open_ && !lost_ && !g_hangup && dcd_; }
 
@@ -400,9 +415,9 @@ class LineFossil final : public FossilDriver {
   }
 
   void ReadCarrier() {
-    int bits = 0;
     // A port without modem lines (a pty, a plain adapter) counts as carrier present.
-    if (ioctl(in_fd_, TIOCMGET, &bits) == 0) dcd_ = (bits & TIOCM_CD) != 0;
+    bool carrier = true;
+    if (g_carrier_reader(in_fd_, carrier)) dcd_ = carrier;
   }
 
   void ReadSome() {
@@ -508,6 +523,8 @@ FossilDriver& GetFossilDriver() {
 }
 
 void SetFossilDriver(FossilDriver* driver) { g_driver = driver; }
+
+void SetCarrierReader(CarrierReader reader) { g_carrier_reader = reader ? reader : PortCarrier; }
 
 std::string FossilEndpointName(uint8_t port) {
   std::string name = "VEK_COM" + std::to_string(port + 1);

@@ -9,7 +9,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 
 namespace vek::platform {
@@ -33,6 +36,16 @@ int DialTcp(const std::string& host, int port, int timeout_ms) {
 bool SendAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -92,6 +105,20 @@ Drain::~Drain() {
 uint64_t Drain::Join() {
   if (thread_.joinable()) thread_.join();
   return bytes_;
+}
+
+PtyPair OpenPty() {
+  PtyPair pty;
+  int fd = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return pty;
+  const char* name = (grantpt(fd) == 0 && unlockpt(fd) == 0) ? ptsname(fd) : nullptr;
+  if (!name) {
+    close(fd);
+    return pty;
+  }
+  pty.master = fd;
+  pty.slave_path = name;
+  return pty;
 }
 
 void ShutdownWrite(int fd) { shutdown(fd, SHUT_WR); }

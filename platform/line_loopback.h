@@ -14,6 +14,8 @@ namespace vek::platform {
 int DialTcp(const std::string& host, int port, int timeout_ms);
 // Writes all bytes (blocking); false when the peer is gone.
 bool SendAll(int fd, std::string_view bytes);
+// The same for a descriptor that is not a socket (a pty).
+bool WriteAll(int fd, std::string_view bytes);
 enum class ReadOutcome { Data, Timeout, Closed };
 // Appends what arrives within timeout_ms.
 ReadOutcome ReadWithin(int fd, std::string& out, int timeout_ms);
@@ -38,6 +40,15 @@ class Drain {
   uint64_t bytes_ = 0;
   std::thread thread_;
 };
+
+// A pseudo-terminal standing in for a serial port: the door opens the
+// slave by its path as a device endpoint, the test plays the modem on the
+// master. master is -1 when none could be had.
+struct PtyPair {
+  int master = -1;
+  std::string slave_path;
+};
+PtyPair OpenPty();
 
 // Shuts the sending side of a socket down (the reader then sees its end).
 void ShutdownWrite(int fd);

@@ -121,6 +121,35 @@ TEST_F(Endpoint, PurgeThrowsQueuedOutputAway) {
   EXPECT_TRUE(driver().Status() & fs::kOutputEmpty);
 }
 
+// A serial port (a pty whose modem lines the test plays): bytes pass, and a
+// carrier that drops while nothing moves on the line is seen at the next wait.
+TEST(SerialEndpoint, CarrierDropIsSeenWithNothingOnTheLine) {
+  static bool carrier = true;
+  platform::SetCarrierReader([](int, bool& dcd) {
+    dcd = carrier;
+    return true;
+  });
+  platform::PtyPair pty = platform::OpenPty();
+  ASSERT_GE(pty.master, 0);
+  setenv("VEK_COM4", pty.slave_path.c_str(), 1);
+  FossilDriver& driver = platform::GetFossilDriver();
+  ASSERT_EQ(driver.Initialise(3).ax, platform::kFossilSignature);
+  EXPECT_TRUE(driver.Status() & fs::kCarrier);
+  ASSERT_TRUE(platform::WriteAll(pty.master, "k"));
+  for (int i = 0; i < 50 && !(driver.Status() & fs::kInputReady); ++i) driver.Wait(-1, 100);
+  EXPECT_EQ(driver.Receive(), 'k');
+
+  carrier = false;
+  driver.Wait(-1, 3000);  // nothing comes, nothing goes: only the modem lines changed
+  EXPECT_FALSE(driver.Status() & fs::kCarrier);
+
+  driver.Deinitialise();
+  platform::SetCarrierReader(nullptr);
+  carrier = true;
+  unsetenv("VEK_COM4");
+  platform::CloseSocket(pty.master);
+}
+
 TEST(EndpointNames, ThatDoNotOpenGiveNoSignature) {
   for (const char* endpoint : {"/nonexistent/tty", "fd:", "fd:abc", "fd:987654", "tcp-listen:nonsense"}) {
     setenv("VEK_COM2", endpoint, 1);
