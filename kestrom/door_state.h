@@ -57,6 +57,8 @@ struct DoorState {
   // The monotonic milliseconds at the start of the second Clock was sampled in.
   uint64_t ClockMs = 0;
   uint16_t LastMinute = 0;
+  // The monotonic milliseconds when LastMinute was last brought up to Clock.
+  uint64_t LastMinuteMs = 0;
   void (*MinuteHandler)() = nullptr;
   Deadline StatusRefreshAt;
 };

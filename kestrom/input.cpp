@@ -40,6 +40,7 @@ bool AnythingWaiting() { return LocalKeyWaiting() || CharReady(); }
 void StartTimeKeeping() {
   Door().MinuteHandler = NoMinuteHandler;
   Door().LastMinute = platform::GetClock().Now().minute;
+  Door().LastMinuteMs = platform::GetClock().MonotonicMs();
   Tick();
 }
 
@@ -50,10 +51,21 @@ void Tick() {
   const uint64_t mono = clock.MonotonicMs();
   door.Clock = {now.hour, now.minute, now.second};
   door.ClockMs = mono - std::min<uint64_t>(mono, now.hundredths * 10u);
-  while (door.LastMinute != door.Clock.Minute) {
-    door.LastMinute = static_cast<uint16_t>((door.LastMinute + 1) % 60);
-    if (door.MinuteHandler) door.MinuteHandler();
+  if (door.LastMinute != door.Clock.Minute) {
+    // A wall clock that is stepped (set back across a minute by a time
+    // correction, say) would otherwise count up to 59 minutes at once and
+    // cut the caller off: count no more steps than minutes can have passed
+    // since the counter was last in step with the clock.
+    const uint64_t owed = (door.Clock.Minute + 60u - door.LastMinute) % 60u;
+    const uint64_t possible = (mono - std::min(mono, door.LastMinuteMs)) / 60000u + 1u;
+    if (owed > possible)
+      door.LastMinute = static_cast<uint16_t>((door.Clock.Minute + 60u - possible) % 60u);
+    while (door.LastMinute != door.Clock.Minute) {
+      door.LastMinute = static_cast<uint16_t>((door.LastMinute + 1) % 60);
+      if (door.MinuteHandler) door.MinuteHandler();
+    }
   }
+  door.LastMinuteMs = mono;
 }
 
 void SetDeadline(Deadline& deadline, uint16_t minutes, uint16_t seconds) {

@@ -147,6 +147,19 @@ TEST_F(TimeAndInput, MinutesOwedAreAllCountedAtTheNextTick) {
   EXPECT_EQ(Door().MinutesLeft, 55);
 }
 
+TEST_F(TimeAndInput, AClockSetBackAcrossAMinuteCountsOneMinuteNotFiftyNine) {
+  StartLibraryOnBoard(true);  // 10:00:00, 60 minutes left
+  clock.Advance(30000);
+  Tick();
+  clock.SetTime({9, 59, 58, 0});  // a time correction steps the clock back
+  clock.Advance(1000);
+  Tick();
+  EXPECT_EQ(Door().MinutesLeft, 59) << "the wall clock's minute changed once";
+  clock.Advance(61000);  // 10:01:00 again, a minute later
+  Tick();
+  EXPECT_EQ(Door().MinutesLeft, 57);
+}
+
 TEST_F(TimeAndInput, FrozenTimeCountsNothingButStillWarns) {
   exit_info.SetTimeLimit(2);
   StartLibraryOnBoard(true);
