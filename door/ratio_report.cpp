@@ -11,7 +11,7 @@
 namespace vek {
 namespace {
 
-// Signed 32-bit arithmetic that wraps as the original's did.
+// Signed 32-bit arithmetic that wraps, as the board's figures always have.
 int32_t Wrap(uint32_t v) { return static_cast<int32_t>(v); }
 int32_t Sub(int32_t a, int32_t b) { return Wrap(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 int32_t Add(int32_t a, int32_t b) { return Wrap(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
