@@ -37,6 +37,11 @@ void ReportOnConsole(std::string_view line) {
   }
 }
 
+void ReportOnStderr(std::string_view line) {
+  if (platform::SysopTerminalActive()) Shown().push_back(ForLog(line));
+  else platform::WriteStderr(ForLog(line));
+}
+
 void RepeatConsoleReportsOnStderr() {
   for (const std::string& line : Shown()) platform::WriteStderr(line);
   Shown().clear();

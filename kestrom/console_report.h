@@ -11,6 +11,10 @@ namespace vek {
 // when headless). The text may carry control bytes such as BEL.
 void ReportOnConsole(std::string_view line);
 
+// A detail for the board's log only: standard error, after the sysop's
+// screen is gone when it is showing.
+void ReportOnStderr(std::string_view line);
+
 // The reporter the board files use in the door.
 void ReportBoardErrorOnConsole(std::string_view line);
 

@@ -53,6 +53,8 @@ void FossilOpen(uint32_t speed) {
     // Nothing of this reaches the caller: the line is not ours.
     door.LocalMode = true;
     ReportOnConsole("\a\xFE Fossil driver not found or not compatible");
+    const std::string why = platform::FossilOpenFailure();
+    if (!why.empty()) ReportOnStderr("vek_door: " + why);
     platform::ExitProgram(door.ErrorExitCode);
   }
   Driver().SetParameters(SpeedParameter(static_cast<uint16_t>(speed & 0xFFFF)));

@@ -54,6 +54,9 @@ void SetFossilDriver(FossilDriver* driver);  // nullptr restores the real one
 
 // The endpoint text of port 0..3 (COM1..COM4): VEK_COMn or /dev/ttyS<n-1>.
 std::string FossilEndpointName(uint8_t port);
+// Why the real driver's last Initialise could not open its endpoint (the
+// port, the endpoint and the system's reason); empty after a good opening.
+std::string FossilOpenFailure();
 // True when the endpoint of the port is the caller on standard input and
 // output (the sysop's console must then stay headless).
 bool EndpointIsStdio(uint8_t port);

@@ -38,6 +38,10 @@ volatile std::sig_atomic_t g_hangup = 0;
 
 void OnHangup(int) { g_hangup = 1; }
 
+// Why the last opening of an endpoint failed; the driver's answer has room
+// only for "no driver", and a sysop needs the endpoint and the reason.
+std::string g_open_failure;
+
 bool PortCarrier(int fd, bool& carrier) {
   int bits = 0;
   if (ioctl(fd, TIOCMGET, &bits) != 0) return false;
@@ -148,8 +152,17 @@ class LineFossil final : public FossilDriver {
     tx_.Clear();
     rx_.Clear();
     in_fd_ = out_fd_ = -1;
-    endpoint_ = ParseEndpoint(FossilEndpointName(port));
-    if (!OpenEndpoint()) return {0, 0};
+    const std::string name = FossilEndpointName(port);
+    endpoint_ = ParseEndpoint(name);
+    g_open_failure.clear();
+    errno = 0;
+    if (!OpenEndpoint()) {
+      const int reason = errno;
+      g_open_failure = "COM" + std::to_string(port + 1) + ": cannot open " + name + " (the endpoint in VEK_COM" +
+                       std::to_string(port + 1) + ")";
+      if (reason != 0) g_open_failure += std::string(": ") + std::strerror(reason);
+      return {0, 0};
+    }
     open_ = true;
     struct sigaction sa {};
     sa.sa_handler = OnHangup;
@@ -318,8 +331,11 @@ class LineFossil final : public FossilDriver {
       case EndpointKind::Fd: {
         char* end = nullptr;
         long fd = std::strtol(endpoint_.target.c_str(), &end, 10);
-        if (endpoint_.target.empty() || *end != '\0' || fd < 0 || fcntl(static_cast<int>(fd), F_GETFD) < 0)
+        if (endpoint_.target.empty() || *end != '\0' || fd < 0) {
+          errno = EINVAL;
           return false;
+        }
+        if (fcntl(static_cast<int>(fd), F_GETFD) < 0) return false;
         in_fd_ = out_fd_ = static_cast<int>(fd);
         socket_ = IsSocket(in_fd_);
         return true;
@@ -352,7 +368,10 @@ class LineFossil final : public FossilDriver {
   bool Listen() {
     const std::string& t = endpoint_.target;
     std::size_t colon = t.rfind(':');
-    if (colon == std::string::npos) return false;
+    if (colon == std::string::npos) {
+      errno = EINVAL;
+      return false;
+    }
     std::string host = t.substr(0, colon), service = t.substr(colon + 1);
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
     addrinfo hints{};
@@ -360,7 +379,10 @@ class LineFossil final : public FossilDriver {
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
     addrinfo* found = nullptr;
-    if (getaddrinfo(host.empty() ? nullptr : host.c_str(), service.c_str(), &hints, &found) != 0) return false;
+    if (getaddrinfo(host.empty() ? nullptr : host.c_str(), service.c_str(), &hints, &found) != 0) {
+      errno = EADDRNOTAVAIL;
+      return false;
+    }
     int listener = -1;
     for (addrinfo* a = found; a && listener < 0; a = a->ai_next) {
       int s = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
@@ -525,6 +547,8 @@ FossilDriver& GetFossilDriver() {
 void SetFossilDriver(FossilDriver* driver) { g_driver = driver; }
 
 void SetCarrierReader(CarrierReader reader) { g_carrier_reader = reader ? reader : PortCarrier; }
+
+std::string FossilOpenFailure() { return g_open_failure; }
 
 std::string FossilEndpointName(uint8_t port) {
   std::string name = "VEK_COM" + std::to_string(port + 1);

@@ -158,6 +158,33 @@ TEST(EndpointNames, ThatDoNotOpenGiveNoSignature) {
   unsetenv("VEK_COM2");
 }
 
+TEST(EndpointNames, ThatDoNotOpenSayWhichAndWhy) {
+  const struct {
+    const char* endpoint;
+    const char* reason;
+  } cases[] = {
+      {"/nonexistent/tty", "No such file or directory"},
+      {"fd:abc", "Invalid argument"},
+      {"fd:987654", "Bad file descriptor"},
+      {"tcp-listen:nonsense", "Invalid argument"},
+  };
+  for (const auto& c : cases) {
+    setenv("VEK_COM2", c.endpoint, 1);
+    platform::GetFossilDriver().Initialise(1);
+    EXPECT_EQ(platform::FossilOpenFailure(),
+              std::string("COM2: cannot open ") + c.endpoint + " (the endpoint in VEK_COM2): " + c.reason);
+  }
+  // A line that opens leaves no reason behind.
+  platform::SocketPair pair = platform::MakeTcpPair();
+  setenv("VEK_COM2", ("fd:" + std::to_string(pair.a)).c_str(), 1);
+  ASSERT_EQ(platform::GetFossilDriver().Initialise(1).ax, platform::kFossilSignature);
+  EXPECT_EQ(platform::FossilOpenFailure(), "");
+  platform::GetFossilDriver().Deinitialise();
+  platform::CloseSocket(pair.a);
+  platform::CloseSocket(pair.b);
+  unsetenv("VEK_COM2");
+}
+
 TEST(EndpointNames, DefaultsAndStdio) {
   unsetenv("VEK_COM3");
   EXPECT_EQ(platform::FossilEndpointName(2), "/dev/ttyS2");
