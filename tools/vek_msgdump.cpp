@@ -55,7 +55,15 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     } else if (a == "--board" && i + 1 < argc) {
-      only_board = std::atoi(argv[++i]);
+      // A board number that does not read as one would show every board.
+      const char* text = argv[++i];
+      char* end = nullptr;
+      long board = std::strtol(text, &end, 10);
+      if (end == text || *end != '\0' || board < 1 || board > 255) {
+        std::fprintf(stderr, "vek_msgdump: --board takes a board number 1 to 255, not %s\n", text);
+        return 2;
+      }
+      only_board = static_cast<int>(board);
     } else if (!a.empty() && a[0] == '-') {
       std::fprintf(stderr, "vek_msgdump: unknown option %s (see --help)\n", a.c_str());
       return 2;

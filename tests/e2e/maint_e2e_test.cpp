@@ -247,6 +247,8 @@ TEST_F(MaintE2E, LettersIntoAnEmptyBase) {
   std::string dump = ReadFile(dump_out);
   EXPECT_NE(dump.find("To:   ANNE BLACK"), std::string::npos) << dump;
   EXPECT_NE(dump.find("down from 20 to 10"), std::string::npos) << dump;
+  // A board that is no number is refused rather than read as "every board".
+  EXPECT_NE(std::system((Quote(g_msgdump) + " --board x " + Quote(base.string()) + " >/dev/null 2>&1").c_str()), 0);
 }
 
 TEST_F(MaintE2E, LettersIntoAnExistingBaseWithTheBuiltInTexts) {
