@@ -350,9 +350,10 @@ int main(int argc, char** argv) {
 
   std::printf("Sample board written to %s (%d users).\n", o.dir.c_str(), o.users);
   if (o.dos_drive) std::printf("Set VEK_DRIVE_%c=%s to run on it.\n", o.dos_drive, o.dir.c_str());
-  std::printf("Maintenance run:  cd %s && RA=%s vek_prg /L /M2\n", o.dir.c_str(),
-              o.dos_drive ? (std::string(1, o.dos_drive) + ":\\").c_str() : o.dir.c_str());
-  std::printf("Door (local call): cd %s/NODE1 && RA=%s vek_door\n", o.dir.c_str(),
-              o.dos_drive ? (std::string(1, o.dos_drive) + ":\\").c_str() : o.dir.c_str());
+  // Quoted, so that the lines can be pasted into a shell: a bare C:\ would
+  // escape the blank after it.
+  const std::string ra = o.dos_drive ? "'" + std::string(1, o.dos_drive) + ":\\'" : o.dir;
+  std::printf("Maintenance run:  cd %s && RA=%s vek_prg /L /M2\n", o.dir.c_str(), ra.c_str());
+  std::printf("Door (local call): cd %s/NODE1 && RA=%s vek_door\n", o.dir.c_str(), ra.c_str());
   return 0;
 }
