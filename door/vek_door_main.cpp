@@ -25,8 +25,9 @@ const char kUsage[] =
     "  add ,telnet to speak telnet on fd:N or stdio.\n"
     "A port line of COM0 in DORINFO1.DEF is a local call on the console.\n"
     "\n"
-    "Exit codes: 0 at the normal end and after a call ended early, 1 after an\n"
-    "error of the door or of EXITINFO.BBS.\n"
+    "Exit codes: 0 at the normal end, after a call ended early, and when RA,\n"
+    "CONFIG.RA or the port's endpoint is missing; 1 after any other error of\n"
+    "the door or of EXITINFO.BBS.\n"
     "\n"
     "  --help      this text\n"
     "  --version   the version\n";

@@ -29,7 +29,8 @@ const char kUsage[] =
     "  --help     this text\n"
     "  --version  the version\n"
     "\n"
-    "Exit code 0 after a complete run, 1 after an error.\n";
+    "Exit code 0 after a complete run, 1 after an error, 100 or 101 when\n"
+    "reading or writing a file fails during the run.\n";
 
 }  // namespace
 
