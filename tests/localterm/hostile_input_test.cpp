@@ -13,6 +13,7 @@
 #include "platform/crt_console.h"
 #include "platform/speaker.h"
 #include "platform/text_screen.h"
+#include "tests/localterm/local_screen_fixture.h"
 
 namespace vek {
 namespace {
@@ -75,27 +76,9 @@ struct HostileCase {
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 
-class HostileInput : public ::testing::TestWithParam<HostileCase> {
- protected:
-  void SetUp() override {
-    platform::SetClock(&clock_);
-    platform::SetSpeaker(&speaker_);
-    platform::CrtReset();
-    VideoMemory().Clear(0x07);
-    StartLocalTerminal();
-    StartMusic();
-    platform::CrtSetWindow(1, 1, 80, 23);
-  }
-  void TearDown() override {
-    platform::SetSpeaker(nullptr);
-    platform::SetClock(nullptr);
-    platform::CrtReset();
-    StartLocalTerminal();
-    StartMusic();
-  }
-  platform::FakeClock clock_;
-  platform::SilentSpeaker speaker_;
-};
+class HostileInput
+    : public testing_support::LocalScreenFixture<platform::SilentSpeaker,
+                                                 ::testing::TestWithParam<HostileCase>> {};
 
 TEST_P(HostileInput, ComesBackToPlainText) {
   EmulateText(GetParam().input);

@@ -14,6 +14,7 @@
 #include "platform/crt_console.h"
 #include "platform/speaker.h"
 #include "platform/text_screen.h"
+#include "tests/localterm/local_screen_fixture.h"
 
 namespace vek {
 namespace {
@@ -437,25 +438,7 @@ INSTANTIATE_TEST_SUITE_P(Interpreter, LocalTerminalCases,
                          ::testing::Range(0, static_cast<int>(Cases().size())), CaseName);
 
 // The tests below need the speaker, the flags or a state between calls.
-class LocalTerminalTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::SetClock(&clock_);
-    platform::SetSpeaker(&speaker_);
-    platform::CrtReset();
-    VideoMemory().Clear(0x07);
-    StartLocalTerminal();
-    StartMusic();
-    platform::CrtSetWindow(1, 1, 80, 23);
-  }
-  void TearDown() override {
-    platform::SetSpeaker(nullptr);
-    platform::SetClock(nullptr);
-    StartLocalTerminal();
-  }
-  platform::FakeClock clock_;
-  platform::FakeSpeaker speaker_;
-};
+class LocalTerminalTest : public testing_support::LocalScreenFixture<platform::FakeSpeaker> {};
 
 TEST_F(LocalTerminalTest, StartUpClearsTheSharedFlags) {
   SharedTerminalFlags() = TerminalFlags{true, true, true, true};
