@@ -11,7 +11,7 @@
 
 #include "door/text_helpers.h"
 #include "kestrom/board_records.h"
-#include "kestrom/record_bytes.h"
+#include "msgbase/msg_records.h"
 #include "platform/dos_file.h"
 
 namespace {
@@ -293,14 +293,14 @@ int main(int argc, char** argv) {
     user_bytes.append(reinterpret_cast<const char*>(u.bytes.data()), u.bytes.size());
   WriteText(o.dir + "/MSGBASE/USERS.BBS", user_bytes);
 
-  // MESSAGES.RA: 128-byte records, the board's name first.
+  // MESSAGES.RA: one record per board, the board's name first.
   const char* const boards[] = {"General chat", "Sysop letters", "Files", "Ratio news",
                                 "Local news"};
   std::string board_bytes;
   for (const char* name : boards) {
-    uint8_t record[128] = {};
-    vek::StoreText(record, 40, name);
-    board_bytes.append(reinterpret_cast<const char*>(record), sizeof record);
+    vek::BoardRecord record;
+    record.SetName(name);
+    board_bytes.append(reinterpret_cast<const char*>(record.bytes.data()), record.bytes.size());
   }
   // The board list lives in the system directory (RA), beside CONFIG.RA.
   WriteText(o.dir + "/MESSAGES.RA", board_bytes);
