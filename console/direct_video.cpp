@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "door/text_helpers.h"
+#include "common/text_helpers.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/text_screen.h"

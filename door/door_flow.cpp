@@ -1,8 +1,8 @@
 // The door's call flow, from module start-up to the closing line.
 #include "door/door_flow.h"
 
-#include "door/control_file.h"
-#include "door/text_helpers.h"
+#include "common/control_file.h"
+#include "common/text_helpers.h"
 #include "kestrom/board_files.h"
 #include "kestrom/console_report.h"
 #include "kestrom/door_library.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "door/lenstr.h"
+#include "common/lenstr.h"
 #include "door/ratio_report.h"
 
 namespace vek {

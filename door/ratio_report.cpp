@@ -1,7 +1,7 @@
 // The ratio report and the level upgrade.
 #include "door/ratio_report.h"
 
-#include "door/text_helpers.h"
+#include "common/text_helpers.h"
 #include "kestrom/door_state.h"
 #include "kestrom/input.h"
 #include "kestrom/line.h"

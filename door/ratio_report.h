@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "door/control_file.h"
-#include "door/lenstr.h"
+#include "common/control_file.h"
+#include "common/lenstr.h"
 
 namespace vek {
 

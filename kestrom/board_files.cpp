@@ -1,7 +1,7 @@
 // The board's system files.
 #include "kestrom/board_files.h"
 
-#include "door/text_helpers.h"
+#include "common/text_helpers.h"
 #include "kestrom/door_state.h"
 #include "localterm/terminal_flags.h"
 #include "platform/charset.h"

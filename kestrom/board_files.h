@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "door/lenstr.h"
+#include "common/lenstr.h"
 #include "kestrom/board_records.h"
 
 namespace vek {

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "door/lenstr.h"
-#include "kestrom/record_bytes.h"
+#include "common/lenstr.h"
+#include "common/record_bytes.h"
 
 namespace vek {
 

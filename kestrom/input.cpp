@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "door/text_helpers.h"
+#include "common/text_helpers.h"
 #include "kestrom/line.h"
 #include "kestrom/output.h"
 #include "kestrom/status_line.h"

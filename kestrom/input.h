@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "door/lenstr.h"
+#include "common/lenstr.h"
 #include "kestrom/door_state.h"
 
 namespace vek {

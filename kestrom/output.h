@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "door/lenstr.h"
+#include "common/lenstr.h"
 
 namespace vek {
 

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "door/text_helpers.h"
+#include "common/text_helpers.h"
 #include "kestrom/door_state.h"
 #include "kestrom/input.h"
 #include "kestrom/output.h"

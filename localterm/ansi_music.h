@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "door/lenstr.h"
+#include "common/lenstr.h"
 
 namespace vek {
 

@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <array>
 
-#include "door/lenstr.h"
+#include "common/lenstr.h"
 #include "localterm/ansi_music.h"
 #include "localterm/terminal_flags.h"
 #include "platform/clock.h"

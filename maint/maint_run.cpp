@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/direct_video.h"
-#include "door/text_helpers.h"
+#include "common/text_helpers.h"
 #include "kestrom/board_files.h"
 #include "msgbase/msg_base.h"
 #include "platform/charset.h"

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "door/control_file.h"
-#include "door/lenstr.h"
+#include "common/control_file.h"
+#include "common/lenstr.h"
 #include "kestrom/board_records.h"
 #include "msgbase/msg_text.h"
 #include "platform/dos_file.h"

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "console/direct_video.h"
-#include "door/text_helpers.h"
+#include "common/text_helpers.h"
 #include "maint/maint_run.h"
 #include "platform/charset.h"
 #include "platform/program_exit.h"

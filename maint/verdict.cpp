@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/direct_video.h"
-#include "door/text_helpers.h"
+#include "common/text_helpers.h"
 #include "maint/maint_run.h"
 #include "msgbase/msg_base.h"
 #include "platform/clock.h"

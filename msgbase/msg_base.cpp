@@ -1,7 +1,7 @@
 // The Hudson message base module.
 #include "msgbase/msg_base.h"
 
-#include "door/text_helpers.h"
+#include "common/text_helpers.h"
 #include "platform/program_exit.h"
 
 namespace vek {

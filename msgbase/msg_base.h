@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "door/lenstr.h"
+#include "common/lenstr.h"
 #include "msgbase/msg_records.h"
 #include "msgbase/msg_text.h"
 #include "platform/dos_file.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "door/text_helpers.h"
+#include "common/text_helpers.h"
 #include "kestrom/board_records.h"
 #include "msgbase/msg_records.h"
 #include "platform/dos_file.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "door/text_helpers.h"
+#include "common/text_helpers.h"
 #include "msgbase/msg_records.h"
 #include "platform/charset.h"
 #include "platform/dos_file.h"

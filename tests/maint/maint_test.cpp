@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "console/direct_video.h"
-#include "door/text_helpers.h"
+#include "common/text_helpers.h"
 #include "msgbase/msg_base.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"

@@ -1,7 +1,7 @@
 // Reading VEK.CTL and looking up the level rules.
-#include "door/control_file.h"
+#include "common/control_file.h"
 
-#include "door/text_helpers.h"
+#include "common/text_helpers.h"
 #include "platform/dos_file.h"
 
 namespace vek {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "door/lenstr.h"
+#include "common/lenstr.h"
 
 namespace vek {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "door/lenstr.h"
+#include "common/lenstr.h"
 
 namespace vek {
 

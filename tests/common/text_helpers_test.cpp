@@ -1,5 +1,5 @@
 // The text and number helpers, case by case.
-#include "door/text_helpers.h"
+#include "common/text_helpers.h"
 
 #include <gtest/gtest.h>
 
