@@ -136,6 +136,38 @@ std::optional<uint64_t> DosFile::Size() {
 
 bool DosFile::Flush() { return fd_ >= 0 && ::fsync(fd_) == 0; }
 
+bool DosFile::Truncate(uint64_t size) {
+  for (;;) {
+    if (::ftruncate(fd_, static_cast<off_t>(size)) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+// A waiting writer polls rather than blocks, so a reader that never lets go
+// costs a bounded wait and a clear message instead of a hung run.
+bool DosFile::LockRange(uint64_t offset, uint64_t length, int wait_ms) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(offset);
+  lock.l_len = static_cast<off_t>(length);
+  for (int waited = 0;; waited += 20) {
+    if (::fcntl(fd_, F_SETLK, &lock) == 0) return true;
+    if (errno != EACCES && errno != EAGAIN && errno != EINTR) return errno == ENOLCK;  // no locks here
+    if (waited >= wait_ms) return false;
+    usleep(20000);
+  }
+}
+
+void DosFile::UnlockRange(uint64_t offset, uint64_t length) {
+  struct flock lock {};
+  lock.l_type = F_UNLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(offset);
+  lock.l_len = static_cast<off_t>(length);
+  ::fcntl(fd_, F_SETLK, &lock);
+}
+
 void DosFile::Close() {
   if (fd_ >= 0) {
     ::close(fd_);  // closing drops the lock

@@ -44,6 +44,13 @@ class DosFile {
   bool Seek(uint64_t position);
   std::optional<uint64_t> Size();
   bool Flush();
+  // Cuts the file to `size` bytes (used to take back a partial record).
+  bool Truncate(uint64_t size);
+  // The fcntl byte-range write lock that other programs on the same files
+  // keep (for example byte 407 of MSGINFO.BBS, byte 0 of a JAM .jhr),
+  // retried for at most `wait_ms` milliseconds. False when it cannot be had.
+  bool LockRange(uint64_t offset, uint64_t length, int wait_ms);
+  void UnlockRange(uint64_t offset, uint64_t length);
   void Close();
   const std::string& HostName() const { return host_path_; }
 
