@@ -112,7 +112,7 @@ class ConstUserRef : public UserFields<ConstUserRef> {
 
 namespace config_field {
 constexpr std::size_t kSize = 3186;
-constexpr std::size_t PagingStart = 595, PagingEnd = 601, TextFileDir = 812,
+constexpr std::size_t VersionID = 0, PagingStart = 595, PagingEnd = 601, TextFileDir = 812,
                       MessageBaseDir = 995, SystemName = 1258, SysopName = 1374,
                       Monochrome = 1473, DirectVideo = 1475, SnowCheck = 1476,
                       InactivitySeconds = 1479, StatusForeground = 1524,
@@ -121,6 +121,8 @@ constexpr std::size_t PagingStart = 595, PagingEnd = 601, TextFileDir = 812,
 // The board's own names: the programs only read them, by their length byte.
 constexpr std::size_t kSystemNameRoom = SysopName - SystemName - 1;
 constexpr std::size_t kSysopNameRoom = Monochrome - SysopName - 1;
+// VersionID from which CONFIG.RA and the files beside it are in the 2.x layouts.
+constexpr uint16_t kFirst2xVersionID = 0x0200;
 }  // namespace config_field
 
 class SystemConfig {
@@ -128,6 +130,8 @@ class SystemConfig {
   static constexpr std::size_t kSize = config_field::kSize;
   std::array<uint8_t, kSize> bytes{};
 
+  // The board version that wrote the file: 0200h and later keep the 2.x layouts.
+  VEK_U16_FIELD(VersionID, config_field)
   VEK_TEXT_FIELD(PagingStart, config_field, 5)
   VEK_TEXT_FIELD(PagingEnd, config_field, 5)
   VEK_TEXT_FIELD(TextFileDir, config_field, 60)
