@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/version.h"
 #include "door/door_flow.h"
 #include "kestrom/console_report.h"
 #include "platform/charset.h"
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (std::strcmp(argv[1], "--version") == 0) {
-      vek::platform::WriteStdout("vek_door 2.51 (Vekmark)\n");
+      vek::platform::WriteStdout(std::string("vek_door (Vekmark) ") + vek::kProjectVersion + "\n");
       return 0;
     }
     // Anything else a board puts on the command line is not ours: ignored.

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/version.h"
 #include "maint/maint_run.h"
 #include "platform/charset.h"
 #include "platform/keyboard.h"
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!params.empty() && params[0] == "--version") {
-    vek::platform::WriteStdout("vek_prg (The Vekmark System) v2.51\n");
+    vek::platform::WriteStdout(std::string("vek_prg (The Vekmark System) ") + vek::kProjectVersion + "\n");
     return 0;
   }
   return vek::platform::RunProgram([&params] {

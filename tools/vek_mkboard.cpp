@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/text_helpers.h"
+#include "common/version.h"
 #include "kestrom/board_records.h"
 #include "msgbase/msg_records.h"
 #include "platform/dos_file.h"
@@ -50,6 +51,7 @@ const char kUsage[] =
     "  --dos-drive X    write the board's directories as DOS names on drive X:\n"
     "                   (X:\\MSGBASE\\); then set VEK_DRIVE_X=DIR to run on it\n"
     "  --help           this text\n"
+    "  --version        the version\n"
     "\n"
     "Then, for example:\n"
     "  cd DIR && RA=DIR vek_prg /L /M1\n"
@@ -232,6 +234,9 @@ Options Parse(int argc, char** argv) {
     };
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
+      std::exit(0);
+    } else if (a == "--version") {
+      std::printf("vek_mkboard (Vekmark) %s\n", vek::kProjectVersion);
       std::exit(0);
     } else if (a == "--users") {
       o.users = std::atoi(value().c_str());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/text_helpers.h"
+#include "common/version.h"
 #include "msgbase/msg_records.h"
 #include "platform/charset.h"
 #include "platform/dos_file.h"
@@ -21,7 +22,8 @@ const char kUsage[] =
     "Shows the Hudson message base in DIR (msginfo.bbs, msgidx.bbs, msghdr.bbs,\n"
     "msgtxt.bbs): the counters, then every message with its header and text.\n"
     "  --board N   only the messages of board N\n"
-    "  --help      this text\n";
+    "  --help      this text\n"
+    "  --version   the version\n";
 
 bool ReadAll(const std::string& path, std::string& out) {
   auto file = vek::platform::DosFile::Open(path, om::kRead | om::kDenyNone);
@@ -53,6 +55,9 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
+      return 0;
+    } else if (a == "--version") {
+      std::printf("vek_msgdump (Vekmark) %s\n", vek::kProjectVersion);
       return 0;
     } else if (a == "--board" && i + 1 < argc) {
       // A board number that does not read as one would show every board.

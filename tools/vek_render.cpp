@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/version.h"
 #include "localterm/ansi_music.h"
 #include "localterm/local_terminal.h"
 #include "localterm/screen_render.h"
@@ -23,6 +24,7 @@ constexpr const char* kUsage =
     "sequence, and prints the resulting screen.\n"
     "  --text   25 rows of plain UTF-8 text instead of colour\n"
     "  --help   this text\n"
+    "  --version  the version\n"
     "ANSI music is played or recorded through VEK_SPEAKER: none (the default),\n"
     "console (the PC speaker, in real time), wav:FILE (written at once).\n";
 
@@ -37,6 +39,10 @@ int main(int argc, char** argv) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       Print(kUsage);
+      return 0;
+    }
+    if (arg == "--version") {
+      Print(std::string("vek_render (Vekmark) ") + vek::kProjectVersion + "\n");
       return 0;
     }
     if (arg == "--text") {
