@@ -32,6 +32,10 @@ constexpr int16_t kNumbersFull = -2;       // HighMsg is 32767: no next number
 constexpr int16_t kTextFull = -3;          // MSGTXT.BBS would pass 65535 blocks
 constexpr int16_t kBadBoard = -4;          // board outside 1..200
 constexpr int16_t kNumberTaken = -5;       // the index already reaches the number
+constexpr int16_t kCounters = -6;          // MSGINFO.BBS's numbers cannot hold the next message
+constexpr int16_t kIndexOrder = -7;        // MSGIDX.BBS is not in ascending order
+constexpr int16_t kFilesDisagree = -8;     // index, headers and addressees differ in count
+constexpr int16_t kLocked = -9;            // another program holds the base's lock
 }  // namespace msg_error
 
 enum MsgBaseFile { kMsgIdx, kMsgInfo, kMsgHdr, kMsgTxt, kMsgToIdx, kMsgBaseFiles };
