@@ -54,7 +54,7 @@ Verdict Work(const ReportFigures& f, int32_t ratio) {
 
 }  // namespace
 
-ReportFigures WorkOutFigures(const ControlFile& ctl, uint16_t uploads_k, uint16_t downloads_k) {
+ReportFigures WorkOutFigures(const ControlFile& ctl, int32_t uploads_k, int32_t downloads_k) {
   ReportFigures f;
   f.U = uploads_k;
   f.D = downloads_k;

@@ -21,7 +21,7 @@ struct ReportFigures {
   bool WithinFreeDownload = false;
 };
 
-ReportFigures WorkOutFigures(const ControlFile& ctl, uint16_t uploads_k, uint16_t downloads_k);
+ReportFigures WorkOutFigures(const ControlFile& ctl, int32_t uploads_k, int32_t downloads_k);
 
 // Blanks in front of a figure for a width of 5: by its value, or by the
 // length of its text.

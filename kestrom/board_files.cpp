@@ -1,6 +1,9 @@
 // The board's system files.
 #include "kestrom/board_files.h"
 
+#include <cstdio>
+#include <string>
+
 #include "common/text_helpers.h"
 #include "kestrom/door_state.h"
 #include "localterm/terminal_flags.h"
@@ -34,6 +37,20 @@ const char kBoardErrorMark = static_cast<char>(254);
   platform::ExitProgram(program == BoardProgram::Door ? Door().ErrorExitCode : 1);
 }
 
+// A file of the other layout than CONFIG.RA's: the file, its size and what
+// the board's layout expects, so that the sysop sees which file is foreign.
+[[noreturn]] void LayoutMismatch(BoardProgram program, std::string_view file, uint64_t size,
+                                 std::string_view found, const SystemConfig& config,
+                                 std::string_view expected) {
+  char version[8];
+  std::snprintf(version, sizeof version, "%04Xh", static_cast<unsigned>(config.VersionID()));
+  std::string message = " ERROR: " + std::string(file) + " is " + std::to_string(size) + " bytes" +
+                        std::string(found) + ", not " + std::string(expected) + " of the RemoteAccess " +
+                        std::string(LayoutName(config.Layout())) + " layout that CONFIG.RA (version " +
+                        version + ") names";
+  BoardError(program, message);
+}
+
 }  // namespace
 
 void SetBoardErrorReporter(BoardErrorReporter reporter) {
@@ -44,6 +61,8 @@ void ReportBoardError(std::string_view line) { g_reporter(line); }
 
 Text LoadSystemDir(BoardProgram program) {
   Text dir(platform::GetEnv("RA"));
+  // EleBBS on Linux names its system directory in ELEBBS.
+  if (dir.empty()) dir = Text(platform::GetEnv("ELEBBS"));
   if (dir.empty()) BoardError(program, " ERROR: RA environment variable not found");
   if (RightPart(dir, 1) != "\\") dir += '\\';
   return dir;
@@ -64,8 +83,14 @@ void LoadSystemConfig(BoardProgram program, SystemConfig& config, Text& system_d
   auto file = platform::DosFile::Open("CONFIG.RA", mode);
   if (!file) file = platform::DosFile::Open((system_dir + "CONFIG.RA").view(), mode);
   if (!file) BoardError(program, (" ERROR: " + system_dir + "CONFIG.RA not found").view());
-  if (!file->ReadExact(config.bytes.data(), config.bytes.size()))
-    BoardError(program, (" ERROR: Cannot read " + system_dir + "CONFIG.RA").view());
+  // The 1.x record first; its VersionID tells whether the 2.x rest follows.
+  config.SetLayout(BoardLayout::Ra1x);
+  bool read = file->ReadExact(config.bytes.data(), config.Size());
+  if (read && LayoutOfVersionID(config.VersionID()) == BoardLayout::Ra2x) {
+    config.SetLayout(BoardLayout::Ra2x);
+    read = file->ReadExact(config.bytes.data() + kConfig1x.Size, kConfig2x.Size - kConfig1x.Size);
+  }
+  if (!read) BoardError(program, (" ERROR: Cannot read " + system_dir + "CONFIG.RA").view());
   file->Close();
   if (program == BoardProgram::Maintenance) return;
 
@@ -73,8 +98,11 @@ void LoadSystemConfig(BoardProgram program, SystemConfig& config, Text& system_d
   if (config.Monochrome() != 0) flags.MonoMode = true;
   if (config.DirectVideo() != 0) flags.UseDirectVideo = true;
   if (config.SnowCheck() != 0) flags.UseSnowCheck = true;
-  platform::TimeOfDay now = platform::GetClock().Now();
-  flags.QuietMode = OutsidePagingHours(config.PagingStart(), config.PagingEnd(), now.hour, now.minute);
+  platform::Clock& clock = platform::GetClock();
+  platform::TimeOfDay now = clock.Now();
+  const int weekday = clock.Today().day_of_week;
+  flags.QuietMode =
+      OutsidePagingHours(config.PagingStart(weekday), config.PagingEnd(weekday), now.hour, now.minute);
   Text dir = config.TextFileDir();
   if (RightPart(dir, 1) != "\\") {
     dir += '\\';
@@ -82,14 +110,44 @@ void LoadSystemConfig(BoardProgram program, SystemConfig& config, Text& system_d
   }
 }
 
-void LoadExitInfo(ExitInfo& exit_info) {
+void CheckUsersFileSize(BoardProgram program, std::string_view file_name, uint64_t size,
+                        const SystemConfig& config) {
+  const std::size_t own = UserRecordSize(config.Layout());
+  const std::size_t other = UserRecordSize(OtherLayout(config.Layout()));
+  if (size % own == 0 || size % other != 0) return;
+  LayoutMismatch(program, file_name, size,
+                 ", whole " + std::to_string(other) + "-byte records of the " +
+                     std::string(LayoutName(OtherLayout(config.Layout()))) + " layout",
+                 config, "the " + std::to_string(own) + "-byte records");
+}
+
+void LoadExitInfo(ExitInfo& exit_info) { LoadExitInfo(exit_info, DoorConfig(), DoorSystemDir().view()); }
+
+void LoadExitInfo(ExitInfo& exit_info, const SystemConfig& config, std::string_view system_dir) {
   DoorState& door = Door();
-  auto file = platform::DosFile::Open("EXITINFO.BBS", om::kRead | om::kDenyAll);
+  // A single-line EleBBS leaves it in the system directory.
+  Text name("EXITINFO.BBS");
+  auto file = platform::DosFile::Open(name.view(), om::kRead | om::kDenyAll);
+  if (!file && !system_dir.empty()) {
+    name = Text(system_dir) + "EXITINFO.BBS";
+    file = platform::DosFile::Open(name.view(), om::kRead | om::kDenyAll);
+  }
   if (!file) {
     door.ErrorExitCode = 1;
     BoardError(BoardProgram::Door, " ERROR: Could not open exitinfo.bbs");
   }
-  if (!file->ReadExact(exit_info.bytes.data(), exit_info.bytes.size())) {
+  const BoardLayout layout = config.Layout();
+  const std::size_t own = ExitTableOf(layout).Size;
+  const std::size_t other = ExitTableOf(OtherLayout(layout)).Size;
+  // A file of the other layout's size is foreign; a 2.x board's file has no
+  // shorter form. A 1.x file too short is the read error below.
+  if (auto size = file->Size(); size && (*size == other || (layout == BoardLayout::Ra2x && *size < own))) {
+    door.ErrorExitCode = 1;
+    LayoutMismatch(BoardProgram::Door, name.view(), *size, "", config, "the " + std::to_string(own));
+  }
+  exit_info.SetLayout(layout);
+  exit_info.FileName = name;
+  if (!file->ReadExact(exit_info.bytes.data(), exit_info.Size())) {
     door.ErrorExitCode = 1;
     BoardError(BoardProgram::Door, " ERROR: Could not read exitinfo.bbs");
   }
@@ -114,8 +172,8 @@ void SaveExitInfo(ExitInfo& exit_info) {
     exit_info.SetTimeLimit(door.MinutesLeft);
     exit_info.User().SetElapsed(door.MinutesUsed);
   }
-  auto file = platform::DosFile::Open("EXITINFO.BBS", om::kWrite | om::kDenyAll);
-  if (!file || !file->Write(exit_info.bytes.data(), exit_info.bytes.size())) {
+  auto file = platform::DosFile::Open(exit_info.FileName.view(), om::kWrite | om::kDenyAll);
+  if (!file || !file->Write(exit_info.bytes.data(), exit_info.Size())) {
     door.ErrorExitCode = 1;
     BoardError(BoardProgram::Door, " ERROR: Problems writing exitinfo.bbs");
   }
@@ -132,14 +190,15 @@ uint16_t FindLineNumber(const SystemConfig& config, std::string_view system_dir,
   if (!size) return 1;
   const Text wanted = UpperCase(exit_info.User().Name());
   uint16_t found = 0;
-  UseronRecord record;
-  uint64_t whole = *size / UseronRecord::kSize;
+  UseronRecord record(config.Layout());
+  const std::size_t record_size = record.bytes.size();
+  uint64_t whole = *size / record_size;
   for (uint64_t n = 1; n <= whole; ++n) {
-    if (!file->ReadExact(record.bytes.data(), record.bytes.size())) return 1;
+    if (!file->ReadExact(record.bytes.data(), record_size)) return 1;
     if (UpperCase(record.Name()) == wanted) found = static_cast<uint16_t>(n);
   }
   // A cut last record is a read that fails, however much matched before.
-  if (*size % UseronRecord::kSize != 0) return 1;
+  if (*size % record_size != 0) return 1;
   return found;
 }
 

@@ -19,19 +19,30 @@ void SetBoardErrorReporter(BoardErrorReporter reporter);
 // Writes one board-file error line through the reporter in use.
 void ReportBoardError(std::string_view line);
 
-// The RA variable with a backslash at its end; ends the program when unset.
+// The RA variable (ELEBBS when RA is not set) with a backslash at its end;
+// ends the program when neither is set.
 Text LoadSystemDir(BoardProgram program);
 
-// LoadSystemDir, then CONFIG.RA into `config` (current directory first).
+// LoadSystemDir, then CONFIG.RA into `config` (current directory first), in
+// the layout its VersionID names.
 // The door's form goes on to set the terminal flags, the quiet hours and the
 // backslash of TextFileDir.
 void LoadSystemConfig(BoardProgram program, SystemConfig& config, Text& system_dir);
 
-// EXITINFO.BBS of the current directory; sets the caller's terminal mode
-// and time counters in the door's state.
+// EXITINFO.BBS of the current directory, else of the system directory, in
+// the board's layout; sets the caller's terminal mode and time counters in
+// the door's state. A file of the other layout's size ends the program.
+void LoadExitInfo(ExitInfo& exit_info, const SystemConfig& config, std::string_view system_dir);
+// The same for the board the door library holds (DoorConfig, DoorSystemDir).
 void LoadExitInfo(ExitInfo& exit_info);
-// Writes EXITINFO.BBS back over its first record.
+// Writes EXITINFO.BBS back over its first record, where it was read.
 void SaveExitInfo(ExitInfo& exit_info);
+
+// Ends the program when USERS.BBS (`file_name`, `size` bytes) holds whole
+// records of the other layout than CONFIG.RA's and not of its own. A size of
+// neither is a cut last record, which the pass deals with.
+void CheckUsersFileSize(BoardProgram program, std::string_view file_name, uint64_t size,
+                        const SystemConfig& config);
 
 // The caller's line number from USERON.BBS in the board's directory.
 uint16_t FindLineNumber(const SystemConfig& config, std::string_view system_dir,

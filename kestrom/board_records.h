@@ -1,9 +1,12 @@
 // The RemoteAccess records the programs read and write: CONFIG.RA,
-// EXITINFO.BBS, a USERS.BBS record and a USERON.BBS record. Each is its
-// bytes plus accessors at the offsets below, so that every byte the programs
-// do not use goes back to the file as it came.
+// EXITINFO.BBS, a USERS.BBS record and a USERON.BBS record, in the two
+// layouts the boards keep: 1.x and 2.x (RemoteAccess 2.x and EleBBS). A record
+// is its bytes at the full length it was read plus accessors that look each
+// field up in its layout's table, so that every byte the programs do not use
+// goes back to the file as it came, in the layout it came in.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -14,28 +17,88 @@
 
 namespace vek {
 
-// Accessor families, each over the record's Data() at an offset of its table.
-#define VEK_U8_FIELD(Name, table)                                          \
-  uint8_t Name() const { return this->Data()[table::Name]; }             \
-  void Set##Name(uint8_t v) { this->Data()[table::Name] = v; }
-#define VEK_BOOL_FIELD(Name, table)                                        \
-  bool Name() const { return this->Data()[table::Name] != 0; }           \
-  void Set##Name(bool v) { this->Data()[table::Name] = v ? 1 : 0; }
-#define VEK_U16_FIELD(Name, table)                                         \
-  uint16_t Name() const { return Load16(this->Data() + table::Name); }   \
-  void Set##Name(uint16_t v) { Store16(this->Data() + table::Name, v); }
-#define VEK_S16_FIELD(Name, table)                                                        \
-  int16_t Name() const { return static_cast<int16_t>(Load16(this->Data() + table::Name)); } \
-  void Set##Name(int16_t v) { Store16(this->Data() + table::Name, static_cast<uint16_t>(v)); }
-#define VEK_S32_FIELD(Name, table)                                                        \
-  int32_t Name() const { return static_cast<int32_t>(Load32(this->Data() + table::Name)); } \
-  void Set##Name(int32_t v) { Store32(this->Data() + table::Name, static_cast<uint32_t>(v)); }
-#define VEK_TEXT_FIELD(Name, table, capacity)                                              \
-  Text Name() const { return LoadText(this->Data() + table::Name, capacity); }             \
-  void Set##Name(std::string_view v) { StoreText(this->Data() + table::Name, capacity, v); }
+// --- Layouts -----------------------------------------------------------------
+
+enum class BoardLayout : uint8_t { Ra1x, Ra2x };
+
+// VersionID from which CONFIG.RA and the files beside it are in the 2.x layouts.
+constexpr uint16_t kFirst2xVersionID = 0x0200;
+
+constexpr BoardLayout LayoutOfVersionID(uint16_t version_id) {
+  return version_id >= kFirst2xVersionID ? BoardLayout::Ra2x : BoardLayout::Ra1x;
+}
+constexpr BoardLayout OtherLayout(BoardLayout layout) {
+  return layout == BoardLayout::Ra2x ? BoardLayout::Ra1x : BoardLayout::Ra2x;
+}
+constexpr std::string_view LayoutName(BoardLayout layout) { return layout == BoardLayout::Ra2x ? "2.x" : "1.x"; }
+
+// Where a field lies: its offset and, for a number, its width in bytes (1, 2
+// or 4), for a text its capacity. Width 0: the layout has no such field.
+struct FieldAt {
+  uint16_t at = 0;
+  uint8_t width = 0;
+};
+
+inline uint32_t LoadNumber(const uint8_t* record, FieldAt f) {
+  const uint8_t* p = record + f.at;
+  return f.width == 1 ? p[0] : f.width == 2 ? Load16(p) : Load32(p);
+}
+// Only the field's own bytes: a wider value loses its high part.
+inline void StoreNumber(uint8_t* record, FieldAt f, uint32_t v) {
+  uint8_t* p = record + f.at;
+  if (f.width == 1) {
+    p[0] = static_cast<uint8_t>(v);
+  } else if (f.width == 2) {
+    Store16(p, static_cast<uint16_t>(v));
+  } else {
+    Store32(p, v);
+  }
+}
+
+// A record's bytes: room for the larger layout, and the length the record
+// has in its own. Compares, copies and iterates over that length only.
+template <std::size_t Max>
+class RecordBytes {
+ public:
+  using value_type = uint8_t;
+  using iterator = uint8_t*;
+  using const_iterator = const uint8_t*;
+
+  explicit RecordBytes(std::size_t size) : size_(size) {}
+  uint8_t* data() { return bytes_.data(); }
+  const uint8_t* data() const { return bytes_.data(); }
+  std::size_t size() const { return size_; }
+  iterator begin() { return bytes_.data(); }
+  iterator end() { return bytes_.data() + size_; }
+  const_iterator begin() const { return bytes_.data(); }
+  const_iterator end() const { return bytes_.data() + size_; }
+  uint8_t& operator[](std::size_t i) { return bytes_[i]; }
+  uint8_t operator[](std::size_t i) const { return bytes_[i]; }
+  // Bytes past the old length keep what they held (zero in a fresh record).
+  void Resize(std::size_t size) { size_ = std::min(size, Max); }
+  friend bool operator==(const RecordBytes& a, const RecordBytes& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+ private:
+  std::array<uint8_t, Max> bytes_{};
+  std::size_t size_;
+};
+
+// Accessor families over the record's Data() and its layout's table T().
+#define VEK_NUMBER_FIELD(Name, Type)                                                   \
+  Type Name() const { return static_cast<Type>(LoadNumber(this->Data(), this->T().Name)); } \
+  void Set##Name(Type v) { StoreNumber(this->Data(), this->T().Name, static_cast<uint32_t>(v)); }
+#define VEK_BOOL_FIELD(Name)                                                     \
+  bool Name() const { return this->Data()[this->T().Name.at] != 0; }            \
+  void Set##Name(bool v) { this->Data()[this->T().Name.at] = v ? 1 : 0; }
+#define VEK_TEXT_FIELD(Name)                                                                    \
+  Text Name() const { return LoadText(this->Data() + this->T().Name.at, this->T().Name.width); } \
+  void Set##Name(std::string_view v) { StoreText(this->Data() + this->T().Name.at, this->T().Name.width, v); }
 
 // --- USERS.BBS record, also ExitInfo.User -----------------------------------
 
+// The 1.x offsets, by name.
 namespace user_field {
 constexpr std::size_t kSize = 158;
 constexpr std::size_t Name = 0, Location = 36, DataPhone = 78, VoicePhone = 91, LastTime = 104,
@@ -45,71 +108,131 @@ constexpr std::size_t Name = 0, Location = 36, DataPhone = 78, VoicePhone = 91, 
                       Elapsed = 146, ScreenLength = 148, Attribute2 = 151, Group = 152;
 }  // namespace user_field
 
+struct UserTable {
+  std::size_t Size;
+  FieldAt Name, Location, DataPhone, VoicePhone, LastTime, LastDate, Attribute, Attribute2, Flags, Credit,
+      MsgsPosted, HighRead, Security, TimesCalled, Uploads, Downloads, UploadsK, DownloadsK, Elapsed,
+      ScreenLength, Group;
+  // Inside the 2.x record only (the 1.x EXITINFO.BBS keeps them beside it).
+  FieldAt Handle, Comment, FirstDate, BirthDate, SubDate;
+};
+
+inline constexpr UserTable kUser1x = {
+    .Size = user_field::kSize, .Name = {0, 35}, .Location = {36, 25}, .DataPhone = {78, 12},
+    .VoicePhone = {91, 12}, .LastTime = {104, 5}, .LastDate = {110, 8}, .Attribute = {119, 1},
+    .Attribute2 = {151, 1}, .Flags = {120, 1}, .Credit = {124, 2}, .MsgsPosted = {128, 2},
+    .HighRead = {130, 2}, .Security = {132, 2}, .TimesCalled = {134, 2}, .Uploads = {136, 2},
+    .Downloads = {138, 2}, .UploadsK = {140, 2}, .DownloadsK = {142, 2}, .Elapsed = {146, 2},
+    .ScreenLength = {148, 2}, .Group = {152, 1},
+    .Handle = {}, .Comment = {}, .FirstDate = {}, .BirthDate = {}, .SubDate = {}};
+
+// The 2.x record: 32-bit counters, 15-character phones, the handle, comment
+// and dates in the record itself.
+inline constexpr UserTable kUser2x = {
+    .Size = 1016, .Name = {0, 35}, .Location = {36, 25}, .DataPhone = {387, 15},
+    .VoicePhone = {403, 15}, .LastTime = {419, 5}, .LastDate = {425, 8}, .Attribute = {434, 1},
+    .Attribute2 = {435, 1}, .Flags = {436, 1}, .Credit = {440, 4}, .MsgsPosted = {448, 2},
+    .HighRead = {452, 4}, .Security = {450, 2}, .TimesCalled = {456, 4}, .Uploads = {460, 4},
+    .Downloads = {464, 4}, .UploadsK = {468, 4}, .DownloadsK = {472, 4}, .Elapsed = {480, 2},
+    .ScreenLength = {482, 2}, .Group = {485, 2}, .Handle = {266, 35}, .Comment = {302, 80},
+    .FirstDate = {887, 8}, .BirthDate = {896, 8}, .SubDate = {905, 8}};
+
+constexpr const UserTable& UserTableOf(BoardLayout layout) {
+  return layout == BoardLayout::Ra2x ? kUser2x : kUser1x;
+}
+// The one place the length of a USERS.BBS record is told.
+constexpr std::size_t UserRecordSize(BoardLayout layout) { return UserTableOf(layout).Size; }
+
 // The user fields, over bytes that a UserRecord owns or that lie inside an
-// ExitInfo.
+// ExitInfo. The counters are 16-bit in 1.x and signed 32-bit in 2.x; they
+// read as int32 in both.
 template <class Self>
 class UserFields {
  public:
-  VEK_TEXT_FIELD(Name, user_field, 35)
-  VEK_TEXT_FIELD(Location, user_field, 25)
-  VEK_TEXT_FIELD(DataPhone, user_field, 12)
-  VEK_TEXT_FIELD(VoicePhone, user_field, 12)
-  VEK_TEXT_FIELD(LastTime, user_field, 5)
-  VEK_TEXT_FIELD(LastDate, user_field, 8)
-  VEK_U8_FIELD(Attribute, user_field)
-  VEK_U16_FIELD(Credit, user_field)
-  VEK_U16_FIELD(MsgsPosted, user_field)
-  VEK_U16_FIELD(HighRead, user_field)
-  VEK_U16_FIELD(Security, user_field)
-  VEK_U16_FIELD(TimesCalled, user_field)
-  VEK_U16_FIELD(Uploads, user_field)
-  VEK_U16_FIELD(Downloads, user_field)
-  VEK_U16_FIELD(UploadsK, user_field)
-  VEK_U16_FIELD(DownloadsK, user_field)
-  VEK_S16_FIELD(Elapsed, user_field)
-  VEK_U16_FIELD(ScreenLength, user_field)
-  VEK_U8_FIELD(Attribute2, user_field)
-  VEK_U8_FIELD(Group, user_field)
+  VEK_TEXT_FIELD(Name)
+  VEK_TEXT_FIELD(Location)
+  VEK_TEXT_FIELD(DataPhone)
+  VEK_TEXT_FIELD(VoicePhone)
+  VEK_TEXT_FIELD(LastTime)
+  VEK_TEXT_FIELD(LastDate)
+  VEK_NUMBER_FIELD(Attribute, uint8_t)
+  VEK_NUMBER_FIELD(Attribute2, uint8_t)
+  VEK_NUMBER_FIELD(Credit, int32_t)
+  VEK_NUMBER_FIELD(MsgsPosted, uint16_t)
+  VEK_NUMBER_FIELD(HighRead, int32_t)
+  VEK_NUMBER_FIELD(Security, uint16_t)
+  VEK_NUMBER_FIELD(TimesCalled, int32_t)
+  VEK_NUMBER_FIELD(Uploads, int32_t)
+  VEK_NUMBER_FIELD(Downloads, int32_t)
+  VEK_NUMBER_FIELD(UploadsK, int32_t)
+  VEK_NUMBER_FIELD(DownloadsK, int32_t)
+  VEK_NUMBER_FIELD(Elapsed, int16_t)
+  VEK_NUMBER_FIELD(ScreenLength, uint16_t)
+  VEK_NUMBER_FIELD(Group, uint16_t)
   // Flag sets A..D (0..3), one byte each; bit 0 is flag 1 of its set.
-  uint8_t Flags(int set) const { return this->Data()[user_field::Flags + set]; }
-  void SetFlags(int set, uint8_t v) { this->Data()[user_field::Flags + set] = v; }
+  uint8_t Flags(int set) const { return this->Data()[T().Flags.at + set]; }
+  void SetFlags(int set, uint8_t v) { this->Data()[T().Flags.at + set] = v; }
 
- private:
+  BoardLayout Layout() const { return static_cast<const Self*>(this)->UserLayout(); }
+  const UserTable& T() const { return UserTableOf(Layout()); }
+
+ protected:
   uint8_t* Data() { return static_cast<Self*>(this)->UserBytes(); }
   const uint8_t* Data() const { return static_cast<const Self*>(this)->UserBytes(); }
 };
 
 class UserRecord : public UserFields<UserRecord> {
  public:
+  // The length of a fresh record, which is in the 1.x layout.
   static constexpr std::size_t kSize = user_field::kSize;
-  std::array<uint8_t, kSize> bytes{};
+  static constexpr std::size_t kMaxSize = kUser2x.Size;
+
+  UserRecord() = default;
+  explicit UserRecord(BoardLayout layout) { SetLayout(layout); }
+  // Changes the layout and length; the bytes stay where they are.
+  void SetLayout(BoardLayout layout) {
+    layout_ = layout;
+    bytes.Resize(UserRecordSize(layout));
+  }
+  std::size_t Size() const { return bytes.size(); }
+
+  RecordBytes<kMaxSize> bytes{kSize};
   uint8_t* UserBytes() { return bytes.data(); }
   const uint8_t* UserBytes() const { return bytes.data(); }
+  BoardLayout UserLayout() const { return layout_; }
+
+ private:
+  BoardLayout layout_ = BoardLayout::Ra1x;
 };
 
 // The user record inside another record's bytes.
 class UserRef : public UserFields<UserRef> {
  public:
-  explicit UserRef(uint8_t* p) : p_(p) {}
+  UserRef(uint8_t* p, BoardLayout layout) : p_(p), layout_(layout) {}
   uint8_t* UserBytes() { return p_; }
   const uint8_t* UserBytes() const { return p_; }
+  BoardLayout UserLayout() const { return layout_; }
 
  private:
   uint8_t* p_;
+  BoardLayout layout_;
 };
 
 class ConstUserRef : public UserFields<ConstUserRef> {
  public:
-  explicit ConstUserRef(const uint8_t* p) : p_(p) {}
+  ConstUserRef(const uint8_t* p, BoardLayout layout) : p_(p), layout_(layout) {}
   const uint8_t* UserBytes() const { return p_; }
   uint8_t* UserBytes() = delete;
+  BoardLayout UserLayout() const { return layout_; }
 
  private:
   const uint8_t* p_;
+  BoardLayout layout_;
 };
 
 // --- CONFIG.RA ---------------------------------------------------------------
 
+// The 1.x offsets, by name.
 namespace config_field {
 constexpr std::size_t kSize = 3186;
 constexpr std::size_t VersionID = 0, PagingStart = 595, PagingEnd = 601, TextFileDir = 812,
@@ -121,40 +244,113 @@ constexpr std::size_t VersionID = 0, PagingStart = 595, PagingEnd = 601, TextFil
 // The board's own names: the programs only read them, by their length byte.
 constexpr std::size_t kSystemNameRoom = SysopName - SystemName - 1;
 constexpr std::size_t kSysopNameRoom = Monochrome - SysopName - 1;
-// VersionID from which CONFIG.RA and the files beside it are in the 2.x layouts.
-constexpr uint16_t kFirst2xVersionID = 0x0200;
+constexpr uint16_t kFirst2xVersionID = vek::kFirst2xVersionID;
 }  // namespace config_field
+
+struct ConfigTable {
+  std::size_t Size;
+  FieldAt VersionID, PagingStart, PagingEnd, TextFileDir, MessageBaseDir, SystemName, SysopName, Monochrome,
+      DirectVideo, SnowCheck, InactivitySeconds, StatusForeground, StatusBackground, WindowForeground,
+      WindowBackground, MultiLine, MorePrompt;
+  // 2.x keeps a pair of paging hours per weekday, Sunday first, 6 bytes apart.
+  uint8_t PagingDays;
+};
+
+inline constexpr ConfigTable kConfig1x = {
+    .Size = config_field::kSize, .VersionID = {0, 2}, .PagingStart = {595, 5}, .PagingEnd = {601, 5},
+    .TextFileDir = {812, 60}, .MessageBaseDir = {995, 60},
+    .SystemName = {1258, config_field::kSystemNameRoom}, .SysopName = {1374, config_field::kSysopNameRoom},
+    .Monochrome = {1473, 1}, .DirectVideo = {1475, 1}, .SnowCheck = {1476, 1},
+    .InactivitySeconds = {1479, 2}, .StatusForeground = {1524, 1}, .StatusBackground = {1525, 1},
+    .WindowForeground = {1528, 1}, .WindowBackground = {1529, 1}, .MultiLine = {1538, 1},
+    .MorePrompt = {2588, 40}, .PagingDays = 1};
+
+// 2.x keeps its prompts in language files: no page-prompt text here.
+inline constexpr ConfigTable kConfig2x = {
+    .Size = 6331, .VersionID = {0, 2}, .PagingStart = {595, 5}, .PagingEnd = {637, 5},
+    .TextFileDir = {812, 60}, .MessageBaseDir = {995, 60}, .SystemName = {1258, 30},
+    .SysopName = {1374, 35}, .Monochrome = {1473, 1}, .DirectVideo = {1475, 1}, .SnowCheck = {1476, 1},
+    .InactivitySeconds = {1479, 2}, .StatusForeground = {1524, 1}, .StatusBackground = {1525, 1},
+    .WindowForeground = {1528, 1}, .WindowBackground = {1529, 1}, .MultiLine = {1538, 1},
+    .MorePrompt = {}, .PagingDays = 7};
+
+constexpr const ConfigTable& ConfigTableOf(BoardLayout layout) {
+  return layout == BoardLayout::Ra2x ? kConfig2x : kConfig1x;
+}
+
+// The page prompt of a board whose CONFIG.RA has none (2.x).
+inline constexpr char kBuiltInMorePrompt[] = "More ? [Y/n/=] :";
 
 class SystemConfig {
  public:
-  static constexpr std::size_t kSize = config_field::kSize;
-  std::array<uint8_t, kSize> bytes{};
+  static constexpr std::size_t kSize = config_field::kSize;  // a fresh (1.x) record
+  static constexpr std::size_t kMaxSize = kConfig2x.Size;
+  RecordBytes<kMaxSize> bytes{kSize};
+
+  SystemConfig() = default;
+  explicit SystemConfig(BoardLayout layout) { SetLayout(layout); }
+  void SetLayout(BoardLayout layout) {
+    layout_ = layout;
+    bytes.Resize(ConfigTableOf(layout).Size);
+  }
+  BoardLayout Layout() const { return layout_; }
+  std::size_t Size() const { return bytes.size(); }
+  const ConfigTable& T() const { return ConfigTableOf(layout_); }
 
   // The board version that wrote the file: 0200h and later keep the 2.x layouts.
-  VEK_U16_FIELD(VersionID, config_field)
-  VEK_TEXT_FIELD(PagingStart, config_field, 5)
-  VEK_TEXT_FIELD(PagingEnd, config_field, 5)
-  VEK_TEXT_FIELD(TextFileDir, config_field, 60)
-  VEK_TEXT_FIELD(MessageBaseDir, config_field, 60)
-  VEK_TEXT_FIELD(SystemName, config_field, config_field::kSystemNameRoom)
-  VEK_TEXT_FIELD(SysopName, config_field, config_field::kSysopNameRoom)
-  VEK_U8_FIELD(Monochrome, config_field)
-  VEK_U8_FIELD(DirectVideo, config_field)
-  VEK_U8_FIELD(SnowCheck, config_field)
-  VEK_U16_FIELD(InactivitySeconds, config_field)
-  VEK_U8_FIELD(StatusForeground, config_field)
-  VEK_U8_FIELD(StatusBackground, config_field)
-  VEK_U8_FIELD(WindowForeground, config_field)
-  VEK_U8_FIELD(WindowBackground, config_field)
-  VEK_U8_FIELD(MultiLine, config_field)
-  VEK_TEXT_FIELD(MorePrompt, config_field, 40)
+  VEK_NUMBER_FIELD(VersionID, uint16_t)
+  VEK_TEXT_FIELD(TextFileDir)
+  VEK_TEXT_FIELD(MessageBaseDir)
+  VEK_TEXT_FIELD(SystemName)
+  VEK_TEXT_FIELD(SysopName)
+  VEK_NUMBER_FIELD(Monochrome, uint8_t)
+  VEK_NUMBER_FIELD(DirectVideo, uint8_t)
+  VEK_NUMBER_FIELD(SnowCheck, uint8_t)
+  VEK_NUMBER_FIELD(InactivitySeconds, uint16_t)
+  VEK_NUMBER_FIELD(StatusForeground, uint8_t)
+  VEK_NUMBER_FIELD(StatusBackground, uint8_t)
+  VEK_NUMBER_FIELD(WindowForeground, uint8_t)
+  VEK_NUMBER_FIELD(WindowBackground, uint8_t)
+  VEK_NUMBER_FIELD(MultiLine, uint8_t)
+
+  // The paging hours of a weekday (0 Sunday .. 6 Saturday); 1.x has one pair
+  // for every day.
+  Text PagingStart(int weekday) const { return LoadText(Data() + PagingDay(T().PagingStart, weekday), 5); }
+  Text PagingEnd(int weekday) const { return LoadText(Data() + PagingDay(T().PagingEnd, weekday), 5); }
+  void SetPagingStart(int weekday, std::string_view v) { StoreText(Data() + PagingDay(T().PagingStart, weekday), 5, v); }
+  void SetPagingEnd(int weekday, std::string_view v) { StoreText(Data() + PagingDay(T().PagingEnd, weekday), 5, v); }
+  // The same hours on every day.
+  void SetPagingStart(std::string_view v) {
+    for (int d = 0; d < T().PagingDays; ++d) SetPagingStart(d, v);
+  }
+  void SetPagingEnd(std::string_view v) {
+    for (int d = 0; d < T().PagingDays; ++d) SetPagingEnd(d, v);
+  }
+
+  // The page prompt: CONFIG.RA's own text in 1.x, the built-in one in 2.x,
+  // where setting it changes nothing.
+  Text MorePrompt() const {
+    if (T().MorePrompt.width == 0) return Text(kBuiltInMorePrompt);
+    return LoadText(Data() + T().MorePrompt.at, T().MorePrompt.width);
+  }
+  void SetMorePrompt(std::string_view v) {
+    if (T().MorePrompt.width != 0) StoreText(Data() + T().MorePrompt.at, T().MorePrompt.width, v);
+  }
 
   uint8_t* Data() { return bytes.data(); }
   const uint8_t* Data() const { return bytes.data(); }
+
+ private:
+  std::size_t PagingDay(FieldAt f, int weekday) const {
+    const int day = T().PagingDays > 1 && weekday >= 0 && weekday < T().PagingDays ? weekday : 0;
+    return f.at + 6u * static_cast<unsigned>(day);
+  }
+  BoardLayout layout_ = BoardLayout::Ra1x;
 };
 
 // --- EXITINFO.BBS ------------------------------------------------------------
 
+// The 1.x offsets, by name.
 namespace exit_field {
 constexpr std::size_t kSize = 1493;
 constexpr std::size_t BaudRate = 0, TotalCalls = 2, LastCaller = 6, User = 241,
@@ -165,33 +361,79 @@ constexpr std::size_t BaudRate = 0, TotalCalls = 2, LastCaller = 6, User = 241,
 constexpr std::size_t kLastCallerRoom = User - LastCaller - 1;
 }  // namespace exit_field
 
+struct ExitTable {
+  std::size_t Size;
+  std::size_t User;
+  FieldAt BaudRate, TotalCalls, LastCaller, NextEventTime, NextEventErrorlevel, TimeLimit, ExtraCount1,
+      ExtraCount2, CreationTime, WantChat, Handle, ExtraText, FirstCallDate, BirthDate, ExtraDate, SysopNext;
+};
+
+inline constexpr ExitTable kExit1x = {
+    .Size = exit_field::kSize, .User = exit_field::User, .BaudRate = {0, 2}, .TotalCalls = {2, 4},
+    .LastCaller = {6, exit_field::kLastCallerRoom}, .NextEventTime = {400, 5},
+    .NextEventErrorlevel = {406, 1}, .TimeLimit = {435, 2}, .ExtraCount1 = {449, 2},
+    .ExtraCount2 = {451, 2}, .CreationTime = {453, 5}, .WantChat = {475, 1}, .Handle = {929, 35},
+    .ExtraText = {965, 80}, .FirstCallDate = {1046, 8}, .BirthDate = {1080, 8}, .ExtraDate = {1089, 8},
+    .SysopNext = {1183, 1}};
+
+// In 2.x the handle, the free text and the three dates are the user record's
+// own (Handle, Comment, FirstDate, BirthDate, SubDate), 241 bytes in.
+inline constexpr ExitTable kExit2x = {
+    .Size = 2363, .User = 241, .BaudRate = {0, 2}, .TotalCalls = {2, 4}, .LastCaller = {6, 35},
+    .NextEventTime = {1258, 5}, .NextEventErrorlevel = {1264, 1}, .TimeLimit = {1293, 2},
+    .ExtraCount1 = {1303, 2}, .ExtraCount2 = {1305, 2}, .CreationTime = {1307, 5}, .WantChat = {1317, 1},
+    .Handle = {241 + kUser2x.Handle.at, 35}, .ExtraText = {241 + kUser2x.Comment.at, 80},
+    .FirstCallDate = {241 + kUser2x.FirstDate.at, 8}, .BirthDate = {241 + kUser2x.BirthDate.at, 8},
+    .ExtraDate = {241 + kUser2x.SubDate.at, 8}, .SysopNext = {1972, 1}};
+
+constexpr const ExitTable& ExitTableOf(BoardLayout layout) {
+  return layout == BoardLayout::Ra2x ? kExit2x : kExit1x;
+}
+
 class ExitInfo {
  public:
-  static constexpr std::size_t kSize = exit_field::kSize;
-  std::array<uint8_t, kSize> bytes{};
+  static constexpr std::size_t kSize = exit_field::kSize;  // a fresh (1.x) record
+  static constexpr std::size_t kMaxSize = kExit2x.Size;
+  RecordBytes<kMaxSize> bytes{kSize};
 
-  VEK_U16_FIELD(BaudRate, exit_field)
-  VEK_S32_FIELD(TotalCalls, exit_field)
-  VEK_TEXT_FIELD(LastCaller, exit_field, exit_field::kLastCallerRoom)
-  VEK_TEXT_FIELD(NextEventTime, exit_field, 5)
-  VEK_U8_FIELD(NextEventErrorlevel, exit_field)
-  VEK_S16_FIELD(TimeLimit, exit_field)
-  VEK_U16_FIELD(ExtraCount1, exit_field)
-  VEK_U16_FIELD(ExtraCount2, exit_field)
-  VEK_TEXT_FIELD(CreationTime, exit_field, 5)
-  VEK_BOOL_FIELD(WantChat, exit_field)
-  VEK_TEXT_FIELD(Handle, exit_field, 35)
-  VEK_TEXT_FIELD(ExtraText, exit_field, 80)
-  VEK_TEXT_FIELD(FirstCallDate, exit_field, 8)
-  VEK_TEXT_FIELD(BirthDate, exit_field, 8)
-  VEK_TEXT_FIELD(ExtraDate, exit_field, 8)
-  VEK_BOOL_FIELD(SysopNext, exit_field)
+  ExitInfo() = default;
+  explicit ExitInfo(BoardLayout layout) { SetLayout(layout); }
+  void SetLayout(BoardLayout layout) {
+    layout_ = layout;
+    bytes.Resize(ExitTableOf(layout).Size);
+  }
+  BoardLayout Layout() const { return layout_; }
+  std::size_t Size() const { return bytes.size(); }
+  const ExitTable& T() const { return ExitTableOf(layout_); }
 
-  UserRef User() { return UserRef(bytes.data() + exit_field::User); }
-  ConstUserRef User() const { return ConstUserRef(bytes.data() + exit_field::User); }
+  VEK_NUMBER_FIELD(BaudRate, uint16_t)
+  VEK_NUMBER_FIELD(TotalCalls, int32_t)
+  VEK_TEXT_FIELD(LastCaller)
+  VEK_TEXT_FIELD(NextEventTime)
+  VEK_NUMBER_FIELD(NextEventErrorlevel, uint8_t)
+  VEK_NUMBER_FIELD(TimeLimit, int16_t)
+  VEK_NUMBER_FIELD(ExtraCount1, uint16_t)
+  VEK_NUMBER_FIELD(ExtraCount2, uint16_t)
+  VEK_TEXT_FIELD(CreationTime)
+  VEK_BOOL_FIELD(WantChat)
+  VEK_TEXT_FIELD(Handle)
+  VEK_TEXT_FIELD(ExtraText)
+  VEK_TEXT_FIELD(FirstCallDate)
+  VEK_TEXT_FIELD(BirthDate)
+  VEK_TEXT_FIELD(ExtraDate)
+  VEK_BOOL_FIELD(SysopNext)
+
+  // Where the record was read, and so where it goes back to.
+  Text FileName{"EXITINFO.BBS"};
+
+  UserRef User() { return UserRef(bytes.data() + T().User, layout_); }
+  ConstUserRef User() const { return ConstUserRef(bytes.data() + T().User, layout_); }
 
   uint8_t* Data() { return bytes.data(); }
   const uint8_t* Data() const { return bytes.data(); }
+
+ private:
+  BoardLayout layout_ = BoardLayout::Ra1x;
 };
 
 // --- USERON.BBS --------------------------------------------------------------
@@ -201,20 +443,41 @@ constexpr std::size_t kSize = 67;
 constexpr std::size_t Name = 0;
 }  // namespace useron_field
 
+struct UseronTable {
+  std::size_t Size;
+  FieldAt Name;
+};
+inline constexpr UseronTable kUseron1x = {useron_field::kSize, {0, 35}};
+inline constexpr UseronTable kUseron2x = {214, {0, 35}};
+constexpr const UseronTable& UseronTableOf(BoardLayout layout) {
+  return layout == BoardLayout::Ra2x ? kUseron2x : kUseron1x;
+}
+
 class UseronRecord {
  public:
-  static constexpr std::size_t kSize = useron_field::kSize;
-  std::array<uint8_t, kSize> bytes{};
-  VEK_TEXT_FIELD(Name, useron_field, 35)
+  static constexpr std::size_t kSize = useron_field::kSize;  // a fresh (1.x) record
+  static constexpr std::size_t kMaxSize = kUseron2x.Size;
+  RecordBytes<kMaxSize> bytes{kSize};
+
+  UseronRecord() = default;
+  explicit UseronRecord(BoardLayout layout) { SetLayout(layout); }
+  void SetLayout(BoardLayout layout) {
+    layout_ = layout;
+    bytes.Resize(UseronTableOf(layout).Size);
+  }
+  BoardLayout Layout() const { return layout_; }
+  const UseronTable& T() const { return UseronTableOf(layout_); }
+
+  VEK_TEXT_FIELD(Name)
   uint8_t* Data() { return bytes.data(); }
   const uint8_t* Data() const { return bytes.data(); }
+
+ private:
+  BoardLayout layout_ = BoardLayout::Ra1x;
 };
 
-#undef VEK_U8_FIELD
+#undef VEK_NUMBER_FIELD
 #undef VEK_BOOL_FIELD
-#undef VEK_U16_FIELD
-#undef VEK_S16_FIELD
-#undef VEK_S32_FIELD
 #undef VEK_TEXT_FIELD
 
 }  // namespace vek
