@@ -196,7 +196,7 @@ bool ProgressCellDue(int32_t cell, int32_t step, int32_t record_number) {
 }
 
 uint64_t UserRecordOffset(int32_t record_number) {
-  return static_cast<uint64_t>(record_number - 1) * UserRecord::kSize;
+  return static_cast<uint64_t>(record_number - 1) * Maint().User.Size();
 }
 
 namespace {
@@ -222,7 +222,8 @@ void RunPass() {
 
   auto size = users->Size();
   if (!size || !users->Seek(0)) IoFailure(100, "reading USERS.BBS");
-  const uint64_t records = *size / UserRecord::kSize;
+  m.User = UserRecord(m.Config.Layout());
+  const uint64_t records = *size / m.User.Size();
   m.ProgressStep = static_cast<int32_t>(std::min<uint64_t>(records / 20, INT32_MAX));
   if (!m.SilentRun) {
     WriteAt(5, 19, kYellow, kBlue, "100%");
@@ -242,7 +243,7 @@ void RunPass() {
     if (!users->Seek(UserRecordOffset(m.RecordNumber)) ||
         !users->Write(m.User.bytes.data(), m.User.bytes.size()))
       IoFailure(101, "writing USERS.BBS");
-    position = UserRecordOffset(m.RecordNumber) + UserRecord::kSize;
+    position = UserRecordOffset(m.RecordNumber) + m.User.Size();
     ++m.RecordNumber;
   }
   users->Close();
@@ -252,6 +253,24 @@ void RunPass() {
   for (int i = 0; i < 9; ++i) AddDossierLine("");
   platform::GetClock().WaitMs(800);
 }
+
+namespace {
+
+// USERS.BBS of the other layout than CONFIG.RA's stops the run before anything
+// is written; a missing file is the pass's own error.
+void CheckUsersLayout() {
+  MaintState& m = Maint();
+  Text name("users.bbs");
+  auto users = platform::DosFile::Open(name.view(), om::kRead | om::kDenyNone);
+  if (!users) {
+    name = m.MsgBasePath + "users.bbs";
+    users = platform::DosFile::Open(name.view(), om::kRead | om::kDenyNone);
+  }
+  if (!users) return;
+  if (auto size = users->Size()) CheckUsersFileSize(BoardProgram::Maintenance, name.view(), *size, m.Config);
+}
+
+}  // namespace
 
 int RunMaintenance(const std::vector<std::string_view>& params) {
   MaintState& m = Maint();
@@ -265,6 +284,7 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   // 3.
   m.MsgBasePath = m.Config.MessageBaseDir();
   if (RightPart(m.MsgBasePath, 1) != "\\") m.MsgBasePath += '\\';
+  CheckUsersLayout();
   // 4.
   ReadParameters(params);
   // 5.
