@@ -7,6 +7,7 @@
 #include "kestrom/line.h"
 #include "kestrom/output.h"
 #include "kestrom/status_line.h"
+#include "kestrom/sysop_functions.h"
 #include "platform/crt_console.h"
 #include "platform/fossil.h"
 #include "platform/keyboard.h"
@@ -19,18 +20,6 @@ namespace {
 namespace scan = platform::scan;
 
 SysopKeyHandler g_more_keys = nullptr;
-
-uint8_t WindowAttr() {
-  const SystemConfig& config = DoorConfig();
-  return static_cast<uint8_t>(((config.WindowBackground() & 7) << 4) | (config.WindowForeground() & 0x8F));
-}
-
-// One row of a sysop's box, placed with the AVATAR cursor command.
-void BoxRow(int row, std::string_view text) {
-  const char go[4] = {'\x16', '\x08', static_cast<char>(row), static_cast<char>(30)};
-  WriteLocal(std::string_view(go, 4));
-  WriteLocal(text);
-}
 
 Text Edge(char left, char fill, char right, std::string_view middle = {}) {
   Text t;
@@ -57,6 +46,17 @@ void ChangeTime(int delta) {
 
 }  // namespace
 
+uint8_t SysopWindowAttr() {
+  const SystemConfig& config = DoorConfig();
+  return static_cast<uint8_t>(((config.WindowBackground() & 7) << 4) | (config.WindowForeground() & 0x8F));
+}
+
+void SysopBoxRow(int row, std::string_view text) {
+  const char go[4] = {'\x16', '\x08', static_cast<char>(row), static_cast<char>(30)};
+  WriteLocal(std::string_view(go, 4));
+  WriteLocal(text);
+}
+
 void SetMoreSysopKeys(SysopKeyHandler handler) { g_more_keys = handler; }
 
 uint8_t DispatchSysopKey() {
@@ -74,7 +74,7 @@ void HandleSysopScanCode(uint8_t code) {
   }
   switch (code) {
     case scan::kAltR:
-      door.LocalMode = true;  // the line stays up: the board takes the caller back
+      SetCallLocal();  // the line stays up: the board takes the caller back
       EndCall();
     case scan::kAltH:
       if (!door.SysopKeysRestricted) EndCall();
@@ -89,22 +89,24 @@ void HandleSysopScanCode(uint8_t code) {
       if (!door.RawMode) ChangeTime(-1);
       return;
     default:
-      if (g_more_keys) g_more_keys(code);
+      if (g_more_keys && g_more_keys(code)) return;
+      SysopFunctionKey(code);
       return;
   }
 }
 
 void EndCall() {
   DoorState& door = Door();
+  door.LocalMode = CallIsLocal();
   if (!door.LocalMode) {
     while (!OutputEmpty() && CarrierPresent()) platform::GetFossilDriver().Wait(-1, 5);
   }
-  platform::CrtSetTextAttr(WindowAttr());
-  BoxRow(10, Edge('\xC9', '\xCD', '\xBB').view());
-  BoxRow(11, Edge('\xBA', ' ', '\xBA').view());
-  BoxRow(12, Edge('\xBA', ' ', '\xBA', " Terminating call ").view());
-  BoxRow(13, Edge('\xBA', ' ', '\xBA').view());
-  BoxRow(14, Edge('\xC8', '\xCD', '\xBC').view());
+  platform::CrtSetTextAttr(SysopWindowAttr());
+  SysopBoxRow(10, Edge('\xC9', '\xCD', '\xBB').view());
+  SysopBoxRow(11, Edge('\xBA', ' ', '\xBA').view());
+  SysopBoxRow(12, Edge('\xBA', ' ', '\xBA', " Terminating call ").view());
+  SysopBoxRow(13, Edge('\xBA', ' ', '\xBA').view());
+  SysopBoxRow(14, Edge('\xC8', '\xCD', '\xBC').view());
   platform::RefreshSysopTerminal(true);  // the sysop sees the box while the line drops
   if (!door.LocalMode) DropLine();
   platform::CrtSetTextAttr(7);

@@ -1,10 +1,11 @@
 // The sysop's keys and the one way a call ends early. The dispatcher here
 // knows the status pages, the time keys, return to the board and hang-up;
-// the keys for chat, shell, security change and lock-out are
-// handed to the handler that their module installs.
+// any other key goes first to a handler a further module may install, then
+// to the chat, shell, security change and lock-out (sysop_functions.h).
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace vek {
 
@@ -22,5 +23,11 @@ void HandleSysopScanCode(uint8_t scan_code);
 // true when it took the key.
 using SysopKeyHandler = bool (*)(uint8_t scan_code);
 void SetMoreSysopKeys(SysopKeyHandler handler);
+
+// The sysop's boxes on the local screen (the call's end, the security
+// change): the window colours of CONFIG.RA, and one row of a box whose
+// left edge is column 30, placed with the AVATAR cursor command.
+uint8_t SysopWindowAttr();
+void SysopBoxRow(int row, std::string_view text);
 
 }  // namespace vek
