@@ -1,6 +1,9 @@
 // The Hudson message base module.
 #include "msgbase/msg_base.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "common/text_helpers.h"
 #include "platform/program_exit.h"
 
@@ -43,10 +46,303 @@ int16_t WriteRecord(MsgBaseFile file, uint64_t record, const uint8_t* bytes) {
   return msg_error::kNone;
 }
 
-std::optional<uint64_t> RecordCount(MsgBaseFile file) {
-  auto size = MsgBase().files[file].Size();
-  if (!size) return std::nullopt;
-  return *size / kFiles[file].record;
+// Byte 407 of MSGINFO.BBS, just past its one record, is the byte that
+// message readers, tossers and boards on Linux lock (fcntl, for writing)
+// while they change a Hudson base. Holding it for every change keeps a
+// reader from seeing a post half-made and another writer from interleaving
+// its records with ours.
+constexpr uint64_t kLockByte = 407;
+
+// An interrupted post leaves at most its own text past the last referenced
+// block; far more than any letter. More unreferenced text than this is
+// someone else's and stays.
+constexpr uint64_t kMostLooseBlocks = 1024;
+
+bool ReadAt(MsgBaseFile file, uint64_t position, void* bytes, std::size_t n) {
+  platform::DosFile& f = MsgBase().files[file];
+  return f.Seek(position) && f.ReadExact(bytes, n);
+}
+
+// MSGINFO.BBS as it reads: 406 bytes, those past a short file zero.
+bool ReadInfo(MsgInfo& info) {
+  info = MsgInfo{};
+  platform::DosFile& f = MsgBase().files[kMsgInfo];
+  if (!f.Seek(0)) return false;
+  std::size_t got = 0;
+  while (got < MsgInfo::kSize) {
+    long n = f.Read(info.bytes.data() + got, MsgInfo::kSize - got);
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool Live(const MsgIdxEntry& e) { return e.MsgNum() != MsgIdxEntry::kDeleted; }
+
+// The counters a base holds for the live entries of index[0, count), with
+// the given HighMsg and everything else as in `like`.
+MsgInfo CountersFor(const std::vector<MsgIdxEntry>& index, std::size_t count, const MsgInfo& like,
+                    int16_t high) {
+  MsgInfo info = like;
+  info.SetHighMsg(high);
+  uint16_t total = 0;
+  std::array<uint16_t, MsgInfo::kBoards> active{};
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!Live(index[i])) continue;
+    ++total;
+    const int board = index[i].Board();
+    if (board >= 1 && board <= MsgInfo::kBoards) ++active[static_cast<std::size_t>(board - 1)];
+  }
+  info.SetTotalMsgs(total);
+  for (int b = 1; b <= MsgInfo::kBoards; ++b) info.SetActiveMsgs(b, active[static_cast<std::size_t>(b - 1)]);
+  return info;
+}
+
+// The last index entry is a post that did not finish when MSGINFO.BBS is
+// still what it was before that post: all of it (the post never reached
+// it), or its first bytes new and the rest old (the one write of the
+// record stopped part-way). Both are set back to the old record.
+enum class Tail { kKept, kUnfinished, kTornInfo };
+
+Tail ClassifyTail(const std::vector<MsgIdxEntry>& index, const MsgInfo& info, MsgInfo& before) {
+  if (index.empty() || !Live(index.back())) return Tail::kKept;
+  const MsgIdxEntry& last = index.back();
+  if (last.MsgNum() <= std::numeric_limits<int16_t>::min() + 1) return Tail::kKept;
+  before = CountersFor(index, index.size() - 1, info, static_cast<int16_t>(last.MsgNum() - 1));
+  if (info.bytes == before.bytes) return Tail::kUnfinished;
+  const MsgInfo after = CountersFor(index, index.size(), info, last.MsgNum());
+  std::size_t k = 0;
+  while (k < MsgInfo::kSize && info.bytes[k] == after.bytes[k]) ++k;
+  if (k == MsgInfo::kSize) return Tail::kKept;  // the post finished
+  if (std::equal(info.bytes.begin() + static_cast<long>(k), info.bytes.end(),
+                 before.bytes.begin() + static_cast<long>(k)))
+    return Tail::kTornInfo;
+  return Tail::kKept;  // counters of their own: nothing an interrupted post explains
+}
+
+bool IndexAscending(const std::vector<MsgIdxEntry>& index, std::size_t count) {
+  bool any = false;
+  int16_t previous = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const MsgIdxEntry& e = index[i];
+    if (!Live(e)) continue;
+    if (any && e.MsgNum() <= previous) return false;
+    previous = e.MsgNum();
+    any = true;
+  }
+  return true;
+}
+
+// One past the last text block a header of [0, count) references.
+std::optional<uint64_t> TextInUse(std::size_t count, uint64_t text_records) {
+  if (count == 0) return 0;
+  MsgHeader h;
+  // Letters are appended, so the last header normally ends the text.
+  if (!ReadAt(kMsgHdr, (count - 1) * MsgHeader::kSize, h.bytes.data(), MsgHeader::kSize)) return std::nullopt;
+  uint64_t end = uint64_t{h.StartBlock()} + h.NumBlocks();
+  if (end == text_records) return end;
+  std::vector<uint8_t> raw(count * MsgHeader::kSize);
+  if (!ReadAt(kMsgHdr, 0, raw.data(), raw.size())) return std::nullopt;
+  end = 0;
+  for (std::size_t p = 0; p < count; ++p) {
+    const uint8_t* r = raw.data() + p * MsgHeader::kSize;
+    end = std::max<uint64_t>(end, uint64_t{Load16(r + msghdr_field::StartBlock)} +
+                                      Load16(r + msghdr_field::NumBlocks));
+  }
+  return end;
+}
+
+bool CutTo(MsgBaseFile file, uint64_t size, uint64_t now) {
+  if (size >= now) return true;
+  MsgBase().Repaired = true;
+  return MsgBase().files[file].Truncate(size);
+}
+
+bool CurrentSizes(std::array<uint64_t, kMsgBaseFiles>& sizes) {
+  for (int f = 0; f < kMsgBaseFiles; ++f) {
+    auto size = MsgBase().files[f].Size();
+    if (!size) return false;
+    sizes[static_cast<std::size_t>(f)] = *size;
+  }
+  return true;
+}
+
+// Reads index and counters, with the lock held. What an interrupted post
+// left is taken back in the order that keeps each step repairable should
+// it be cut off itself: counters first, then the index entry, then the
+// records behind it, text last. A base that disagrees in any other way is
+// left untouched and every post refused; a consistent one is not written.
+int16_t LoadBase() {
+  MsgBaseState& s = MsgBase();
+  s.Refusal = msg_error::kNone;
+  s.Repaired = false;
+  s.Stale = false;
+  s.MsgIndex.clear();
+  s.IndexCount = 0;
+
+  std::array<uint64_t, kMsgBaseFiles> sizes{};
+  if (!CurrentSizes(sizes)) return msg_error::kDiskRead;
+  auto records = [&sizes](MsgBaseFile f) { return sizes[f] / kFiles[f].record; };
+  if (records(kMsgIdx) > static_cast<uint64_t>(0x7FFFFFFF - kIndexSpare)) return msg_error::kDiskRead;
+  std::vector<MsgIdxEntry> index(static_cast<std::size_t>(records(kMsgIdx)));
+  if (!index.empty()) {
+    std::vector<uint8_t> raw(index.size() * MsgIdxEntry::kSize);
+    if (!ReadAt(kMsgIdx, 0, raw.data(), raw.size())) return msg_error::kDiskRead;
+    for (std::size_t i = 0; i < index.size(); ++i)
+      std::copy_n(raw.begin() + static_cast<long>(i * MsgIdxEntry::kSize), MsgIdxEntry::kSize,
+                  index[i].bytes.begin());
+  }
+  MsgInfo info;
+  if (!ReadInfo(info)) return msg_error::kDiskRead;
+
+  // A post writes text, header, addressee, index entry, counters, in that
+  // order, so it can leave one header and one addressee more than the
+  // index has; never fewer, never two more.
+  const uint64_t n = index.size();
+  int16_t refusal = msg_error::kNone;
+  if (records(kMsgHdr) < n || records(kMsgToIdx) < n || records(kMsgHdr) > n + 1 ||
+      records(kMsgToIdx) > n + 1)
+    refusal = msg_error::kFilesDisagree;
+  MsgInfo before;
+  Tail tail = refusal ? Tail::kKept : ClassifyTail(index, info, before);
+  const uint64_t kept = tail == Tail::kKept ? n : n - 1;
+  if (!refusal && !IndexAscending(index, static_cast<std::size_t>(kept))) refusal = msg_error::kIndexOrder;
+
+  if (refusal) {
+    s.Refusal = refusal;  // and the base stays as read
+  } else {
+    index.resize(static_cast<std::size_t>(kept));
+    auto in_use = TextInUse(static_cast<std::size_t>(kept), records(kMsgTxt));
+    if (!in_use) return msg_error::kDiskRead;
+    uint64_t text_to = records(kMsgTxt);
+    if (*in_use < text_to && text_to - *in_use <= kMostLooseBlocks) text_to = *in_use;
+    if (tail == Tail::kTornInfo) {
+      if (int16_t e = WriteRecord(kMsgInfo, 0, before.bytes.data())) return e;
+      s.Repaired = true;
+    }
+    if (tail != Tail::kKept) info = before;
+    if (!CutTo(kMsgIdx, kept * MsgIdxEntry::kSize, sizes[kMsgIdx]) ||
+        !CutTo(kMsgHdr, kept * MsgHeader::kSize, sizes[kMsgHdr]) ||
+        !CutTo(kMsgToIdx, kept * MsgToIdxEntry::kSize, sizes[kMsgToIdx]) ||
+        !CutTo(kMsgTxt, text_to * MsgTextBlock::kSize, sizes[kMsgTxt]))
+      return msg_error::kDiskWrite;
+    if (!CurrentSizes(sizes)) return msg_error::kDiskRead;
+  }
+
+  s.IndexCount = static_cast<int>(index.size());
+  if (!index.empty()) index.resize(index.size() + kIndexSpare, MsgIdxEntry{});
+  s.MsgIndex = std::move(index);
+  s.Info = info;
+  s.SeenSizes = sizes;
+  return msg_error::kNone;
+}
+
+// Another program that posted while we held the base open changed a size
+// or the counters; our index is then out of date.
+bool ChangedSinceSeen() {
+  MsgBaseState& s = MsgBase();
+  std::array<uint64_t, kMsgBaseFiles> sizes{};
+  MsgInfo info;
+  if (!CurrentSizes(sizes) || !ReadInfo(info)) return true;
+  return sizes != s.SeenSizes || info.bytes != s.Info.bytes;
+}
+
+int16_t PostLocked(MsgHeader& header, const MsgText& text) {
+  MsgBaseState& s = MsgBase();
+  if (s.Stale || ChangedSinceSeen()) {
+    // The caller numbered the letter from the counters it saw; the next
+    // number is still the one it meant.
+    const bool next = header.MsgNum() == static_cast<int16_t>(s.Info.HighMsg() + 1);
+    if (int16_t e = LoadBase()) {
+      s.Stale = true;
+      return e;
+    }
+    if (next && s.Info.HighMsg() < kHighestMsgNum)
+      header.SetMsgNum(static_cast<int16_t>(s.Info.HighMsg() + 1));
+  }
+
+  // Everything that could break the format is checked before the first
+  // write, so a refused post leaves the base exactly as it was.
+  if (s.Refusal) return s.Refusal;
+  const int board = header.Board();
+  if (board < 1 || board > MsgInfo::kBoards) return msg_error::kBadBoard;
+  if (s.Info.HighMsg() >= kHighestMsgNum) return msg_error::kNumbersFull;
+  if (s.IndexCount >= 0x7FFFFFFF - kIndexSpare) return msg_error::kNumbersFull;
+  // The index is in ascending order, so its last live entry holds the
+  // highest number. A number at or below it is taken already (MSGINFO.BBS
+  // lost or behind the index): its header would land on the older message.
+  for (int i = s.IndexCount - 1; i >= 0; --i) {
+    const int16_t n = s.MsgIndex[static_cast<std::size_t>(i)].MsgNum();
+    if (n == MsgIdxEntry::kDeleted) continue;
+    if (n >= header.MsgNum()) return msg_error::kNumberTaken;
+    break;
+  }
+  // Below LowMsg, or past the new HighMsg, the search finds no message of
+  // that number and the header would have no place.
+  if (header.MsgNum() < s.Info.LowMsg()) return msg_error::kCounters;
+  if (header.MsgNum() != static_cast<int16_t>(s.Info.HighMsg() + 1)) return msg_error::kNotFound;
+  MsgText blocks;
+  MsgTextToBlocks(text, blocks);
+  const uint64_t text_records = s.SeenSizes[kMsgTxt] / MsgTextBlock::kSize;
+  const std::size_t block_count = blocks.pieces.size();
+  if (text_records + block_count > kMostTextBlocks) {
+    MsgTextFree(blocks);
+    return msg_error::kTextFull;
+  }
+
+  const int p = s.IndexCount;
+  header.SetNumBlocks(static_cast<uint16_t>(block_count));
+  header.SetStartBlock(static_cast<uint16_t>(text_records));
+  std::vector<uint8_t> raw(block_count * MsgTextBlock::kSize, 0);
+  for (std::size_t i = 0; i < block_count; ++i) {
+    MsgTextBlock block;
+    block.SetChars(blocks.pieces[i]);
+    std::copy(block.bytes.begin(), block.bytes.end(), raw.begin() + static_cast<long>(i * MsgTextBlock::kSize));
+  }
+  MsgTextFree(blocks);
+  MsgToIdxEntry to;
+  to.SetName(header.WhoTo());
+  MsgIdxEntry entry;
+  entry.SetMsgNum(header.MsgNum());
+  entry.SetBoard(static_cast<uint8_t>(board));
+  MsgInfo info = s.Info;
+  info.SetHighMsg(static_cast<int16_t>(info.HighMsg() + 1));
+  info.SetTotalMsgs(static_cast<uint16_t>(info.TotalMsgs() + 1));
+  info.SetActiveMsgs(board, static_cast<uint16_t>(info.ActiveMsgs(board) + 1));
+
+  // Readers find a message through the index and the counters, so those
+  // come last: until MSGINFO.BBS is written the post is not there, and the
+  // next open takes back what it left.
+  auto written = [&]() -> int16_t {
+    if (!raw.empty()) {
+      platform::DosFile& txt = s.files[kMsgTxt];
+      if (!txt.IsOpen()) return msg_error::kFileNotOpen;
+      // One write for the whole run of blocks: they are consecutive records.
+      if (!txt.Seek(text_records * MsgTextBlock::kSize) || !txt.Write(raw.data(), raw.size()))
+        return msg_error::kDiskWrite;
+    }
+    if (int16_t e = WriteRecord(kMsgHdr, static_cast<uint64_t>(p), header.bytes.data())) return e;
+    if (int16_t e = WriteRecord(kMsgToIdx, static_cast<uint64_t>(p), to.bytes.data())) return e;
+    if (int16_t e = WriteRecord(kMsgIdx, static_cast<uint64_t>(p), entry.bytes.data())) return e;
+    return WriteRecord(kMsgInfo, 0, info.bytes.data());
+  };
+  if (int16_t e = written()) {
+    s.Stale = true;
+    return e;
+  }
+
+  if (static_cast<std::size_t>(p) >= s.MsgIndex.size())
+    s.MsgIndex.resize(static_cast<std::size_t>(p + 1 + kIndexSpare), MsgIdxEntry{});
+  s.MsgIndex[static_cast<std::size_t>(p)] = entry;
+  s.IndexCount = p + 1;
+  s.Info = info;
+  s.SeenSizes[kMsgTxt] += raw.size();
+  s.SeenSizes[kMsgHdr] = static_cast<uint64_t>(p + 1) * MsgHeader::kSize;
+  s.SeenSizes[kMsgToIdx] = static_cast<uint64_t>(p + 1) * MsgToIdxEntry::kSize;
+  s.SeenSizes[kMsgIdx] = static_cast<uint64_t>(p + 1) * MsgIdxEntry::kSize;
+  s.SeenSizes[kMsgInfo] = std::max<uint64_t>(s.SeenSizes[kMsgInfo], MsgInfo::kSize);
+  return msg_error::kNone;
 }
 
 }  // namespace
@@ -115,31 +411,11 @@ int16_t OpenMsgBase() {
     s.IndexCount = 0;
     return code;
   };
-  auto count = RecordCount(kMsgIdx);
-  if (!count) return fail(msg_error::kDiskRead);
-  if (*count > 0x7FFFFFFF - kIndexSpare) return fail(msg_error::kDiskRead);
-  s.IndexCount = static_cast<int>(*count);
-  s.MsgIndex.assign(s.IndexCount == 0 ? 0 : static_cast<std::size_t>(s.IndexCount + kIndexSpare),
-                    MsgIdxEntry{});
-  if (s.IndexCount > 0) {
-    std::vector<uint8_t> raw(static_cast<std::size_t>(s.IndexCount) * MsgIdxEntry::kSize);
-    if (!s.files[kMsgIdx].Seek(0) || !s.files[kMsgIdx].ReadExact(raw.data(), raw.size()))
-      return fail(msg_error::kDiskRead);
-    for (int i = 0; i < s.IndexCount; ++i)
-      std::copy_n(raw.begin() + i * 3, 3, s.MsgIndex[static_cast<std::size_t>(i)].bytes.begin());
-  }
-
-  // A short or empty MSGINFO.BBS leaves the missing bytes zero.
-  s.Info = MsgInfo{};
-  platform::DosFile& info = s.files[kMsgInfo];
-  if (!info.Seek(0)) return fail(msg_error::kDiskRead);
-  std::size_t got = 0;
-  while (got < MsgInfo::kSize) {
-    long n = info.Read(s.Info.bytes.data() + got, MsgInfo::kSize - got);
-    if (n < 0) return fail(msg_error::kDiskRead);
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
+  // Putting right what an interrupted post left is a write like a post.
+  if (!s.files[kMsgInfo].LockRange(kLockByte, 1, s.LockWaitMs)) return fail(msg_error::kLocked);
+  int16_t loaded = LoadBase();
+  s.files[kMsgInfo].UnlockRange(kLockByte, 1);
+  if (loaded != msg_error::kNone) return fail(loaded);
   s.Open = true;
   return msg_error::kNone;
 }
@@ -147,70 +423,11 @@ int16_t OpenMsgBase() {
 int16_t PostMessage(MsgHeader& header, const MsgText& text) {
   MsgBaseState& s = MsgBase();
   if (!s.Open) return msg_error::kFileNotOpen;
-
-  // Everything that could break the format is checked before the first
-  // write, so a refused post leaves the base exactly as it was.
-  const int board = header.Board();
-  if (board < 1 || board > MsgInfo::kBoards) return msg_error::kBadBoard;
-  if (s.Info.HighMsg() >= kHighestMsgNum) return msg_error::kNumbersFull;
-  MsgText blocks;
-  MsgTextToBlocks(text, blocks);
-  auto text_records = RecordCount(kMsgTxt);
-  if (!text_records) return msg_error::kDiskRead;
-  if (*text_records + blocks.pieces.size() > kMostTextBlocks) return msg_error::kTextFull;
-  if (s.IndexCount >= 0x7FFFFFFF - kIndexSpare) return msg_error::kNumbersFull;
-  // The index is in ascending order, so its last live entry holds the
-  // highest number. A number at or below it is taken already (MSGINFO.BBS
-  // lost or behind the index): the search below would find the older
-  // message and its header would be overwritten.
-  for (int i = s.IndexCount - 1; i >= 0; --i) {
-    const int16_t n = s.MsgIndex[static_cast<std::size_t>(i)].MsgNum();
-    if (n == MsgIdxEntry::kDeleted) continue;
-    if (n >= header.MsgNum()) return msg_error::kNumberTaken;
-    break;
-  }
-
-  const int p = s.IndexCount;
-
-  MsgToIdxEntry to;
-  to.SetName(header.WhoTo());
-  if (int16_t e = WriteRecord(kMsgToIdx, static_cast<uint64_t>(p), to.bytes.data())) return e;
-
-  s.Info.SetHighMsg(static_cast<int16_t>(s.Info.HighMsg() + 1));
-  s.Info.SetTotalMsgs(static_cast<uint16_t>(s.Info.TotalMsgs() + 1));
-  s.Info.SetActiveMsgs(board, static_cast<uint16_t>(s.Info.ActiveMsgs(board) + 1));
-  if (int16_t e = WriteRecord(kMsgInfo, 0, s.Info.bytes.data())) return e;
-
-  if (static_cast<std::size_t>(p) >= s.MsgIndex.size())
-    s.MsgIndex.resize(static_cast<std::size_t>(p + 1 + kIndexSpare), MsgIdxEntry{});
-  MsgIdxEntry& entry = s.MsgIndex[static_cast<std::size_t>(p)];
-  entry.SetMsgNum(header.MsgNum());
-  entry.SetBoard(static_cast<uint8_t>(board));
-  s.IndexCount = p + 1;
-  if (int16_t e = WriteRecord(kMsgIdx, static_cast<uint64_t>(p), entry.bytes.data())) return e;
-
-  header.SetNumBlocks(static_cast<uint16_t>(blocks.pieces.size()));
-  header.SetStartBlock(static_cast<uint16_t>(*text_records));
-  if (!blocks.pieces.empty()) {
-    // One write for the whole run of blocks: they are consecutive records.
-    std::vector<uint8_t> raw(blocks.pieces.size() * MsgTextBlock::kSize, 0);
-    for (std::size_t i = 0; i < blocks.pieces.size(); ++i) {
-      MsgTextBlock block;
-      block.SetChars(blocks.pieces[i]);
-      std::copy(block.bytes.begin(), block.bytes.end(), raw.begin() + static_cast<long>(i * MsgTextBlock::kSize));
-    }
-    platform::DosFile& txt = s.files[kMsgTxt];
-    if (!txt.Seek(*text_records * MsgTextBlock::kSize) || !txt.Write(raw.data(), raw.size()))
-      return msg_error::kDiskWrite;
-  }
-  MsgTextFree(blocks);
-
-  int q = FindMsgIndex(header.MsgNum());
-  if (q < 0) return msg_error::kNotFound;
-  // Only an index out of order leads the search elsewhere; that record is
-  // another message's header.
-  if (q != p) return msg_error::kNumberTaken;
-  return WriteRecord(kMsgHdr, static_cast<uint64_t>(q), header.bytes.data());
+  platform::DosFile& info = s.files[kMsgInfo];
+  if (!info.LockRange(kLockByte, 1, s.LockWaitMs)) return msg_error::kLocked;
+  int16_t result = PostLocked(header, text);
+  info.UnlockRange(kLockByte, 1);
+  return result;
 }
 
 int FindMsgIndex(int16_t number) {

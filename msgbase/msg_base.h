@@ -48,6 +48,17 @@ struct MsgBaseState {
   int IndexCount = 0;
   MsgInfo Info;
   bool Open = false;
+  // How long a post waits for another program to let go of the base.
+  int LockWaitMs = 5000;
+  // A base whose files disagree in a way no interrupted post explains is
+  // left as it is; every post is refused with this code.
+  int16_t Refusal = 0;
+  // What the last load put right (an interrupted post taken back).
+  bool Repaired = false;
+  // The file sizes as last read or written: a post that finds them or
+  // MSGINFO.BBS changed reloads the base, since another program posted.
+  std::array<uint64_t, kMsgBaseFiles> SeenSizes{};
+  bool Stale = false;  // a post failed half-way: reload before the next
 };
 
 MsgBaseState& MsgBase();
@@ -60,10 +71,12 @@ void MsgBaseStart();
 // directory), keeps at most 79 and ends it with a backslash.
 void SetMsgBasePath(std::string_view directory);
 
-// Opens (creating what is missing) the five files and loads index and info.
+// Opens (creating what is missing) the five files and loads index and info,
+// under the base's lock, putting right what an interrupted post left.
 int16_t OpenMsgBase();
-// Posts a message whose MsgNum is HighMsg + 1. Refused without writing
-// anything when the base has no room for it.
+// Posts a message whose MsgNum is HighMsg + 1, under the base's lock.
+// Refused without writing anything when the base has no room for it or
+// its files disagree.
 int16_t PostMessage(MsgHeader& header, const MsgText& text);
 // Closes all five files; the code of the last close that failed, else 0.
 int16_t CloseMsgBase();
