@@ -11,7 +11,8 @@
 //   the current attribute; the cursor does not move.
 // - A tab whose next stop lies beyond the window's right edge stops in the
 //   window's last column.
-// - Pattern expansions nest at most kMaxPatternNesting deep.
+// - Pattern expansions nest at most kMaxPatternNesting deep, and a pattern
+//   begun inside an expansion ends with that expansion.
 #include "localterm/local_terminal.h"
 
 #include <algorithm>
@@ -326,6 +327,14 @@ struct DepthGuard {
   // their own that reuse SeqText.
   DepthGuard guard;
   for (size_t i = 0; i < expansion.size(); ++i) EmulateChar(expansion.Byte(i));
+  // A pattern begun inside the expansion ends with it. Left open, it would
+  // take the caller's next bytes as its data, and its own expansion could
+  // begin the next such pattern, so the screen would never get back to
+  // plain text.
+  if (g_term.state == TerminalState::AvtPatternLength || g_term.state == TerminalState::AvtPattern) {
+    g_term.SeqText.Truncate(0);
+    g_term.state = TerminalState::Normal;
+  }
 }
 
 // Fills lines x columns from the cursor, cut at the window.

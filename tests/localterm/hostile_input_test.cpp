@@ -51,6 +51,10 @@ std::string DeepFanOut() {
   return Bytes({22, 25, 9}) + middle + Bytes({28});
 }
 
+// Ctrl-V Ctrl-Y pattern starts inside patterns: each expansion would begin
+// the next pattern and take the following text as its data.
+std::string NestedPatternStarts() { return Repeat(Bytes({22, 25, 0x33}), 3); }
+
 std::string RandomBytes(size_t n, uint32_t seed) {
   std::mt19937 gen(seed);
   std::string out(n, '\0');
@@ -96,6 +100,23 @@ TEST_P(HostileInput, ComesBackToPlainText) {
   EXPECT_EQ(platform::CrtWhereY(), 12);
 }
 
+// Printable text, not only NULs, must end whatever the input left open: a
+// letter is a repeat count or pattern data as much as NUL is, and an
+// expansion of letters may itself hold sequence starters.
+TEST_P(HostileInput, PlainTextEndsAnySequence) {
+  EmulateText(GetParam().input);
+  EmulateText(std::string(300, 'x'));
+  EmulateText("\x1bx");  // ESC leaves a quoted parameter or music text
+  EXPECT_FALSE(SequenceActive());
+  EXPECT_EQ(CurrentTerminalState(), TerminalState::Normal);
+  platform::CrtSetWindow(1, 1, 80, 23);
+  EmulateText("\x1b[2J\x1b[0mab");
+  EXPECT_EQ(VideoMemory().Char(1, 1), 'a');
+  EXPECT_EQ(VideoMemory().Char(2, 1), 'b');
+  EXPECT_EQ(VideoMemory().Char(3, 1), ' ');
+  EXPECT_EQ(platform::CrtWhereX(), 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Streams, HostileInput,
     ::testing::Values(
@@ -111,6 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"pattern_length_then_Ctrl_V_m",                           // ParamIndex of 255
                     Bytes({22, 25, 255}) + std::string(255, 'p') + Bytes({0, 22, 'm'})},
         HostileCase{"huge_row_counts", Repeat("\x1b[65535L\x1b[65535M", 100)},
+        HostileCase{"nested_pattern_starts", NestedPatternStarts()},
+        HostileCase{"nested_pattern_starts_then_text", NestedPatternStarts() + std::string(2000, 'x')},
         HostileCase{"text_mode_switches", Repeat("\x1b[0h\x1b[1l\x1b[3h", 50)}),
     [](const auto& info) { return std::string(info.param.name); });
 
