@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -229,6 +230,30 @@ TEST_F(JamBaseTest, ExistingBaseKeepsItsMessagesAndNumberingGoesOn) {
   EXPECT_EQ(now.mod_counter, 7u + 3u + 3u);
   EXPECT_EQ(now.base_msg_num, 50u);
   EXPECT_EQ(now.date_created, 1600000000u);
+}
+
+TEST_F(JamBaseTest, BaseNameFindsTheFilesWhateverTheirCase) {
+  // A base a DOS board made: upper-case names, given in MESSAGES.RA in
+  // another case and with DOS separators.
+  const fs::path upper = dir_ / "MSGS" / "GENERAL";
+  fs::create_directories(upper.parent_path());
+  jamtest::CreateBase(upper, 1, 0, 1600000000);
+  jamtest::AppendMessage(upper, {"Sysop", "Ann", "Hello", "one\r", jamtest::kLocal, 1600000100, false});
+  for (const char* ext : kExts) {
+    std::string up = ext;
+    for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    fs::rename(WithExtension(upper, ext), WithExtension(upper, up.c_str()));
+  }
+  ASSERT_EQ(OpenJamBase((dir_.string() + "\\msgs\\general")), msg_error::kNone);
+  ASSERT_EQ(PostJamMessage(Letter("Ann"), TextOf({"two\r\n"})), msg_error::kNone);
+  CloseJamBase();
+  std::size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(upper.parent_path())) {
+    ++files;
+    EXPECT_EQ(entry.path().stem(), "GENERAL") << entry.path();
+  }
+  EXPECT_EQ(files, 4u) << "no second set of files beside the board's";
+  EXPECT_EQ(fs::file_size(WithExtension(upper, ".JDX")), 16u);
 }
 
 TEST_F(JamBaseTest, WhatIsNoJamBaseIsRefusedAndLeftAlone) {
