@@ -7,6 +7,7 @@
 #include "console/direct_video.h"
 #include "common/text_helpers.h"
 #include "kestrom/board_files.h"
+#include "msgbase/message_areas.h"
 #include "msgbase/msg_base.h"
 #include "platform/charset.h"
 #include "platform/clock.h"
@@ -292,10 +293,11 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   // 6.
   if (m.PostRun) {
     SetMsgBasePath(m.MsgBasePath);
-    auto names = ReadBoardNames({Text("MESSAGES.RA"), m.SystemDir + "MESSAGES.RA"});
-    if (!names) FatalError((m.SystemDir + "messages.ra not found").view());
-    m.BoardNames = *names;
-    if (OpenMsgBase() != 0) FatalError("Cannot open message base");
+    auto areas = ReadMessageAreas({Text("MESSAGES.RA"), m.SystemDir + "MESSAGES.RA"}, m.Config.VersionID());
+    if (!areas) FatalError((m.SystemDir + "messages.ra not found").view());
+    m.BoardNames = BoardNamesByNumber(*areas);
+    if (int16_t e = OpenMsgBase())
+      FatalError(e == msg_error::kLocked ? "Message base is locked by another program" : "Cannot open message base");
   }
   // 7.
   ReadMaintControlFile();

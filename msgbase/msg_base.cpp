@@ -474,20 +474,4 @@ int16_t CloseMsgBase() {
   return result;
 }
 
-std::optional<std::vector<Text>> ReadBoardNames(const std::vector<Text>& places) {
-  for (const Text& place : places) {
-    auto file = platform::DosFile::Open(place.view(), om::kRead);
-    if (!file) continue;
-    std::vector<Text> names;
-    BoardRecord record;
-    // A cut last record has no whole name; it is left out like the boards
-    // beyond the 200th.
-    while (names.size() < static_cast<std::size_t>(MsgInfo::kBoards) &&
-           file->ReadExact(record.bytes.data(), record.bytes.size()))
-      names.push_back(record.Name());
-    return names;
-  }
-  return std::nullopt;
-}
-
 }  // namespace vek

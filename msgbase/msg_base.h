@@ -1,6 +1,6 @@
 // Posting into the board's Hudson message base: the five files in the
 // message base directory, the index held in memory while the base is open,
-// and the board names of MESSAGES.RA. Operations return 16-bit error codes
+// and the counters. Operations return 16-bit error codes
 // (0 for success) and never end the program; the callers decide.
 #pragma once
 
@@ -85,9 +85,5 @@ int FindMsgIndex(int16_t number);
 
 // The host file names of the base, for tools and tests.
 std::string_view MsgBaseFileName(MsgBaseFile file);
-
-// MESSAGES.RA from the first place that opens: the names of boards 1 to 200
-// (records beyond the 200th are ignored). nullopt when none opens.
-std::optional<std::vector<Text>> ReadBoardNames(const std::vector<Text>& places);
 
 }  // namespace vek

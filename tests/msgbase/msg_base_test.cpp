@@ -383,22 +383,6 @@ TEST_F(MsgBaseTest, TheProgramEndClosesAnOpenBase) {
   EXPECT_TRUE(MsgBase().MsgIndex.empty());
 }
 
-TEST_F(MsgBaseTest, BoardNamesFromMessagesRa) {
-  std::string bytes;
-  for (int n = 1; n <= 203; ++n) {
-    BoardRecord r;
-    r.SetName("Board " + std::to_string(n));
-    bytes.append(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
-  }
-  bytes += "cut";  // a cut last record
-  WriteBytes("MESSAGES.RA", bytes);
-  auto names = ReadBoardNames({Text("/nonexistent/MESSAGES.RA"), Text((dir_ / "messages.ra").string())});
-  ASSERT_TRUE(names.has_value());
-  ASSERT_EQ(names->size(), 200u) << "boards beyond the 200th have no place";
-  EXPECT_EQ((*names)[0], "Board 1");
-  EXPECT_EQ((*names)[199], "Board 200");
-  EXPECT_FALSE(ReadBoardNames({Text("/nonexistent/MESSAGES.RA")}).has_value());
-}
 
 }  // namespace
 }  // namespace vek

@@ -1,0 +1,64 @@
+#include "msgbase/message_areas.h"
+
+#include "msgbase/msg_records.h"
+#include "platform/dos_file.h"
+
+namespace vek {
+
+namespace om = platform::open_mode;
+
+std::optional<std::vector<MessageArea>> ReadMessageAreas(const std::vector<Text>& places, uint16_t version_id) {
+  const bool layout2 = version_id >= kFirst2xAreasVersionID;
+  const bool numbered = version_id >= kFirstAreaNumVersionID;
+  for (const Text& place : places) {
+    auto file = platform::DosFile::Open(place.view(), om::kRead | om::kDenyNone);
+    if (!file) continue;
+    std::vector<MessageArea> areas;
+    if (!layout2) {
+      BoardRecord record;
+      while (areas.size() < static_cast<std::size_t>(MsgInfo::kBoards) &&
+             file->ReadExact(record.bytes.data(), record.bytes.size())) {
+        MessageArea a;
+        a.Number = static_cast<uint16_t>(areas.size() + 1);
+        a.Name = record.Name();
+        areas.push_back(a);
+      }
+      return areas;
+    }
+    MessageAreaRecord record;
+    while (areas.size() < 0xFFFF && file->ReadExact(record.bytes.data(), record.bytes.size())) {
+      MessageArea a;
+      a.Number = numbered ? record.AreaNum() : static_cast<uint16_t>(areas.size() + 1);
+      a.Name = record.Name();
+      a.Jam = record.IsJam();
+      if (a.Jam) a.JamBase = record.JamBase();
+      areas.push_back(a);
+    }
+    return areas;
+  }
+  return std::nullopt;
+}
+
+const MessageArea* FindMessageArea(const std::vector<MessageArea>& areas, int number) {
+  for (const MessageArea& a : areas)
+    if (a.Number == number) return &a;
+  return nullptr;
+}
+
+std::vector<Text> BoardNamesByNumber(const std::vector<MessageArea>& areas) {
+  std::vector<Text> names;
+  std::vector<bool> named;
+  for (const MessageArea& a : areas) {
+    if (a.Number == 0) continue;
+    if (names.size() < a.Number) {
+      names.resize(a.Number);
+      named.resize(a.Number, false);
+    }
+    if (named[a.Number - 1u]) continue;
+    names[a.Number - 1u] = a.Name;
+    named[a.Number - 1u] = true;
+  }
+  return names;
+}
+
+}  // namespace vek
