@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/charset.h"
 #include "platform/clock.h"
@@ -158,8 +159,11 @@ class LineFossil final : public FossilDriver {
     errno = 0;
     if (!OpenEndpoint()) {
       const int reason = errno;
-      g_open_failure = "COM" + std::to_string(port + 1) + ": cannot open " + name + " (the endpoint in VEK_COM" +
-                       std::to_string(port + 1) + ")";
+      g_open_failure = "COM" + std::to_string(port + 1) + ": cannot open " + name +
+                       (EndpointNamedInEnvironment(port)
+                            ? " (the endpoint in VEK_COM" + std::to_string(port + 1) + ")"
+                            : std::string(" (the line the board named, VEK_COM") + std::to_string(port + 1) +
+                                  " not being set)");
       if (reason != 0) g_open_failure += std::string(": ") + std::strerror(reason);
       return {0, 0};
     }
@@ -482,9 +486,15 @@ class LineFossil final : public FossilDriver {
 
   void Release() {
     if (!open_) return;
+    // What is still queued goes out first, while the line is still ours to
+    // wait on. A slow line may take its time as long as it takes bytes; a
+    // second without progress, or a gone caller, does not hold us.
+    for (int idle = 0; idle < 20 && !tx_.Empty() && Carrier(); ++idle) {
+      const std::size_t queued = tx_.Size();
+      Wait(-1, 50);
+      if (tx_.Size() < queued) idle = -1;
+    }
     open_ = false;
-    // What is still queued goes out when it can, briefly; a gone caller does not hold us.
-    for (int i = 0; i < 20 && !tx_.Empty() && !lost_ && !g_hangup; ++i) Wait(-1, 50);
     if (telnet_) telnet_free(telnet_);
     telnet_ = nullptr;
     RestoreTty();
@@ -550,11 +560,28 @@ void SetCarrierReader(CarrierReader reader) { g_carrier_reader = reader ? reader
 
 std::string FossilOpenFailure() { return g_open_failure; }
 
+namespace {
+// The endpoints the door took from the board, for ports without VEK_COMn.
+std::string g_fallback_endpoint[4];
+}  // namespace
+
+bool EndpointNamedInEnvironment(uint8_t port) {
+  return !GetEnv(("VEK_COM" + std::to_string(port + 1)).c_str()).empty();
+}
+
+void SetFallbackEndpoint(uint8_t port, std::string endpoint) {
+  if (port < 4) g_fallback_endpoint[port] = std::move(endpoint);
+}
+
 std::string FossilEndpointName(uint8_t port) {
   std::string name = "VEK_COM" + std::to_string(port + 1);
   std::string value = GetEnv(name.c_str());
-  return value.empty() ? "/dev/ttyS" + std::to_string(port) : value;
+  if (!value.empty()) return value;
+  if (port < 4 && !g_fallback_endpoint[port].empty()) return g_fallback_endpoint[port];
+  return "/dev/ttyS" + std::to_string(port);
 }
+
+bool DescriptorIsSocket(int fd) { return IsSocket(fd); }
 
 bool EndpointIsStdio(uint8_t port) { return ParseEndpoint(FossilEndpointName(port)).kind == EndpointKind::Stdio; }
 

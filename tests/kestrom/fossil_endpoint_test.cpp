@@ -114,6 +114,22 @@ TEST_F(Endpoint, DtrOffShutsTheConnectionDown) {
   EXPECT_EQ(platform::ReadWithin(pair_.b, got, 2000), platform::ReadOutcome::Closed);
 }
 
+// A door that ends through the exit hook releases the line with its last
+// screen still queued; the caller must get all of it, not a second's wait
+// and nothing.
+TEST_F(Endpoint, ReleaseSendsWhatIsStillQueued) {
+  for (bool telnet : {false, true}) {
+    SCOPED_TRACE(telnet ? "telnet" : "plain");
+    Open(telnet);
+    std::string text;  // no CR or IAC, which telnet would change
+    for (int i = 0; i < 600; ++i) text += "line " + std::to_string(i) + ".\n";
+    for (char c : text) driver().Transmit(static_cast<uint8_t>(c));
+    EXPECT_FALSE(driver().Status() & fs::kOutputEmpty);
+    driver().Deinitialise();  // what the exit hook runs
+    EXPECT_EQ(Peer(text.size()), text);
+  }
+}
+
 TEST_F(Endpoint, PurgeThrowsQueuedOutputAway) {
   Open(false);
   driver().Transmit('z');
