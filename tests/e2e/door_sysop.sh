@@ -1,0 +1,166 @@
+#!/bin/sh
+# vek_door with a remote telnet caller on a loopback tcp-listen endpoint and
+# the sysop at the door's console in tmux: Alt-C chats (each side's text on
+# both screens in its colour, ESC ends it), Alt-S changes the level that
+# reaches EXITINFO.BBS, Alt-L locks the caller out at level 0, Alt-J runs
+# the shell named by COMSPEC and gives the door's screen back.
+# Usage: door_sysop.sh VEK_DOOR VEK_MKBOARD DOOR_SYSOP_CALLER
+#   (skips, code 77, without tmux)
+set -u
+door=$1 mkboard=$2 caller=$3
+command -v tmux >/dev/null 2>&1 || { echo "tmux not installed: skipped"; exit 77; }
+work=$(mktemp -d "${TMPDIR:-/tmp}/vek-door-sysop.XXXXXX")
+sock="vek-s-$$"
+trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+failures=0
+esc=$(printf '\033')
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Level of the caller in EXITINFO.BBS: the user record at 241, security at 132.
+level() { od -An -tu2 -j373 -N2 "$1" | tr -d ' '; }
+
+screen() { tmux -L "$sock" capture-pane -p -t "$1"; }
+# wait_for SESSION TEXT: up to ten seconds for the text on the sysop's screen.
+wait_for() {
+  for _ in $(seq 100); do
+    screen "$1" | grep -qF -- "$2" && return 0
+    sleep 0.1
+  done
+  echo "never saw on the console: $2"; screen "$1"; return 1
+}
+# wait_file FILE: up to ten seconds for the file.
+wait_file() {
+  for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.1; done
+  echo "never appeared: $1"; return 1
+}
+
+# start NAME [VAR=VALUE...]: a board in $work/NAME with the caller on COM1,
+# the door started in tmux session NAME; sets $board and $port.
+start() {
+  name=$1
+  shift
+  board="$work/$name"
+  "$mkboard" --port COM1 "$board" >/dev/null || { fail "$name: mkboard"; return 1; }
+  tmux -L "$sock" -f /dev/null new-session -d -s "$name" -x 80 -y 25 \
+    "cd '$board/NODE1' && env TERM=xterm-256color LANG=C.UTF-8 RA='$board' \
+       VEK_COM1=tcp-listen:127.0.0.1:0 $* '$door' 2>'$board/door.err'; echo \$? > '$board/rc'; sleep 60"
+  port=
+  for _ in $(seq 100); do
+    port=$(sed -n 's/.*waiting for a caller on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$board/door.err" 2>/dev/null)
+    [ -n "$port" ] && return 0
+    sleep 0.1
+  done
+  fail "$name: the door did not listen"; cat "$board/door.err"; return 1
+}
+
+# finish NAME CALLER-PID: the caller and the door must both end; the
+# door's exit code in $rc.
+finish() {
+  wait "$2" || fail "$1: the caller's script failed"
+  for _ in $(seq 100); do [ -s "$board/rc" ] && break; sleep 0.1; done
+  rc=$(cat "$board/rc" 2>/dev/null)
+  [ -n "$rc" ] || { fail "$1: the door did not end"; screen "$1"; }
+  tmux -L "$sock" kill-session -t "$1" 2>/dev/null
+}
+
+# The SGR sequence (ESC [ ... m) right before TEXT on the sysop's screen.
+colour_before() {
+  tmux -L "$sock" capture-pane -p -e -t "$1" |
+    sed -n "s/.*$esc\[\([0-9;]*\)m$2.*/\1/p" | head -1
+}
+
+# --- Alt-C: a chat, typed on both sides -------------------------------
+if start chat; then
+  "$caller" --port "$port" expect "Press [Enter] to continue:" \
+    expect "Start chatmode:" expect "\e[1;33;40mhello" \
+    send "hi there" expect "\e[0;32;40mhi there" signal "$work/chat-typed" \
+    expect "Sysop ended the chat" await "$work/chat-ended" send "\r\0" closed save "$work/chat.bytes" &
+  pid=$!
+  wait_for chat "Press [Enter] to continue:" &&
+    tmux -L "$sock" send-keys -t chat M-c && wait_for chat "Start chatmode:" &&
+    tmux -L "$sock" send-keys -t chat -l "hello" && wait_file "$work/chat-typed" &&
+    wait_for chat "hellohi there" || fail "chat: no chat on the console"
+  # The sysop's text in yellow, the caller's in green, on the console too.
+  case ";$(colour_before chat hello);" in
+    *";93;"* | *";38;5;11;"* | *";1;33;"*) ;;
+    *) fail "chat: the sysop's text is not yellow: $(colour_before chat hello)" ;;
+  esac
+  case ";$(colour_before chat 'hi there');" in
+    *";32;"* | *";38;5;2;"*) ;;
+    *) fail "chat: the caller's text is not green: $(colour_before chat 'hi there')" ;;
+  esac
+  echo "colours: sysop $(colour_before chat hello), caller $(colour_before chat "hi there")"
+  tmux -L "$sock" send-keys -t chat Escape
+  wait_for chat "Sysop ended the chat" || fail "chat: ESC did not end it"
+  touch "$work/chat-ended"
+  finish chat $pid
+  [ "${rc:-}" = 0 ] || fail "chat: exit code ${rc:-none}"
+  [ "$(level "$board/NODE1/EXITINFO.BBS")" = 20 ] || fail "chat: the call did not end normally"
+  [ "$failures" = 0 ] && echo "ok: chat"
+fi
+
+# --- Alt-S: the new level reaches EXITINFO.BBS ------------------------
+before=$failures
+if start security; then
+  "$caller" --port "$port" expect "Press [Enter] to continue:" await "$work/security-set" \
+    send "\r\0" closed save "$work/security.bytes" &
+  pid=$!
+  wait_for security "Press [Enter] to continue:" &&
+    tmux -L "$sock" send-keys -t security M-s && wait_for security "Security:" &&
+    wait_for security "════ Security: ═══" &&
+    tmux -L "$sock" send-keys -t security BSpace BSpace BSpace 7 7 Enter &&
+    wait_for security "Security: 77" || fail "security: no box or no new level"
+  screen security | grep -qF "════ Security: ═══" && fail "security: the box stayed on the screen"
+  touch "$work/security-set"
+  finish security $pid
+  [ "${rc:-}" = 0 ] || fail "security: exit code ${rc:-none}"
+  [ "$(level "$board/NODE1/EXITINFO.BBS")" = 77 ] || fail "security: level $(level "$board/NODE1/EXITINFO.BBS"), not 77"
+  grep -qF "Security:" "$work/security.bytes" && fail "security: the box reached the caller"
+  [ "$failures" = "$before" ] && echo "ok: security change"
+fi
+
+# --- Alt-L: locked out at level 0 -------------------------------------
+before=$failures
+if start lockout; then
+  "$caller" --port "$port" expect "Press [Enter] to continue:" \
+    expect "\e[1;31;40m  ** LOCKING OUT USER **" expect "  ** SECURITY LOCK-OUT COMPLETE **" closed &
+  pid=$!
+  wait_for lockout "Press [Enter] to continue:" && tmux -L "$sock" send-keys -t lockout M-l
+  finish lockout $pid
+  [ "${rc:-}" = 0 ] || fail "lockout: exit code ${rc:-none}"
+  [ "$(level "$board/NODE1/EXITINFO.BBS")" = 0 ] || fail "lockout: level $(level "$board/NODE1/EXITINFO.BBS"), not 0"
+  [ "$failures" = "$before" ] && echo "ok: lock-out"
+fi
+
+# --- Alt-J: the shell named by COMSPEC, then the door's screen --------
+# The shell notes where it ran, waits (a few seconds at most) until the
+# caller has typed meanwhile, and exits.
+before=$failures
+cat >"$work/shell.sh" <<EOF
+#!/bin/sh
+pwd > "$work/shell-ran"
+for _ in \$(seq 50); do [ -e "$work/caller-sent" ] && break; sleep 0.1; done
+exit 0
+EOF
+chmod +x "$work/shell.sh"
+if start shell "COMSPEC='$work/shell.sh'"; then
+  "$caller" --port "$port" expect "Press [Enter] to continue:" expect "Sysop shelled to DOS..." \
+    await "$work/shell-ran" send "x" signal "$work/caller-sent" \
+    expect "Sysop returned from DOS..." await "$work/shell-checked" send "\r\0" closed &
+  pid=$!
+  wait_for shell "Press [Enter] to continue:" && tmux -L "$sock" send-keys -t shell M-j
+  wait_file "$work/shell-ran" || fail "shell: the shell did not run"
+  [ "$(cat "$work/shell-ran" 2>/dev/null)" = "$board/NODE1" ] || fail "shell: not run in the door's directory"
+  # Back from the shell: the caller's screen and the status line again.
+  wait_for shell "Sysop returned from DOS..." && wait_for shell "Press [Enter] to continue:" &&
+    wait_for shell "Amount downloaded" && wait_for shell "[F9]=Help" && wait_for shell "Security: " ||
+    fail "shell: the door's screen did not come back"
+  touch "$work/shell-checked"
+  finish shell $pid
+  [ "${rc:-}" = 0 ] || fail "shell: exit code ${rc:-none}"
+  [ "$(level "$board/NODE1/EXITINFO.BBS")" = 20 ] || fail "shell: the call did not end normally"
+  [ "$failures" = "$before" ] && echo "ok: shell"
+fi
+
+[ "$failures" = 0 ]
