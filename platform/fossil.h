@@ -52,8 +52,15 @@ class FossilDriver {
 FossilDriver& GetFossilDriver();
 void SetFossilDriver(FossilDriver* driver);  // nullptr restores the real one
 
-// The endpoint text of port 0..3 (COM1..COM4): VEK_COMn or /dev/ttyS<n-1>.
+// The endpoint text of port 0..3 (COM1..COM4): VEK_COMn, else the fallback
+// the door took from the board (DOOR32.SYS), else /dev/ttyS<n-1>.
 std::string FossilEndpointName(uint8_t port);
+// Whether VEK_COMn is set for the port; it wins over what the board names.
+bool EndpointNamedInEnvironment(uint8_t port);
+// The endpoint of the port when VEK_COMn is not set; empty clears it.
+void SetFallbackEndpoint(uint8_t port, std::string endpoint);
+// Whether the descriptor is a socket (a board that passes one passes it raw).
+bool DescriptorIsSocket(int fd);
 // Why the real driver's last Initialise could not open its endpoint (the
 // port, the endpoint and the system's reason); empty after a good opening.
 std::string FossilOpenFailure();
