@@ -17,6 +17,7 @@
 
 namespace {
 
+using vek::BoardLayout;
 using vek::ExitInfo;
 using vek::SystemConfig;
 using vek::UserRecord;
@@ -24,17 +25,22 @@ using vek::UserRecord;
 const char kUsage[] =
     "Usage: vek_mkboard [options] DIR\n"
     "\n"
-    "Writes a sample RemoteAccess board into DIR (created when missing):\n"
+    "Writes a sample RemoteAccess board into DIR (created when missing), in the\n"
+    "1.x layouts or, with --layout 2, in the 2.x layouts of RemoteAccess 2.x and\n"
+    "EleBBS:\n"
     "  DIR/CONFIG.RA             board configuration (system and sysop name,\n"
     "                            message base and text directories, colours,\n"
-    "                            inactivity time-out, paging hours, multi-line)\n"
+    "                            inactivity time-out, paging hours, multi-line);\n"
+    "                            3186 bytes, or 6331 with VersionID 0250h\n"
     "  DIR/VEK.CTL               ratio control file: free 100 K, default ratio 3,\n"
     "                            rules 10 20 3 and 30 40 2\n"
     "  DIR/VEK_PRG.UP, .DOW      letter templates for raised and lowered users\n"
     "  DIR/USERON.BBS            who is on which line\n"
     "  DIR/MSGBASE/USERS.BBS     the users, spread over the levels of VEK.CTL\n"
     "  DIR/MESSAGES.RA           named message boards (in the system directory,\n"
-    "                            where the board keeps it)\n"
+    "                            where the board keeps it); with --layout 2 board 6\n"
+    "                            is a JAM area whose base is DIR/JAM/RATIO (its\n"
+    "                            files are made by the first letter posted there)\n"
     "  DIR/TEXT/                 display-file directory (empty)\n"
     "  DIR/NODE1/                a node directory: DORINFO1.DEF, EXITINFO.BBS\n"
     "\n"
@@ -48,6 +54,9 @@ const char kUsage[] =
     "                   (default 1)\n"
     "  --avatar         the caller takes AVATAR instead of ANSI\n"
     "  --plain          the caller takes neither (plain text)\n"
+    "  --layout N       1 (default): RemoteAccess 1.x files; 2: RemoteAccess 2.x /\n"
+    "                   EleBBS files (USERS.BBS records of 1016 bytes, EXITINFO.BBS\n"
+    "                   of 2363, USERON.BBS records of 214, MESSAGES.RA of 224)\n"
     "  --dos-drive X    write the board's directories as DOS names on drive X:\n"
     "                   (X:\\MSGBASE\\); then set VEK_DRIVE_X=DIR to run on it\n"
     "  --help           this text\n"
@@ -78,6 +87,7 @@ struct Options {
   bool avatar = false;
   bool plain = false;
   char dos_drive = 0;
+  BoardLayout layout = BoardLayout::Ra1x;
 };
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -166,7 +176,7 @@ std::vector<UserRecord> MakeUsers(const Options& o) {
   Random rnd{o.seed * 2654435761u + 12345};
   std::vector<UserRecord> users;
   for (int i = 0; i < o.users; ++i) {
-    UserRecord u;
+    UserRecord u(o.layout);
     if (i < static_cast<int>(std::size(kFixedUsers))) {
       const UserPlan& p = kFixedUsers[i];
       FillUser(u, p.name, p.location, p.security, p.uploads_k, p.downloads_k, rnd);
@@ -184,13 +194,17 @@ std::vector<UserRecord> MakeUsers(const Options& o) {
 }
 
 SystemConfig MakeConfig(const Options& o) {
-  SystemConfig c;
+  SystemConfig c(o.layout);
+  // The version EleBBS writes; a 1.x board keeps the VersionID word at 0.
+  if (o.layout == BoardLayout::Ra2x) c.SetVersionID(0x0250);
   c.SetSystemName("Vekmark Sample BBS");
   c.SetSysopName("Sam Sysop");
   c.SetMessageBaseDir(BoardDirName(o, "MSGBASE"));
   c.SetTextFileDir(BoardDirName(o, "TEXT"));
   c.SetPagingStart("08:00");
   c.SetPagingEnd("22:00");
+  // 2.x has hours per weekday: a later Sunday morning.
+  if (o.layout == BoardLayout::Ra2x) c.SetPagingStart(0, "10:00");
   c.SetInactivitySeconds(300);
   c.SetStatusForeground(15);
   c.SetStatusBackground(1);
@@ -253,6 +267,10 @@ Options Parse(int argc, char** argv) {
       o.avatar = true;
     } else if (a == "--plain") {
       o.plain = true;
+    } else if (a == "--layout") {
+      const std::string v = value();
+      if (v != "1" && v != "2") Fail("--layout takes 1 or 2");
+      o.layout = v == "2" ? BoardLayout::Ra2x : BoardLayout::Ra1x;
     } else if (a == "--dos-drive") {
       std::string d = value();
       if (d.size() != 1 || !std::isalpha(static_cast<unsigned char>(d[0])))
@@ -281,13 +299,15 @@ int main(int argc, char** argv) {
     std::string cwd = vek::platform::CurrentDirectory();
     o.dir = cwd + "/" + o.dir;
   }
-  if (!o.dos_drive && (o.dir.size() + std::strlen("/MSGBASE/")) > 60)
+  const char* const deepest = o.layout == BoardLayout::Ra2x ? "/JAM/RATIO" : "/MSGBASE/";
+  if (!o.dos_drive && (o.dir.size() + std::strlen(deepest)) > 60)
     Fail("the board's directory names would pass the 60 characters CONFIG.RA has room for; "
          "use --dos-drive X and set VEK_DRIVE_X=" + o.dir);
 
   MakeDirectory(o.dir + "/MSGBASE");
   MakeDirectory(o.dir + "/TEXT");
   MakeDirectory(o.dir + "/NODE1");
+  if (o.layout == BoardLayout::Ra2x) MakeDirectory(o.dir + "/JAM");
 
   SystemConfig config = MakeConfig(o);
   WriteOrFail(o.dir + "/CONFIG.RA", config.bytes.data(), config.bytes.size());
@@ -302,10 +322,27 @@ int main(int argc, char** argv) {
   const char* const boards[] = {"General chat", "Sysop letters", "Files", "Ratio news",
                                 "Local news"};
   std::string board_bytes;
-  for (const char* name : boards) {
-    vek::BoardRecord record;
-    record.SetName(name);
-    board_bytes.append(reinterpret_cast<const char*>(record.bytes.data()), record.bytes.size());
+  if (o.layout == BoardLayout::Ra1x) {
+    for (const char* name : boards) {
+      vek::BoardRecord record;
+      record.SetName(name);
+      board_bytes.append(reinterpret_cast<const char*>(record.bytes.data()), record.bytes.size());
+    }
+  } else {
+    // 2.x: each area names its own number; the last one keeps its mail in JAM.
+    uint16_t number = 0;
+    auto add = [&](const char* name, bool jam) {
+      vek::MessageAreaRecord record;
+      record.SetAreaNum(++number);
+      record.SetName(name);
+      if (jam) {
+        record.SetAttribute(vek::area_field::kAttrJam);
+        record.SetJamBase(BoardDirName(o, "JAM") + "RATIO");
+      }
+      board_bytes.append(reinterpret_cast<const char*>(record.bytes.data()), record.bytes.size());
+    };
+    for (const char* name : boards) add(name, false);
+    add("Ratio letters (JAM)", true);
   }
   // The board list lives in the system directory (RA), beside CONFIG.RA.
   WriteText(o.dir + "/MESSAGES.RA", board_bytes);
@@ -318,14 +355,14 @@ int main(int argc, char** argv) {
   const UserRecord& caller = users[static_cast<size_t>(o.caller - 1)];
   std::string useron;
   for (int line = 1; line <= 2; ++line) {
-    vek::UseronRecord r;
+    vek::UseronRecord r(o.layout);
     r.SetName(line == 1 ? caller.Name().view() : std::string_view("Nobody Else"));
     useron.append(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
   }
   WriteText(o.dir + "/USERON.BBS", useron);
 
-  ExitInfo exit_info;
-  std::copy(caller.bytes.begin(), caller.bytes.end(), exit_info.bytes.begin() + vek::exit_field::User);
+  ExitInfo exit_info(o.layout);
+  std::copy(caller.bytes.begin(), caller.bytes.end(), exit_info.bytes.begin() + exit_info.T().User);
   auto user = exit_info.User();
   uint8_t attr = static_cast<uint8_t>(user.Attribute() & ~0x08);
   if (!o.plain && !o.avatar) attr |= 0x08;
@@ -353,7 +390,8 @@ int main(int argc, char** argv) {
                         std::to_string(caller.Security()) + "\r\n55\r\n";
   WriteText(o.dir + "/NODE1/DORINFO1.DEF", dorinfo);
 
-  std::printf("Sample board written to %s (%d users).\n", o.dir.c_str(), o.users);
+  std::printf("Sample board written to %s (%d users, RemoteAccess %s layout).\n", o.dir.c_str(), o.users,
+              o.layout == BoardLayout::Ra2x ? "2.x" : "1.x");
   if (o.dos_drive) std::printf("Set VEK_DRIVE_%c=%s to run on it.\n", o.dos_drive, o.dir.c_str());
   // Quoted, so that the lines can be pasted into a shell: a bare C:\ would
   // escape the blank after it.
