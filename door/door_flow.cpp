@@ -3,6 +3,7 @@
 
 #include "common/control_file.h"
 #include "common/text_helpers.h"
+#include "door/door32_file.h"
 #include "kestrom/board_files.h"
 #include "kestrom/console_report.h"
 #include "kestrom/door_library.h"
@@ -72,6 +73,11 @@ void ReadDorInfoAndOpenLine() {
   }
   if (port < 0) FatalExit("Invalid port number (only 1-4 allowed)");
   door.ComPort = static_cast<uint8_t>(port - 1);
+  // A board that names the line in DOOR32.SYS (EleBBS) may call it local.
+  if (TakeLineFromDoor32(door.ComPort)) {
+    door.LocalMode = true;
+    return;
+  }
   FossilOpen(DoorExitInfo().BaudRate());
 }
 
@@ -131,6 +137,7 @@ int RunDoor() {
   // 1. The local screen: the sysop's terminal, unless the caller owns it.
   const std::optional<Text> port_line = ReadDorInfoPort();
   const int port = port_line ? PortNumberOf(port_line->view()) : -1;
+  if (port >= 1) TakeLineFromDoor32(static_cast<uint8_t>(port - 1));
   const bool caller_on_stdio = port >= 1 && platform::EndpointIsStdio(static_cast<uint8_t>(port - 1));
   platform::StartSysopTerminal({.allowed = !caller_on_stdio});
   platform::SetKeyboard(&platform::SysopKeyboard());
