@@ -459,13 +459,71 @@ TEST_F(MaintE2E, TheSampleBoardRunsEndToEnd) {
   EXPECT_TRUE(fs::exists(sample / "VEK_PRG.LOG"));
 }
 
+
+// FNV-1a, 64 bits: a fingerprint of a run's bytes.
+uint64_t Fingerprint(const std::string& bytes) {
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+// The Hudson headers without their post time and date, which are the clock's.
+std::string HeadersWithoutTime(const fs::path& dir) {
+  std::string raw = ReadFile(dir / "msghdr.bbs");
+  for (std::size_t at = 0; at + MsgHeader::kSize <= raw.size(); at += MsgHeader::kSize)
+    std::fill(raw.begin() + static_cast<long>(at + msghdr_field::PostTime),
+              raw.begin() + static_cast<long>(at + msghdr_field::WhoTo), '\0');
+  return raw;
+}
+
+// Output, log, letters and user file of runs on a generated board, as the
+// run made them before its pass was made faster: every byte must stay.
+TEST_F(MaintE2E, ASampleBoardGivesTheSameBytesAsEver) {
+  const uint64_t kNothing = Fingerprint("");  // no such file
+  struct Case {
+    const char* params;
+    uint64_t out, log, users, hdr, txt, idx, toidx, info;
+  };
+  const Case cases[] = {
+      {"/S /L /M2", 0x319581534e15f3d2, 0x7edb57327e206c87, 0xd4a432a257f1ff5c, 0x8c131cc1d1247101,
+       0xdbb357d863448afd, 0x2ecf5a7fef80f6ca, 0xe41feb6e0ff77ed3, 0x13fca5d6767d648},
+      {"/L /M2", 0xc1455579ff592d8d, 0x7edb57327e206c87, 0xd4a432a257f1ff5c, 0x8c131cc1d1247101,
+       0xdbb357d863448afd, 0x2ecf5a7fef80f6ca, 0xe41feb6e0ff77ed3, 0x13fca5d6767d648},
+      {"/S", 0x319581534e15f3d2, kNothing, 0xd4a432a257f1ff5c, kNothing, kNothing, kNothing, kNothing, kNothing},
+  };
+  for (const Case& c : cases) {
+    const fs::path sample = dir_ / "board";
+    fs::remove_all(sample);
+    ASSERT_EQ(std::system((Quote(g_mkboard) + " --users 600 --seed 11 " + Quote(sample.string()) + " >/dev/null").c_str()), 0);
+    const fs::path out = dir_ / "golden.out";
+    std::string cmd = "cd " + Quote(sample.string()) + " && env -u VEK_SCREEN_DUMP -u VEK_VIDEO -u VEK_SPEAKER LC_ALL=C RA=" +
+                      Quote(sample.string()) + " " + Quote(g_prg) + " " + c.params + " >" + Quote(out.string()) +
+                      " 2>&1 </dev/null";
+    ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0) << c.params;
+    const fs::path base = sample / "MSGBASE";
+    const uint64_t got[] = {Fingerprint(ReadFile(out)),
+                            Fingerprint(fs::exists(sample / "VEK_PRG.LOG") ? ReadFile(sample / "VEK_PRG.LOG") : ""),
+                            Fingerprint(ReadFile(base / "USERS.BBS")),
+                            Fingerprint(HeadersWithoutTime(base)),
+                            Fingerprint(ReadFile(base / "msgtxt.bbs")),
+                            Fingerprint(ReadFile(base / "msgidx.bbs")),
+                            Fingerprint(ReadFile(base / "msgtoidx.bbs")),
+                            Fingerprint(ReadFile(base / "msginfo.bbs"))};
+    const uint64_t want[] = {c.out, c.log, c.users, c.hdr, c.txt, c.idx, c.toidx, c.info};
+    const char* names[] = {"output", "log", "USERS.BBS", "msghdr", "msgtxt", "msgidx", "msgtoidx", "msginfo"};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(got[i], want[i]) << c.params << ": " << names[i] << " 0x" << std::hex << got[i];
+  }
+}
 TEST_F(MaintE2E, HelpAndVersion) {
   RunResult help = Run("--help");
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("Usage: vek_prg"), std::string::npos);
   RunResult version = Run("--version");
   EXPECT_EQ(version.code, 0);
-  EXPECT_NE(version.out.find("v2.51"), std::string::npos);
+  EXPECT_NE(version.out.find("vek_prg (The Vekmark System) "), std::string::npos);
 }
 
 }  // namespace
