@@ -10,6 +10,8 @@
 // carrier while nobody types ends the call instead of waiting for ever.
 #include "kestrom/chat.h"
 
+#include <algorithm>
+
 #include "common/lenstr.h"
 #include "kestrom/display_file.h"
 #include "kestrom/door_state.h"
@@ -18,7 +20,9 @@
 #include "kestrom/output.h"
 #include "kestrom/sysop_keys.h"
 #include "localterm/local_terminal.h"
+#include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/sysop_terminal.h"
 
 namespace vek {
 namespace {
@@ -89,16 +93,23 @@ void FixedNotice(std::string_view text, bool line_end) {
 }
 
 // Waits in the kernel until one side has typed. A caller who hangs up
-// while nobody types ends the call here.
+// while nobody types ends the call here. The wait also ends when the
+// sysop's terminal needs a look (a lone ESC becomes the ESC key only then),
+// so the sysop's ESC ends the chat at once.
 void WaitForTypist() {
   DoorState& door = Door();
   for (;;) {
+    RefreshStatusTimes();
     Tick();
     if (platform::GetKeyboard().KeyWaiting() || CharReady()) return;
     if (!door.LocalMode && !CarrierPresent()) EndCall();
-    Deadline far;
-    SetDeadline(far, 60, 0);
-    WaitForInput(far);
+    const uint64_t now = platform::GetClock().MonotonicMs();
+    const uint64_t until = door.StatusRefreshAt.DueMs;
+    uint32_t timeout = until > now ? static_cast<uint32_t>(std::min<uint64_t>(until - now, 60000)) : 0;
+    const int attention = platform::SysopTerminalAttentionMs();
+    if (attention >= 0 && static_cast<uint32_t>(attention) < timeout) timeout = static_cast<uint32_t>(attention);
+    platform::RefreshSysopTerminal(true);
+    WaitLineOrKeyboard(timeout);
   }
 }
 
