@@ -2,11 +2,13 @@
 // fatal-error routine.
 #include "maint/maint_run.h"
 
+#include <algorithm>
 #include <string>
 
 #include "console/direct_video.h"
 #include "common/text_helpers.h"
 #include "kestrom/board_files.h"
+#include "msgbase/jam_base.h"
 #include "msgbase/message_areas.h"
 #include "msgbase/msg_base.h"
 #include "platform/charset.h"
@@ -70,6 +72,7 @@ void FlushOperatorText() {
 void MaintModulesStart() {
   ScreenStart();
   MsgBaseStart();
+  JamBaseStart();
   MouseReset();
 }
 
@@ -165,9 +168,18 @@ void DrawRunWindow() {
 }
 
 void AddDossierLine(std::string_view text) {
+  // One blank, then the text, padded or cut to exactly 50 characters.
+  char line[kDossierWidth];
+  std::fill(line, line + kDossierWidth, ' ');
+  const std::size_t take = std::min<std::size_t>(text.size(), kDossierWidth - 1);
+  std::copy_n(text.data(), take, line + 1);
+  AddDossierLaidOut(LenStr<kDossierWidth>(std::string_view(line, kDossierWidth)));
+}
+
+void AddDossierLaidOut(const LenStr<kDossierWidth>& line) {
   MaintState& m = Maint();
   for (int k = 0; k < 12; ++k) m.Dossier[static_cast<std::size_t>(k)] = m.Dossier[static_cast<std::size_t>(k + 1)];
-  m.Dossier[12] = LeftPart(OverlayText(2, text, RepeatChar(' ', 68)), kDossierWidth);
+  m.Dossier[12] = line;
   if (!m.SilentRun) {
     for (int row = 7; row <= 13; ++row)
       WriteAt(6, row, kYellow, kBlack, m.Dossier[static_cast<std::size_t>(row - 7)].view());
@@ -257,6 +269,15 @@ void RunPass() {
 
 namespace {
 
+// A JAM area's base as MESSAGES.RA names it: a full DOS or Linux name as it
+// stands, a relative one in the system directory, where the board keeps
+// its files.
+Text JamBaseName(const Text& jam_base) {
+  const bool full = !jam_base.empty() &&
+                    (jam_base[0] == '\\' || jam_base[0] == '/' || (jam_base.size() >= 2 && jam_base[1] == ':'));
+  return full ? jam_base : Maint().SystemDir + jam_base;
+}
+
 // USERS.BBS of the other layout than CONFIG.RA's stops the run before anything
 // is written; a missing file is the pass's own error.
 void CheckUsersLayout() {
@@ -296,8 +317,11 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
     auto areas = ReadMessageAreas({Text("MESSAGES.RA"), m.SystemDir + "MESSAGES.RA"}, m.Config.VersionID());
     if (!areas) FatalError((m.SystemDir + "messages.ra not found").view());
     m.BoardNames = BoardNamesByNumber(*areas);
-    if (int16_t e = OpenMsgBase())
-      FatalError(e == msg_error::kLocked ? "Message base is locked by another program" : "Cannot open message base");
+    // A JAM area's letters go into its own base instead of the Hudson one.
+    const MessageArea* area = FindMessageArea(*areas, m.LetterBoard);
+    m.LetterAreaIsJam = area && area->Jam;
+    int16_t e = m.LetterAreaIsJam ? OpenJamBase(JamBaseName(area->JamBase).view()) : OpenMsgBase();
+    if (e) FatalError(e == msg_error::kLocked ? "Message base is locked by another program" : "Cannot open message base");
   }
   // 7.
   ReadMaintControlFile();
@@ -318,7 +342,7 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   // 13.
   RunReport();
   // 14.
-  if (m.PostRun && CloseMsgBase() != 0) FatalError("Cannot close message base");
+  if (m.PostRun && (m.LetterAreaIsJam ? CloseJamBase() : CloseMsgBase()) != 0) FatalError("Cannot close message base");
   // 15.
   if (m.LogRun) m.LogFile.reset();
   // 16.

@@ -40,15 +40,40 @@ struct UserVerdict {
   uint16_t OldLevel = 0;
 };
 
+// VEK.CTL's rule lines taken apart once: the lookups of a pass over
+// thousands of users need only these fields, never the lines again. Built
+// from a copy of the control lines and rebuilt whenever they change.
+struct RuleTable {
+  struct Rule {
+    bool from_is_level = false, to_is_level = false;  // a field that names a level
+    uint16_t from = 0, to = 0;                         // fields 1 and 2 as levels
+    uint16_t raise_to = 0, lower_to = 0;               // the targets as read (low 16 bits)
+    LenStr<80> ratio;                                  // field 3 as written
+    int32_t ratio_value = 0;
+  };
+  std::array<Text, ControlFile::kSlots> source;
+  bool built = false;
+  std::array<Rule, ControlFile::kSlots + 1> rules;  // slot k is rules[k]; 3..25 used
+  LenStr<80> default_ratio;  // slot 2
+  int32_t free_k = 0;
+  LenStr<7> free_text;  // the first 7 characters of slot 1
+};
+
+// The table for the control lines, rebuilt when they changed.
+const RuleTable& Rules(const ControlFile& ctl);
+
 struct MaintState {
   bool SilentRun = false, LogRun = false, PostRun = false;
   int16_t LetterBoard = 0;
+  // Board LetterBoard is a JAM area: its JAM base is open instead of the Hudson base.
+  bool LetterAreaIsJam = false;
   bool LetterFilesOk = false;
   Text MsgBasePath;
   Text SystemDir;
   Text UpLetterFile, DownLetterFile;
   SystemConfig Config;
   ControlFile Control;  // lines cut to 80 characters
+  RuleTable RuleCache;
   std::vector<Text> BoardNames;  // board n is BoardNames[n - 1]
   std::array<LenStr<kDossierWidth>, kDossierLines> Dossier;  // line k is Dossier[k - 1]
   // 32 bits, so that a user file of more than 32767 records is still
@@ -92,6 +117,9 @@ void ReadParameters(const std::vector<std::string_view>& params);
 
 [[noreturn]] void FatalError(std::string_view message);
 void AddDossierLine(std::string_view text);
+// A dossier line already laid out: its text from column 1 of the 50
+// (the first is always a blank), blanks to the end.
+void AddDossierLaidOut(const LenStr<kDossierWidth>& line);
 void PauseCheck(uint32_t ms);
 
 // Text for the operator on standard output. While the sysop's terminal

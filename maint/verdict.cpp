@@ -5,6 +5,7 @@
 #include "console/direct_video.h"
 #include "common/text_helpers.h"
 #include "maint/maint_run.h"
+#include "msgbase/jam_base.h"
 #include "msgbase/msg_base.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"
@@ -162,6 +163,17 @@ void PostLetter(const Text& rule_line) {
   header.SetBoard(static_cast<uint8_t>(m.LetterBoard));
   header.SetMsgAttr(MsgHeader::kAttrLocal | MsgHeader::kAttrPrivate);
   header.SetNetAttr(0);
+  if (m.LetterAreaIsJam) {
+    // The same letter, as a JAM area keeps it.
+    JamLetter letter;
+    letter.From = header.WhoFrom();
+    letter.To = header.WhoTo();
+    letter.Subject = header.Subject();
+    letter.Private = (header.MsgAttr() & MsgHeader::kAttrPrivate) != 0;
+    letter.DateWritten = JamLocalSeconds(today, now);
+    if (PostJamMessage(letter, m.Letter) != 0) FatalError("Cannot write message");
+    return;
+  }
   if (PostMessage(header, m.Letter) != 0) FatalError("Cannot write message");
 }
 
