@@ -33,6 +33,7 @@ std::string Str(const std::string& s, std::size_t at, int room) {
 std::string Report::Problems() const {
   std::string all;
   for (const std::string& p : problems) all += p + "\n";
+  for (const std::string& p : leftovers) all += "(left over) " + p + "\n";
   return all;
 }
 
@@ -44,6 +45,7 @@ Report CheckHudsonBase(const std::string& dir_in) {
                     to = Slurp(dir + "msgtoidx.bbs");
   Report r;
   auto problem = [&r](std::string what) { r.problems.push_back(std::move(what)); };
+  auto leftover = [&r](std::string what) { r.leftovers.push_back(std::move(what)); };
 
   const std::pair<const char*, std::pair<std::size_t, std::size_t>> records[] = {
       {"msgidx.bbs", {idx.size(), kIdx}},
@@ -52,17 +54,25 @@ Report CheckHudsonBase(const std::string& dir_in) {
       {"msgtoidx.bbs", {to.size(), kTo}}};
   for (const auto& [name, sz] : records)
     if (sz.first % sz.second != 0)
-      problem(std::string(name) + ": " + std::to_string(sz.first) + " bytes, a cut record at the end");
-  const std::size_t n = idx.size() / kIdx;
-  if (hdr.size() / kHdr != n) problem("msghdr.bbs holds " + std::to_string(hdr.size() / kHdr) + " headers for " + std::to_string(n) + " index entries");
-  if (to.size() / kTo != n) problem("msgtoidx.bbs holds " + std::to_string(to.size() / kTo) + " names for " + std::to_string(n) + " index entries");
-  if (info.size() != kInfo && !(info.empty() && n == 0))
-    problem("msginfo.bbs is " + std::to_string(info.size()) + " bytes");
+      leftover(std::string(name) + ": " + std::to_string(sz.first) + " bytes, a cut record at the end");
   std::string counters = info;
   counters.resize(kInfo, '\0');
   r.low = S16(counters, 0);
   r.high = S16(counters, 2);
   r.total = U16(counters, 4);
+  // HighMsg is the highest number in the base: a last index entry past it
+  // belongs to a post whose counters were never written.
+  std::size_t n = idx.size() / kIdx;
+  if (n > 0 && S16(idx, (n - 1) * kIdx) != -1 && S16(idx, (n - 1) * kIdx) > r.high) {
+    --n;
+    leftover("index entry " + std::to_string(n) + " (number " + std::to_string(S16(idx, n * kIdx)) + ") is past HighMsg " + std::to_string(r.high));
+  }
+  if (hdr.size() / kHdr < n) problem("msghdr.bbs holds " + std::to_string(hdr.size() / kHdr) + " headers for " + std::to_string(n) + " index entries");
+  if (to.size() / kTo < n) problem("msgtoidx.bbs holds " + std::to_string(to.size() / kTo) + " names for " + std::to_string(n) + " index entries");
+  if (info.size() != kInfo && !(info.empty() && n == 0))
+    problem("msginfo.bbs is " + std::to_string(info.size()) + " bytes");
+  if (hdr.size() / kHdr > n) leftover("msghdr.bbs holds " + std::to_string(hdr.size() / kHdr - n) + " headers past the index");
+  if (to.size() / kTo > n) leftover("msgtoidx.bbs holds " + std::to_string(to.size() / kTo - n) + " names past the index");
   r.text_blocks = txt.size() / kTxt;
 
   int live = 0, previous = 0;
@@ -112,6 +122,8 @@ Report CheckHudsonBase(const std::string& dir_in) {
     if (active != counted)
       problem("board " + std::to_string(b) + ": ActiveMsgs " + std::to_string(active) + " for " + std::to_string(counted) + " messages");
   }
+  if (r.text_blocks > r.text_in_use)
+    leftover("msgtxt.bbs holds " + std::to_string(r.text_blocks - r.text_in_use) + " blocks past the last one a header uses");
   std::sort(runs.begin(), runs.end());
   for (std::size_t i = 1; i < runs.size(); ++i)
     if (runs[i].first < runs[i - 1].second) problem("two messages share text block " + std::to_string(runs[i].first));

@@ -17,13 +17,19 @@ struct Message {
 };
 
 struct Report {
-  std::vector<std::string> problems;  // empty: the base is consistent
+  // What a reader finds wrong going by the index and the counters; empty:
+  // the base is consistent.
+  std::vector<std::string> problems;
+  // What a reader never sees: cut records at the ends of the files,
+  // headers and addressees past the index, text past the last header's.
+  std::vector<std::string> leftovers;
   int low = 0, high = 0, total = 0;
   std::vector<Message> messages;  // the live ones, in index order
   uint64_t text_blocks = 0;       // whole records of msgtxt.bbs
   uint64_t text_in_use = 0;       // one past the last block a header uses
 
   bool Consistent() const { return problems.empty(); }
+  bool Tidy() const { return problems.empty() && leftovers.empty(); }
   std::string Problems() const;
 };
 

@@ -119,10 +119,19 @@ TEST_F(MsgBaseRepairTest, APostCutOffAfterAnyByteIsTakenBack) {
       Write(cut);
       SCOPED_TRACE(std::string(step.file) + " cut after " + std::to_string(k) + " bytes");
       ++cuts;
+      hudson_check::Report r = hudson_check::CheckHudsonBase(dir_.string());
+      // Until the counters are written a reader sees the three letters and
+      // nothing of the fourth. (Only a write of MSGINFO.BBS itself cut in
+      // the middle, which an overwrite in place does not do, shows torn
+      // counters; the open puts those right too.)
+      if (std::string(step.file) != "msginfo.bbs" || k <= 2) {
+        ASSERT_TRUE(r.Consistent()) << r.Problems();
+        ASSERT_EQ(r.messages.size(), 3u);
+      }
       ASSERT_EQ(OpenMsgBase(), 0);
       ASSERT_EQ(CloseMsgBase(), 0);
-      hudson_check::Report r = hudson_check::CheckHudsonBase(dir_.string());
-      ASSERT_TRUE(r.Consistent()) << r.Problems();
+      r = hudson_check::CheckHudsonBase(dir_.string());
+      ASSERT_TRUE(r.Tidy()) << r.Problems();
       // Once every byte that changes is in place the post is whole.
       const bool whole = cut == after;
       ASSERT_TRUE(Same(Read(), whole ? after : before)) << (whole ? "kept whole" : "taken back");
@@ -131,7 +140,7 @@ TEST_F(MsgBaseRepairTest, APostCutOffAfterAnyByteIsTakenBack) {
       ASSERT_EQ(Post("EVA", 9, "the next run's letter\r"), 0);
       ASSERT_EQ(CloseMsgBase(), 0);
       r = hudson_check::CheckHudsonBase(dir_.string());
-      ASSERT_TRUE(r.Consistent()) << r.Problems();
+      ASSERT_TRUE(r.Tidy()) << r.Problems();
       ASSERT_EQ(r.messages.size(), whole ? 5u : 4u);
       EXPECT_EQ(r.messages.back().number, whole ? 5 : 4);
       EXPECT_EQ(r.messages.back().to, "EVA");
@@ -312,10 +321,12 @@ TEST_F(MsgBaseRepairTest, TheCheckFindsTornBases) {
       {"a zero-filled header", [](Files& f) { f["msghdr.bbs"].replace(187, 187, std::string(187, '\0')); },
        "index entry 1 is number 2, its header 0"},
       {"a cut index record", [](Files& f) { f["msgidx.bbs"] += "x"; }, "a cut record"},
-      {"HighMsg below the index", [](Files& f) { f["msginfo.bbs"][2] = 2; }, "outside LowMsg"},
+      {"HighMsg below the index", [](Files& f) { f["msginfo.bbs"][2] = 1; }, "outside LowMsg"},
       {"duplicate numbers", [](Files& f) { f["msgidx.bbs"][6] = 2; }, "out of order"},
       {"shared text", [](Files& f) { f["msghdr.bbs"][2 * 187 + 8] = 1; }, "share text block"},
       {"board counter wrong", [](Files& f) { f["msginfo.bbs"][6 + 2 * 6] = 0; }, "board 7: ActiveMsgs 0"},
+      {"a header past the index", [](Files& f) { f["msghdr.bbs"] += std::string(187, 'h'); },
+       "(left over) msghdr.bbs holds 1 headers past the index"},
   };
   const Files posted = ThreeLetters();
   ASSERT_TRUE(hudson_check::CheckHudsonBase(dir_.string()).Consistent());

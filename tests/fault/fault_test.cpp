@@ -1,0 +1,205 @@
+// A post stopped at every one of its writes, by a kill and by a full disk
+// (the write fault injector preloaded into a small poster): readers never
+// see half a letter, the next run puts right what was left and posts its own
+// letter after the others. And the base's lock: a post waits for another
+// program that holds it, then says so instead of writing.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "msgbase/msg_base.h"
+#include "tests/msgbase/hudson_check.h"
+
+namespace vek {
+namespace {
+
+namespace fs = std::filesystem;
+using Files = std::map<std::string, std::string>;
+
+const char* const kNames[] = {"msgidx.bbs", "msginfo.bbs", "msghdr.bbs", "msgtxt.bbs", "msgtoidx.bbs"};
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class FaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("vek-fault-" + std::to_string(getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "base");
+    base_ = (dir_ / "base").string();
+    SetMsgBasePath(base_);
+  }
+  void TearDown() override {
+    CloseMsgBase();
+    if (!HasFailure()) fs::remove_all(dir_);
+  }
+
+  Files Read() const {
+    Files f;
+    for (const char* name : kNames) f[name] = Slurp(fs::path(base_) / name);
+    return f;
+  }
+  void Write(const Files& files) const {
+    for (const auto& [name, bytes] : files) std::ofstream(fs::path(base_) / name, std::ios::binary) << bytes;
+  }
+
+  struct Result {
+    int code = -1;
+    std::string out;
+  };
+  // The poster as its own process, with the injector when `fault` is set.
+  Result Post(const std::string& fault, int board, const std::string& to, const std::string& text) const {
+    const std::string out = (dir_ / "post.out").string();
+    std::string env;
+    if (!fault.empty()) {
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      // A sanitized poster lets a library be preloaded ahead of its runtime.
+      env = "ASAN_OPTIONS=" + Quote(std::string(asan ? asan : "") + (asan && *asan ? ":" : "") +
+                                    "verify_asan_link_order=0") +
+            " LD_PRELOAD=" + Quote(VEK_WRITE_FAULT) + " VEK_FAULT_FILES='msg*.bbs' " + fault + " ";
+    }
+    const std::string cmd = "env " + env + Quote(VEK_HUDSON_POST) + " " + Quote(base_) + " " +
+                            std::to_string(board) + " " + Quote(to) + " " + Quote(text) + " >" + Quote(out) +
+                            " 2>&1 </dev/null";
+    const int status = std::system(cmd.c_str());
+    Result r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = Slurp(out);
+    return r;
+  }
+
+  // Three letters, the last on a board whose counter lies in the second
+  // half of MSGINFO.BBS, so a record cut in the middle tears the counters.
+  Files ThreeLetters() {
+    EXPECT_EQ(OpenMsgBase(), 0);
+    const std::pair<int, const char*> letters[] = {{3, "ANNE"}, {7, "BERT"}, {150, "CARL"}};
+    for (const auto& [board, to] : letters) {
+      MsgHeader h;
+      h.SetMsgNum(static_cast<int16_t>(MsgBase().Info.HighMsg() + 1));
+      h.SetWhoTo(to);
+      h.SetWhoFrom("Sam Sysop");
+      h.SetSubject("Your ratio");
+      h.SetBoard(static_cast<uint8_t>(board));
+      MsgText t;
+      MsgTextAppend(t, std::string("a letter to ") + to + "\r");
+      EXPECT_EQ(PostMessage(h, t), 0);
+    }
+    EXPECT_EQ(CloseMsgBase(), 0);
+    return Read();
+  }
+
+  fs::path dir_;
+  std::string base_;
+};
+
+TEST_F(FaultTest, APostStoppedAtAnyWriteByAKillOrAFullDisk) {
+  const Files before = ThreeLetters();
+  const std::string cut_text = std::string(600, 'c') + "\r";  // three text blocks
+  const std::string next_text = "the next run's letter\r";
+
+  // How many writes one post makes: a consistent base is not written on
+  // open, so they are the post's own.
+  const std::string count_file = (dir_ / "count").string();
+  ASSERT_EQ(Post("VEK_FAULT_COUNT=" + Quote(count_file), 150, "DORA", cut_text).code, 0);
+  const int writes = std::atoi(Slurp(count_file).c_str());
+  ASSERT_EQ(writes, 5) << "text, header, addressee, index entry, counters";
+
+  for (const char* mode : {"kill", "full"}) {
+    for (int n = 1; n <= writes; ++n) {
+      SCOPED_TRACE(std::string(mode) + " at write " + std::to_string(n));
+      Write(before);
+      const Result cut = Post("VEK_FAULT_MODE=" + std::string(mode) + " VEK_FAULT_AT=" + std::to_string(n), 150,
+                              "DORA", cut_text);
+      if (std::string(mode) == "kill")
+        EXPECT_EQ(cut.code, 137) << cut.out;
+      else
+        EXPECT_EQ(cut.out, "post 101\n") << "the full disk is reported as a write error";
+
+      hudson_check::Report r = hudson_check::CheckHudsonBase(base_);
+      // A kill leaves every write whole or not done, so readers see the
+      // three letters and nothing of the fourth. A full disk can also cut
+      // the counters' own record in two, which only the next open mends.
+      if (std::string(mode) == "kill" || n < writes) {
+        EXPECT_TRUE(r.Consistent()) << r.Problems();
+        EXPECT_EQ(r.messages.size(), 3u);
+      }
+
+      const Result next = Post("", 150, "EVA", next_text);
+      ASSERT_EQ(next.code, 0) << next.out;
+      r = hudson_check::CheckHudsonBase(base_);
+      EXPECT_TRUE(r.Tidy()) << r.Problems();
+      ASSERT_EQ(r.messages.size(), 4u) << "the cut letter is taken back, the next one goes in";
+      EXPECT_EQ(r.messages[2].to, "CARL");
+      EXPECT_EQ(r.messages[3].number, 4);
+      EXPECT_EQ(r.messages[3].board, 150);
+      EXPECT_EQ(r.messages[3].to, "EVA");
+      EXPECT_EQ(r.messages[3].text, next_text);
+      EXPECT_EQ(r.high, 4);
+    }
+  }
+}
+
+// The poster as another program holding the lock: ours waits its bounded
+// time and refuses, untouched; once the lock is free the post goes in.
+TEST_F(FaultTest, APostWaitsForTheLockAndSaysWhenItCannotHaveIt) {
+  const Files before = ThreeLetters();
+  const fs::path ready = dir_ / "ready";
+  const std::string cmd = Quote(VEK_HUDSON_POST) + " --hold " + Quote(base_) + " " + Quote(ready.string());
+  FILE* holder = popen(cmd.c_str(), "w");
+  ASSERT_NE(holder, nullptr);
+  for (int i = 0; i < 1000 && !fs::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(fs::exists(ready)) << "the other program holds the lock";
+
+  MsgBase().LockWaitMs = 100;
+  EXPECT_EQ(OpenMsgBase(), msg_error::kLocked) << "opening may put things right, so it waits too";
+  EXPECT_FALSE(MsgBase().Open);
+
+  // Opened before the other program took the lock, then posting.
+  pclose(holder);
+  ASSERT_EQ(OpenMsgBase(), 0);
+  fs::remove(ready);
+  holder = popen(cmd.c_str(), "w");
+  ASSERT_NE(holder, nullptr);
+  for (int i = 0; i < 1000 && !fs::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(fs::exists(ready));
+  MsgHeader h;
+  h.SetMsgNum(static_cast<int16_t>(MsgBase().Info.HighMsg() + 1));
+  h.SetWhoTo("DORA");
+  h.SetBoard(3);
+  MsgText t;
+  MsgTextAppend(t, "waited\r");
+  EXPECT_EQ(PostMessage(h, t), msg_error::kLocked);
+  EXPECT_EQ(Read(), before) << "nothing written without the lock";
+
+  pclose(holder);
+  EXPECT_EQ(PostMessage(h, t), 0) << "the lock is free again";
+  ASSERT_EQ(CloseMsgBase(), 0);
+  MsgBase().LockWaitMs = 5000;
+  hudson_check::Report r = hudson_check::CheckHudsonBase(base_);
+  EXPECT_TRUE(r.Tidy()) << r.Problems();
+  ASSERT_EQ(r.messages.size(), 4u);
+  EXPECT_EQ(r.messages[3].text, "waited\r");
+}
+
+}  // namespace
+}  // namespace vek

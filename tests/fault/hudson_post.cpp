@@ -1,0 +1,64 @@
+// A small poster for the fault tests: opens the Hudson base in a directory,
+// posts one letter and closes it, as the maintenance run does, so that the
+// write fault injector can stop it at any write. With --hold it instead
+// takes the base's lock and keeps it until its standard input closes.
+//
+//   hudson_post DIR BOARD TO TEXT     exit 0, or 1 with the error code
+//   hudson_post --hold DIR READY      READY is created once the lock is held
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "msgbase/msg_base.h"
+#include "platform/dos_file.h"
+
+namespace {
+
+int Hold(const std::string& dir, const std::string& ready) {
+  auto info = vek::platform::DosFile::Open(dir + "/msginfo.bbs", vek::platform::open_mode::kReadWrite |
+                                                                      vek::platform::open_mode::kDenyNone);
+  if (!info || !info->LockRange(407, 1, 0)) {
+    std::fprintf(stderr, "hudson_post: cannot lock %s/msginfo.bbs\n", dir.c_str());
+    return 1;
+  }
+  std::ofstream(ready) << "locked\n";
+  char buffer[256];
+  while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--hold") return Hold(argv[2], argv[3]);
+  if (argc != 5) {
+    std::fputs("usage: hudson_post DIR BOARD TO TEXT | --hold DIR READY\n", stderr);
+    return 2;
+  }
+  vek::SetMsgBasePath(argv[1]);
+  if (int16_t e = vek::OpenMsgBase()) {
+    std::printf("open %d\n", e);
+    return 1;
+  }
+  vek::MsgHeader h;
+  h.SetMsgNum(static_cast<int16_t>(vek::MsgBase().Info.HighMsg() + 1));
+  h.SetWhoFrom("Sam Sysop");
+  h.SetWhoTo(argv[3]);
+  h.SetSubject("Your ratio");
+  h.SetBoard(static_cast<uint8_t>(std::atoi(argv[2])));
+  h.SetMsgAttr(vek::MsgHeader::kAttrLocal | vek::MsgHeader::kAttrPrivate);
+  vek::MsgText text;
+  const std::string body = argv[4];
+  for (std::size_t at = 0; at < body.size(); at += 80) vek::MsgTextAppend(text, body.substr(at, 80));
+  if (int16_t e = vek::PostMessage(h, text)) {
+    std::printf("post %d\n", e);
+    return 1;
+  }
+  if (int16_t e = vek::CloseMsgBase()) {
+    std::printf("close %d\n", e);
+    return 1;
+  }
+  return 0;
+}
