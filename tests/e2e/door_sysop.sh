@@ -73,9 +73,9 @@ colour_before() {
 # --- Alt-C: a chat, typed on both sides -------------------------------
 if start chat; then
   "$caller" --port "$port" expect "Press [Enter] to continue:" \
-    expect "Start chatmode:" expect "\e[1;33;40mhello" \
+    expect "\e[1;37;40mStart chatmode:" expect "\e[1;33;40mhello" \
     send "hi there" expect "\e[0;32;40mhi there" signal "$work/chat-typed" \
-    expect "Sysop ended the chat" await "$work/chat-ended" send "\r\0" closed save "$work/chat.bytes" &
+    expect "\e[1;37;40mSysop ended the chat" await "$work/chat-ended" send "\r\0" closed &
   pid=$!
   wait_for chat "Press [Enter] to continue:" &&
     tmux -L "$sock" send-keys -t chat M-c && wait_for chat "Start chatmode:" &&
@@ -161,6 +161,47 @@ if start shell "COMSPEC='$work/shell.sh'"; then
   [ "${rc:-}" = 0 ] || fail "shell: exit code ${rc:-none}"
   [ "$(level "$board/NODE1/EXITINFO.BBS")" = 20 ] || fail "shell: the call did not end normally"
   [ "$failures" = "$before" ] && echo "ok: shell"
+fi
+
+# --- The board's STARTCHT, ENDCHT and LOCKOUT, with macro codes ----------
+# In the text-file directory: the caller sees the expanded texts instead of
+# the fixed ones (Ctrl-F W the first name, Ctrl-F O the level, Ctrl-K W
+# the line).
+text_files() {
+  printf '\033[1;36mChat with \006W on line \013W\r\n' >"$board/TEXT/STARTCHT.ANS"
+  printf 'Bye \006A, level \006O\r\n' >"$board/TEXT/ENDCHT.ANS"
+  printf '\006W is locked out at level \006O\r\n' >"$board/TEXT/LOCKOUT.ASC"
+}
+before=$failures
+if start chatfiles && text_files; then
+  "$caller" --port "$port" expect "Press [Enter] to continue:" \
+    expect "\e[1;36mChat with John on line 1" send "hi" \
+    expect "Bye John Smith, level 20" await "$work/chatfiles-ended" send "\r\0" closed \
+    save "$work/chatfiles.bytes" &
+  pid=$!
+  wait_for chatfiles "Press [Enter] to continue:" &&
+    tmux -L "$sock" send-keys -t chatfiles M-c && wait_for chatfiles "Chat with John on line 1" &&
+    wait_for chatfiles "hi" && tmux -L "$sock" send-keys -t chatfiles Escape &&
+    wait_for chatfiles "Bye John Smith, level 20" || fail "chatfiles: the display files were not shown"
+  touch "$work/chatfiles-ended"
+  finish chatfiles $pid
+  [ "${rc:-}" = 0 ] || fail "chatfiles: exit code ${rc:-none}"
+  grep -qF -e "Start chatmode:" -e "Sysop ended the chat" "$work/chatfiles.bytes" 2>/dev/null &&
+    fail "chatfiles: the fixed texts were shown as well"
+  [ "$failures" = "$before" ] && echo "ok: chat with STARTCHT and ENDCHT"
+fi
+
+before=$failures
+if start lockfiles && text_files; then
+  "$caller" --port "$port" expect "Press [Enter] to continue:" \
+    expect "John is locked out at level 20" closed save "$work/lockfiles.bytes" &
+  pid=$!
+  wait_for lockfiles "Press [Enter] to continue:" && tmux -L "$sock" send-keys -t lockfiles M-l
+  finish lockfiles $pid
+  [ "${rc:-}" = 0 ] || fail "lockfiles: exit code ${rc:-none}"
+  [ "$(level "$board/NODE1/EXITINFO.BBS")" = 0 ] || fail "lockfiles: level not 0"
+  grep -qF "LOCKING OUT USER" "$work/lockfiles.bytes" 2>/dev/null && fail "lockfiles: the fixed lines were shown as well"
+  [ "$failures" = "$before" ] && echo "ok: lock-out with LOCKOUT"
 fi
 
 [ "$failures" = 0 ]

@@ -462,6 +462,27 @@ TEST_F(SysopFunctions, LockOutWritesLevelZeroAndEndsWithErrorExitCode) {
   }
 }
 
+// --- The board's display files ------------------------------------
+
+TEST_F(SysopFunctions, BoardsDisplayFilesTakeThePlaceOfTheFixedTexts) {
+  StartCall(true);
+  testing::WriteTextFile(dir / "STARTCHT.ASC", {"Chat with \x06W"});
+  testing::WriteTextFile(dir / "ENDCHT.ASC", {"Bye \x06W"});
+  testing::WriteTextFile(dir / "LOCKOUT.ASC", {"Locked out at \x06O"});
+  line.ClearSent();
+  SysopTypes(Now() + 10, "\x1b");
+  ASSERT_EQ(Chat(), -1);
+  EXPECT_NE(line.Sent().find("Chat with Joe"), std::string::npos);
+  EXPECT_NE(line.Sent().find("Bye Joe"), std::string::npos);
+  EXPECT_EQ(line.Sent().find("Start chatmode:"), std::string::npos);
+  EXPECT_EQ(line.Sent().find("Sysop ended the chat"), std::string::npos);
+  line.ClearSent();
+  EXPECT_EQ(Press(scan::kAltL), 0);
+  EXPECT_NE(line.Sent().find("Locked out at 10"), std::string::npos);
+  EXPECT_EQ(line.Sent().find("LOCKING OUT USER"), std::string::npos);
+  EXPECT_EQ(ReadBackExitInfo().User().Security(), 0);
+}
+
 // --- Refusals --------------------------------------------------------
 
 TEST_F(SysopFunctions, RestrictedKeysRefuseChatShellSecurityAndLockOut) {
