@@ -121,6 +121,9 @@ void WaitForInput(const Deadline& deadline) {
   }
 }
 
+// A time-out of 1 to 14 seconds counts as the shortest one there is, 15:
+// the warning as the wait begins, the end 15 seconds later. (The board's own
+// arithmetic made a first wait of some 18 hours of it.)
 uint16_t FirstInactivityWait(uint16_t timeout_seconds) {
   return timeout_seconds > kGraceSeconds ? static_cast<uint16_t>(timeout_seconds - kGraceSeconds) : 0;
 }
@@ -128,7 +131,11 @@ uint16_t FirstInactivityWait(uint16_t timeout_seconds) {
 uint8_t GetKey() {
   DoorState& door = Door();
   Deadline deadline;
-  SetDeadline(deadline, 0, FirstInactivityWait(DoorConfig().InactivitySeconds()));
+  const uint16_t timeout = DoorConfig().InactivitySeconds();
+  if (timeout == 0)
+    deadline.DueMs = UINT64_MAX;  // no inactivity time-out: only a key, a character or the carrier
+  else
+    SetDeadline(deadline, 0, FirstInactivityWait(timeout));
   WaitForInput(deadline);
   if (!door.LocalMode && !CarrierPresent()) EndCall();
   if (DeadlineReached(deadline) && !AnythingWaiting()) {
@@ -151,10 +158,9 @@ uint8_t GetKey() {
     EndCall();
   }
   if (LocalKeyWaiting()) {
-    const uint8_t key = platform::GetKeyboard().ReadKey();
-    if (key != 0) return key;
-    const uint8_t scan_code = platform::GetKeyboard().ReadKey();
-    if (door.SysopKeysEnabled) HandleSysopScanCode(scan_code);
+    const platform::PcKey key = platform::ReadPcKey(platform::GetKeyboard());
+    if (!key.extended) return key.code;
+    if (door.SysopKeysEnabled) HandleSysopScanCode(key.code);
     return 0;
   }
   uint8_t ch = 0;

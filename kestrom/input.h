@@ -29,7 +29,8 @@ void TimeWarning(int16_t minutes);
 void TimeUp();
 
 // The first wait of GetKey: the time-out less the 15 seconds of grace, and
-// no wait at all for a time-out shorter than the grace.
+// no wait at all for a time-out shorter than the grace. A time-out of 0 is
+// none at all: GetKey then waits without a deadline.
 uint16_t FirstInactivityWait(uint16_t timeout_seconds);
 
 }  // namespace vek

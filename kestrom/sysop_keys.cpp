@@ -60,8 +60,11 @@ void SysopBoxRow(int row, std::string_view text) {
 void SetMoreSysopKeys(SysopKeyHandler handler) { g_more_keys = handler; }
 
 uint8_t DispatchSysopKey() {
-  if (!Door().SysopKeysEnabled || !platform::GetKeyboard().KeyWaiting()) return ' ';
-  const uint8_t code = platform::GetKeyboard().ReadKey();
+  // Only an extended key is taken here, both its bytes at once: an ordinary
+  // key waiting is the next GetKey's to read, not a scan code.
+  platform::Keyboard& keyboard = platform::GetKeyboard();
+  if (!Door().SysopKeysEnabled || !keyboard.ExtendedKeyWaiting()) return ' ';
+  const uint8_t code = platform::ReadPcKey(keyboard).code;
   HandleSysopScanCode(code);
   return code;
 }

@@ -14,6 +14,18 @@ Keyboard& GetKeyboard() {
 }
 void SetKeyboard(Keyboard* keyboard) { g_keyboard = keyboard; }
 
+PcKey ReadPcKey(Keyboard& keyboard) {
+  PcKey key;
+  key.code = keyboard.ReadKey();
+  if (key.code == 0) {
+    key.extended = true;
+    key.code = keyboard.ReadKey();
+  }
+  return key;
+}
+
+bool FakeKeyboard::ExtendedKeyWaiting() { return KeyWaiting() && keys_.front().key == 0; }
+
 bool FakeKeyboard::KeyWaiting() {
   return !keys_.empty() && keys_.front().at_ms <= GetClock().MonotonicMs();
 }

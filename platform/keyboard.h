@@ -20,6 +20,9 @@ class Keyboard {
   virtual bool KeyWaiting() = 0;
   // One byte of the key stream; waits when nothing is there.
   virtual uint8_t ReadKey() = 0;
+  // True when the next key waiting is an extended one (its 0 comes next),
+  // so that a reader of extended keys can leave an ordinary key alone.
+  virtual bool ExtendedKeyWaiting() = 0;
   // A descriptor that turns readable when a key may be waiting, for blocking
   // waits; -1 when there is none (a fake, or no terminal).
   virtual int WaitDescriptor() { return -1; }
@@ -33,7 +36,19 @@ class NoKeyboard final : public Keyboard {
  public:
   bool KeyWaiting() override { return false; }
   uint8_t ReadKey() override { return 0; }
+  bool ExtendedKeyWaiting() override { return false; }
 };
+
+// One whole key: an ordinary key's byte, or an extended key's scan code.
+struct PcKey {
+  uint8_t code = 0;
+  bool extended = false;
+};
+
+// Reads one key with both bytes of an extended key taken together: a second
+// extended key that follows at once must not have its 0 read as the first
+// one's scan code, or every other key of a held arrow would be lost.
+PcKey ReadPcKey(Keyboard& keyboard);
 
 // A script of keys, each due at a moment of the clock in use. Reading a key
 // that is not yet due waits on the clock until it is.
@@ -46,6 +61,7 @@ class FakeKeyboard final : public Keyboard {
   }
   bool KeyWaiting() override;
   uint8_t ReadKey() override;
+  bool ExtendedKeyWaiting() override;
   bool Empty() const { return keys_.empty(); }
 
  private:

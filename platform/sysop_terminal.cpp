@@ -266,6 +266,8 @@ class TerminalKeyboard final : public Keyboard {
     return t.keys.HasByte();
   }
 
+  bool ExtendedKeyWaiting() override { return KeyWaiting() && Term().keys.PeekByte() == 0; }
+
   uint8_t ReadKey() override {
     Terminal& t = Term();
     for (;;) {

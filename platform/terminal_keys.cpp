@@ -102,6 +102,12 @@ void PcKeyDecoder::FeedChar(uint32_t code_point, uint64_t now_ms) {
   }
   // Terminals send DEL for the Backspace key; the PC sends BS.
   if (code_point == 0x7F) code_point = 8;
+  // Ctrl-@ is NUL on a terminal; a lone 0 in the PC stream would make the
+  // next key's byte its scan code. The PC keyboard gives it as 0 and 3.
+  if (code_point == 0) {
+    Extended(3);
+    return;
+  }
   uint8_t byte = 0;
   if (Cp437FromUnicode(code_point, &byte)) bytes_.push_back(byte);
 }

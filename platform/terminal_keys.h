@@ -41,6 +41,8 @@ class PcKeyDecoder {
 
   bool HasByte() const { return !bytes_.empty(); }
   uint8_t TakeByte();
+  // The byte TakeByte would give, left in place; 0 when none is there.
+  uint8_t PeekByte() const { return bytes_.empty() ? 0 : bytes_.front(); }
 
  private:
   void Extended(uint8_t scan_code);

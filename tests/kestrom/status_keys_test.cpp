@@ -280,7 +280,7 @@ TEST_F(SysopKeys, DownFromOneEndsTheCall) {
 TEST_F(SysopKeys, DisabledKeysAreNotRead) {
   StartLibraryOnBoard(true);
   Door().SysopKeysEnabled = false;
-  keys.Type(clock.MonotonicMs(), scan::kAltH);
+  keys.TypeExtended(clock.MonotonicMs(), scan::kAltH);
   EXPECT_EQ(DispatchSysopKey(), ' ');
   EXPECT_TRUE(keys.KeyWaiting());
   Door().SysopKeysEnabled = true;

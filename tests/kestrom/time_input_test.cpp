@@ -91,6 +91,31 @@ TEST_F(TimeAndInput, TimeOutBelowTheGraceWarnsAtOnceAndEndsFifteenSecondsLater) 
   EXPECT_LT(Elapsed(), 16000u);
 }
 
+// A sysop who sets the time-out to 0 means "off": the caller (or the sysop
+// in a local call) may take as long as the call's time allows.
+TEST_F(TimeAndInput, TimeOutOfZeroIsNoTimeOut) {
+  for (bool remote : {true, false}) {
+    SCOPED_TRACE(remote ? "remote" : "local");
+    config.SetInactivitySeconds(0);
+    StartLibraryOnBoard(remote);
+    line.ClearSent();
+    const uint64_t later = clock.MonotonicMs() + 50 * 60000;  // 50 minutes of silence
+    if (remote)
+      line.Send(later, "k");
+    else
+      keys.Type(later, 'k');
+    EXPECT_EQ(KeyOrExit(), 'k');
+    EXPECT_GE(clock.MonotonicMs(), later);
+    EXPECT_EQ(line.Sent().find(kWarning), std::string::npos);
+    EXPECT_EQ(line.Sent().find(kTimeout), std::string::npos);
+    EXPECT_EQ(Door().MinutesLeft, 10);
+  }
+  // Without a time-out a caller who hangs up still ends the call.
+  StartLibraryOnBoard(true);
+  line.DropCarrierAt(clock.MonotonicMs() + 1000);
+  EXPECT_EQ(KeyOrExit(), 1000);
+}
+
 TEST_F(TimeAndInput, InactivityAcrossMidnightIsNotCutShort) {
   clock.SetTime({23, 58, 0, 0});
   StartLibraryOnBoard(true);

@@ -83,6 +83,8 @@ TEST(PcKeyDecoder, TranslatesTerminalKeysToThePcStream) {
       {"Meta letter is Alt", {M('x')}, {0, 45}},
       {"CP437 upper half from Unicode", {C(0x2588), C(0x00E9), C(0x2550)}, {0xDB, 0x82, 0xCD}},
       {"unmappable character dropped", {C(0x4E2D), C('z')}, {'z'}},
+      {"Ctrl-@ is extended 3, never a lone 0", {C(0), C('P')}, {0, 3, 'P'}},
+      {"two arrows at once stay two pairs", {N(NamedKey::Down, 5), N(NamedKey::Down, 5)}, {0, 80, 0, 80}},
   };
   for (const Case& c : cases) EXPECT_EQ(Decode(c.inputs), c.bytes) << c.name;
 }
