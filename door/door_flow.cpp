@@ -14,6 +14,7 @@
 #include "kestrom/status_line.h"
 #include "localterm/ansi_music.h"
 #include "localterm/local_terminal.h"
+#include "platform/console_socket.h"
 #include "platform/crt_console.h"
 #include "platform/dos_file.h"
 #include "platform/fossil.h"
@@ -140,7 +141,9 @@ int RunDoor() {
   if (port >= 1) TakeLineFromDoor32(static_cast<uint8_t>(port - 1));
   const bool caller_on_stdio = port >= 1 && platform::EndpointIsStdio(static_cast<uint8_t>(port - 1));
   platform::StartSysopTerminal({.allowed = !caller_on_stdio});
-  platform::SetKeyboard(&platform::SysopKeyboard());
+  // The console is also offered on the node's socket, headless or not.
+  platform::StartConsoleSocket(".");
+  platform::SetKeyboard(&platform::ConsoleKeyboard(platform::SysopKeyboard()));
   return RunCall();
 }
 

@@ -2,7 +2,9 @@
 // door uses, with the registers' meaning kept (status bits, 1954h and the
 // revision, the speed byte). Port COMn is reached through the endpoint named
 // in VEK_COMn: a serial device, fd:N, stdio or tcp-listen:ADDR:PORT, with
-// ",telnet" to speak telnet. A fake driver serves the tests.
+// ",telnet" to speak telnet and ",utf8" for a caller whose terminal speaks
+// UTF-8 (text translated both ways, sequences untouched). A fake driver
+// serves the tests.
 #pragma once
 
 #include <cstdint>

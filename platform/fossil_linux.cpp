@@ -31,6 +31,7 @@
 #include "platform/fossil.h"
 #include "platform/program_exit.h"
 #include "platform/sysop_terminal.h"
+#include "platform/utf8_line.h"
 
 namespace vek::platform {
 namespace {
@@ -93,15 +94,26 @@ struct Endpoint {
   EndpointKind kind = EndpointKind::Device;
   std::string target;  // device path, descriptor number, or ADDR:PORT
   bool telnet = false;
+  bool utf8 = false;  // the caller's terminal speaks UTF-8, not CP437
 };
+
+// Takes a trailing ",flag" off the text when it is there.
+bool TakeFlag(std::string& rest, const std::string& flag) {
+  const std::string suffix = "," + flag;
+  if (rest.size() <= suffix.size() || rest.compare(rest.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return false;
+  rest.resize(rest.size() - suffix.size());
+  return true;
+}
 
 Endpoint ParseEndpoint(const std::string& text) {
   Endpoint e;
   std::string rest = text;
-  const std::string suffix = ",telnet";
-  if (rest.size() > suffix.size() && rest.compare(rest.size() - suffix.size(), suffix.size(), suffix) == 0) {
-    e.telnet = true;
-    rest.resize(rest.size() - suffix.size());
+  // The flags may come in either order.
+  for (bool more = true; more;) {
+    more = false;
+    if (TakeFlag(rest, "telnet")) more = e.telnet = true;
+    if (TakeFlag(rest, "utf8")) more = e.utf8 = true;
   }
   if (rest == "stdio") {
     e.kind = EndpointKind::Stdio;
@@ -150,6 +162,8 @@ class LineFossil final : public FossilDriver {
     dcd_ = true;
     socket_ = false;
     after_cr_ = false;
+    encoder_ = Utf8LineEncoder();
+    decoder_ = Utf8LineDecoder();
     tx_.Clear();
     rx_.Clear();
     in_fd_ = out_fd_ = -1;
@@ -218,11 +232,11 @@ class LineFossil final : public FossilDriver {
   void Transmit(uint8_t ch) override {
     if (!Carrier()) return;
     if (tx_.Free() < kTxHeadroom) FlushForRoom();
-    if (telnet_) {
-      char c = static_cast<char>(ch);
-      telnet_send(telnet_, &c, 1);
+    if (endpoint_.utf8) {
+      const Utf8Out out = encoder_.Encode(ch);
+      SendBytes(out.bytes, out.count);
     } else {
-      tx_.Push(ch);
+      SendBytes(&ch, 1);
     }
   }
 
@@ -324,6 +338,26 @@ class LineFossil final : public FossilDriver {
   static constexpr uint32_t kCarrierPollMs = 250;
 
   bool Carrier() const { return open_ && !lost_ && !g_hangup && dcd_; }
+
+  void SendBytes(const uint8_t* bytes, std::size_t n) {
+    if (telnet_) {
+      telnet_send(telnet_, reinterpret_cast<const char*>(bytes), n);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) tx_.Push(bytes[i]);
+    }
+  }
+
+  // A byte of the caller's text after telnet: UTF-8 back to CP437 on a
+  // ",utf8" line.
+  void Arrived(uint8_t b) {
+    if (!endpoint_.utf8) {
+      rx_.Push(b);
+      return;
+    }
+    uint8_t out[2];
+    const int n = decoder_.Decode(b, out);
+    for (int i = 0; i < n; ++i) rx_.Push(out[i]);
+  }
 
   bool OpenEndpoint() {
     switch (endpoint_.kind) {
@@ -461,7 +495,7 @@ class LineFossil final : public FossilDriver {
     if (telnet_) {
       telnet_recv(telnet_, reinterpret_cast<const char*>(buf), static_cast<std::size_t>(got));
     } else {
-      for (ssize_t i = 0; i < got; ++i) rx_.Push(buf[i]);
+      for (ssize_t i = 0; i < got; ++i) Arrived(buf[i]);
     }
   }
 
@@ -526,7 +560,7 @@ class LineFossil final : public FossilDriver {
     bool after_cr = after_cr_;
     after_cr_ = b == 13;
     if (after_cr && (b == 0 || b == 10)) return;
-    rx_.Push(b);
+    Arrived(b);
   }
 
   static constexpr std::size_t kTxQueue = 16384;
@@ -541,6 +575,8 @@ class LineFossil final : public FossilDriver {
   termios saved_tio_{};
   int in_fd_ = -1, out_fd_ = -1;
   telnet_t* telnet_ = nullptr;
+  Utf8LineEncoder encoder_;
+  Utf8LineDecoder decoder_;
   ByteQueue<kTxQueue> tx_;
   ByteQueue<4096> rx_;
 };

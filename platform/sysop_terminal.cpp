@@ -20,6 +20,7 @@
 
 #include "platform/charset.h"
 #include "platform/clock_wait_hook.h"
+#include "platform/console_socket.h"
 #include "platform/environment.h"
 #include "platform/program_exit.h"
 #include "platform/terminal_colours.h"
@@ -525,6 +526,8 @@ bool StartSysopTerminal(const SysopTerminalOptions& options) {
 bool SysopTerminalActive() { return Term().active; }
 
 void RefreshSysopTerminal(bool force) {
+  // An attached console is drawn from the same video memory, at the same moments.
+  RefreshConsoleSocket(force);
   Terminal& t = Term();
   if (!t.active || t.suspended) return;
   const TextScreen& screen = VideoMemory();

@@ -1,0 +1,219 @@
+// Attaching to a door's console: connect, take the first answer (a frame or
+// a refusal), then copy frames into this process's video memory for the
+// terminal renderer and the keyboard's bytes into the socket, until the
+// sysop detaches or the door ends.
+#include "platform/console_attach.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "platform/charset.h"
+#include "platform/console_socket.h"
+#include "platform/keyboard.h"
+#include "platform/sysop_terminal.h"
+#include "platform/text_screen.h"
+
+namespace vek::platform {
+namespace {
+
+constexpr int kFirstAnswerMs = 5000;
+
+void Say(const std::string& line) { WriteStderr("vek_console: " + line + "\n"); }
+
+uint64_t NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
+}
+
+int Connect(const std::string& node_dir, const std::string& path) {
+  sockaddr_un address{};
+  if (path.size() >= sizeof address.sun_path) {
+    Say("the console socket path " + path + " is too long");
+    return -1;
+  }
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    Say(std::string("cannot make a socket: ") + std::strerror(errno));
+    return -1;
+  }
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.data(), path.size());
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+  const int why = errno;
+  close(fd);
+  if (why == ENOENT) {
+    Say("no door is running on node " + node_dir + " (there is no console socket " + path + ")");
+  } else if (why == ECONNREFUSED) {
+    Say("no door is running on node " + node_dir + " (the console socket " + path +
+        " is left over from a door that has ended)");
+  } else if (why == EACCES || why == EPERM) {
+    Say("the console of the door on node " + node_dir + " belongs to another user (" + path + ": " +
+        std::strerror(why) + ")");
+  } else {
+    Say("cannot reach the door's console " + path + ": " + std::strerror(why));
+  }
+  return -1;
+}
+
+// The messages of the door as they come in pieces.
+class MessageReader {
+ public:
+  enum class Got { Nothing, Frame, Refused, Ended, Closed };
+
+  // Reads what the socket has now (waiting up to `wait_ms` for the first
+  // byte) and returns the first whole message, if any.
+  Got Read(int fd, int wait_ms) {
+    Got got = Next();
+    if (got != Got::Nothing) return got;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, wait_ms) <= 0) return Got::Nothing;
+    uint8_t buf[8192];
+    ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+    if (n == 0) return Got::Closed;
+    if (n < 0) return errno == EAGAIN || errno == EINTR ? Got::Nothing : Got::Closed;
+    pending_.insert(pending_.end(), buf, buf + n);
+    return Next();
+  }
+
+  // The text of the last refusal.
+  const std::string& Text() const { return text_; }
+
+ private:
+  Got Next() {
+    if (pending_.size() < 3) return Got::Nothing;
+    const uint8_t type = pending_[0];
+    const std::size_t length = pending_[1] | (pending_[2] << 8);
+    if (pending_.size() < 3 + length) return Got::Nothing;
+    Got got = Got::Nothing;
+    if (type == console_message::kFrame && length == console_message::kFrameLength) {
+      ShowFrame(pending_.data() + 3);
+      got = Got::Frame;
+    } else if (type == console_message::kRefused) {
+      text_.assign(reinterpret_cast<const char*>(pending_.data() + 3), length);
+      got = Got::Refused;
+    } else if (type == console_message::kDoorEnded) {
+      got = Got::Ended;
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(3 + length));
+    // A message of a kind this console does not know is passed over.
+    return got == Got::Nothing ? Next() : got;
+  }
+
+  static void ShowFrame(const uint8_t* frame) {
+    TextScreen& screen = VideoMemory();
+    auto& words = screen.Words();
+    for (int i = 0; i < TextScreen::kCells; ++i)
+      words[i] = static_cast<uint16_t>(frame[2 * i] | (frame[2 * i + 1] << 8));
+    screen.cursor_column = frame[4000];
+    screen.cursor_row = frame[4001];
+    screen.cursor_visible = frame[4002] != 0;
+    screen.adapter = frame[4003] ? VideoAdapter::Monochrome : VideoAdapter::ColourVga;
+    screen.video_mode = frame[4004];
+    screen.Touch();
+  }
+
+  std::vector<uint8_t> pending_;
+  std::string text_;
+};
+
+bool SendKeys(int fd, const uint8_t* keys, std::size_t n) {
+  while (n > 0) {
+    ssize_t put = send(fd, keys, n, MSG_NOSIGNAL);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    keys += put;
+    n -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+enum class End { Detached, DoorEnded, DoorGone, TerminalGone };
+
+End Run(int fd, MessageReader& reader) {
+  Keyboard& keyboard = SysopKeyboard();
+  bool extended = false;  // the 0 of an extended key has been sent
+  for (;;) {
+    // Keys first: the sysop's detach must not wait behind frames.
+    while (keyboard.KeyWaiting()) {
+      const uint8_t key = keyboard.ReadKey();
+      if (extended) {
+        extended = false;
+      } else if (key == kDetachKey) {
+        return End::Detached;
+      } else if (key == 0) {
+        extended = true;
+      }
+      if (!SendKeys(fd, &key, 1)) return End::DoorGone;
+    }
+    for (;;) {
+      MessageReader::Got got = reader.Read(fd, 0);
+      if (got == MessageReader::Got::Nothing) break;
+      if (got == MessageReader::Got::Ended) return End::DoorEnded;
+      if (got == MessageReader::Got::Closed) return End::DoorGone;
+    }
+    RefreshSysopTerminal();
+    pollfd fds[2] = {{fd, POLLIN, 0}, {keyboard.WaitDescriptor(), POLLIN, 0}};
+    const int attention = SysopTerminalAttentionMs();
+    poll(fds, fds[1].fd >= 0 ? 2 : 1, attention);
+    if (fds[1].fd >= 0 && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[1].revents & POLLIN))
+      return End::TerminalGone;
+  }
+}
+
+}  // namespace
+
+int AttachConsole(const std::string& given_dir, const std::string& path) {
+  // The node named as the sysop knows it: its full path, "." included.
+  std::string node_dir = given_dir;
+  if (char* full = realpath(given_dir.c_str(), nullptr)) {
+    node_dir = full;
+    std::free(full);
+  }
+  const int fd = Connect(node_dir, path);
+  if (fd < 0) return 1;
+  MessageReader reader;
+  MessageReader::Got first = MessageReader::Got::Nothing;
+  for (const uint64_t until = NowMs() + kFirstAnswerMs; first == MessageReader::Got::Nothing && NowMs() < until;)
+    first = reader.Read(fd, static_cast<int>(until - NowMs()));
+  if (first != MessageReader::Got::Frame) {
+    close(fd);
+    if (first == MessageReader::Got::Refused) Say("the door on node " + node_dir + " refused the console: " + reader.Text());
+    else if (first == MessageReader::Got::Nothing) Say("the door on node " + node_dir + " does not answer on " + path);
+    else Say("the door on node " + node_dir + " has ended");
+    return first == MessageReader::Got::Ended || first == MessageReader::Got::Closed ? 0 : 1;
+  }
+  if (!StartSysopTerminal({.allowed = true, .leave_final_screen = true})) {
+    close(fd);
+    Say("needs a terminal to show the door's screen on (standard input and output, or /dev/tty)");
+    return 1;
+  }
+  const End end = Run(fd, reader);
+  RefreshSysopTerminal(true);
+  StopSysopTerminal();
+  close(fd);
+  switch (end) {
+    case End::Detached:
+      Say("detached; the door on node " + node_dir + " runs on");
+      break;
+    case End::DoorEnded:
+      Say("the door on node " + node_dir + " has ended");
+      break;
+    case End::DoorGone:
+      Say("the door on node " + node_dir + " has gone (its console closed)");
+      break;
+    case End::TerminalGone:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace vek::platform

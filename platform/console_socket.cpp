@@ -1,0 +1,528 @@
+// The console socket of a running door: one listening UNIX-domain socket,
+// at most one attached console, frames sent without ever blocking and keys
+// merged into the door's keyboard. Everything is non-blocking; the only
+// place the door sleeps is its own wait, on an epoll descriptor that holds
+// the terminal, the listening socket and the attached console.
+#include "platform/console_socket.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "platform/charset.h"
+#include "platform/environment.h"
+#include "platform/program_exit.h"
+#include "platform/sysop_terminal.h"
+#include "platform/text_screen.h"
+
+namespace vek::platform {
+namespace {
+
+constexpr uint64_t kFrameMs = 33;   // about 30 frames a second, as the terminal
+constexpr uint64_t kLookMs = 5;     // how often an unforced look at the socket is made
+constexpr int kSendBuffer = 16384;  // a few frames: a stuck console holds little
+constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+uint64_t NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
+}
+
+// Keys from the console, whole keys only, in a fixed ring.
+class KeyRing {
+ public:
+  bool Empty() const { return count_ == 0; }
+  std::size_t Free() const { return data_.size() - count_; }
+  void Push(uint8_t b) {
+    data_[(head_ + count_) % data_.size()] = b;
+    ++count_;
+  }
+  uint8_t Front() const { return data_[head_]; }
+  uint8_t Pop() {
+    uint8_t b = data_[head_];
+    head_ = (head_ + 1) % data_.size();
+    --count_;
+    return b;
+  }
+  void Clear() { head_ = count_ = 0; }
+
+ private:
+  std::array<uint8_t, 256> data_{};
+  std::size_t head_ = 0, count_ = 0;
+};
+
+struct Console {
+  bool started = false;
+  bool hook_added = false;
+  std::string path;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  int listener = -1, client = -1, epoll = -1;
+  int terminal_fd = -1;  // the terminal descriptor in the epoll set
+  bool watching_out = false;
+
+  // The message being sent: one frame (or a short notice) at a time.
+  std::array<uint8_t, 3 + console_message::kFrameLength> out{};
+  std::size_t out_length = 0, out_sent = 0;
+
+  // What the console was last sent, to send only when something changed.
+  bool sent_valid = false;
+  uint64_t sent_generation = 0;
+  int sent_column = 0, sent_row = 0;
+  bool sent_cursor_visible = false;
+  VideoAdapter sent_adapter = VideoAdapter::ColourVga;
+  uint8_t sent_mode = 0;
+  uint64_t last_frame_ms = 0, last_look_ms = 0;
+
+  KeyRing keys;
+  bool half_key = false;  // a 0 has come, its scan code not yet
+
+  struct sigaction old_actions[3] = {};
+};
+
+Console& Con() {
+  static Console console;
+  return console;
+}
+
+// The path a signal handler may remove: no allocation there.
+char g_signal_path[sizeof(sockaddr_un{}.sun_path)] = {};
+
+void Note(const std::string& line) { WriteStderr("vek_door: " + line + "\n"); }
+
+void OnStopSignal(int sig, siginfo_t* info, void* context) {
+  if (g_signal_path[0] != '\0') unlink(g_signal_path);
+  g_signal_path[0] = '\0';
+  Console& c = Con();
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    if (kStopSignals[i] != sig) continue;
+    // The handler that was there before (the terminal's, the line's)
+    // has its say now that the socket is gone.
+    const struct sigaction& old = c.old_actions[i];
+    if (old.sa_flags & SA_SIGINFO) {
+      if (old.sa_sigaction) {
+        old.sa_sigaction(sig, info, context);
+        return;
+      }
+    } else if (old.sa_handler == SIG_IGN) {
+      return;
+    } else if (old.sa_handler != SIG_DFL) {
+      old.sa_handler(sig);
+      return;
+    }
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void InstallSignalHandlers(Console& c) {
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    struct sigaction action {};
+    action.sa_sigaction = OnStopSignal;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    sigaction(kStopSignals[i], &action, &c.old_actions[i]);
+  }
+}
+
+// Only our own handler is taken back; one installed after it stays.
+void RestoreSignalHandlers(Console& c) {
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    struct sigaction now {};
+    sigaction(kStopSignals[i], nullptr, &now);
+    if ((now.sa_flags & SA_SIGINFO) && now.sa_sigaction == OnStopSignal)
+      sigaction(kStopSignals[i], &c.old_actions[i], nullptr);
+  }
+}
+
+void Watch(Console& c, int fd, uint32_t events, int op) {
+  epoll_event ev{};
+  ev.events = events;
+  ev.data.fd = fd;
+  epoll_ctl(c.epoll, op, fd, &ev);
+}
+
+void WatchOutput(Console& c, bool on) {
+  if (c.client < 0 || c.watching_out == on) return;
+  Watch(c, c.client, EPOLLIN | (on ? EPOLLOUT : 0u), EPOLL_CTL_MOD);
+  c.watching_out = on;
+}
+
+void Detach(Console& c) {
+  if (c.client < 0) return;
+  epoll_ctl(c.epoll, EPOLL_CTL_DEL, c.client, nullptr);
+  close(c.client);
+  c.client = -1;
+  c.watching_out = false;
+  c.out_length = c.out_sent = 0;
+  c.keys.Clear();
+  c.half_key = false;
+}
+
+void PutMessage(Console& c, uint8_t type, const uint8_t* data, uint16_t length) {
+  c.out[0] = type;
+  c.out[1] = static_cast<uint8_t>(length);
+  c.out[2] = static_cast<uint8_t>(length >> 8);
+  if (length) std::memcpy(c.out.data() + 3, data, length);
+  c.out_length = 3u + length;
+  c.out_sent = 0;
+}
+
+// Sends what the socket takes now; the rest waits for the next look.
+void Flush(Console& c) {
+  while (c.client >= 0 && c.out_sent < c.out_length) {
+    ssize_t put = send(c.client, c.out.data() + c.out_sent, c.out_length - c.out_sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (put > 0) {
+      c.out_sent += static_cast<std::size_t>(put);
+    } else if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      break;
+    } else if (put < 0 && errno == EINTR) {
+      continue;
+    } else {
+      Detach(c);
+      return;
+    }
+  }
+  if (c.client < 0) return;
+  if (c.out_sent == c.out_length) c.out_length = c.out_sent = 0;
+  WatchOutput(c, c.out_length != 0);
+}
+
+bool ScreenChanged(const Console& c) {
+  const TextScreen& s = VideoMemory();
+  return !c.sent_valid || s.Generation() != c.sent_generation || s.cursor_column != c.sent_column ||
+         s.cursor_row != c.sent_row || s.cursor_visible != c.sent_cursor_visible || s.adapter != c.sent_adapter ||
+         s.video_mode != c.sent_mode;
+}
+
+void SendFrame(Console& c, uint64_t now) {
+  const TextScreen& s = VideoMemory();
+  std::array<uint8_t, console_message::kFrameLength> frame{};
+  const auto& words = s.Words();
+  for (int i = 0; i < TextScreen::kCells; ++i) {
+    frame[2 * i] = static_cast<uint8_t>(words[i]);
+    frame[2 * i + 1] = static_cast<uint8_t>(words[i] >> 8);
+  }
+  frame[4000] = static_cast<uint8_t>(s.cursor_column);
+  frame[4001] = static_cast<uint8_t>(s.cursor_row);
+  frame[4002] = s.cursor_visible ? 1 : 0;
+  frame[4003] = s.adapter == VideoAdapter::Monochrome ? 1 : 0;
+  frame[4004] = s.video_mode;
+  PutMessage(c, console_message::kFrame, frame.data(), console_message::kFrameLength);
+  c.sent_valid = true;
+  c.sent_generation = s.Generation();
+  c.sent_column = s.cursor_column;
+  c.sent_row = s.cursor_row;
+  c.sent_cursor_visible = s.cursor_visible;
+  c.sent_adapter = s.adapter;
+  c.sent_mode = s.video_mode;
+  c.last_frame_ms = now;
+  Flush(c);
+}
+
+// A refused peer is told why in one message and let go; a short message
+// always fits an empty socket, and nothing waits if it does not.
+void Refuse(int fd, const std::string& why) {
+  std::string message(3, '\0');
+  message[0] = static_cast<char>(console_message::kRefused);
+  message[1] = static_cast<char>(why.size() & 0xFF);
+  message[2] = static_cast<char>(why.size() >> 8);
+  message += why;
+  (void)!send(fd, message.data(), message.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  close(fd);
+}
+
+void AcceptWaiting(Console& c) {
+  for (;;) {
+    int fd = accept4(c.listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) return;
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    const uid_t own = geteuid();
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) {
+      Refuse(fd, "the door cannot tell which user you are");
+    } else if (peer.uid != own && peer.uid != 0) {
+      Refuse(fd, "this door runs as user id " + std::to_string(own) + " and takes a console only from that user or root; you are user id " +
+                     std::to_string(peer.uid));
+    } else if (c.client >= 0) {
+      Refuse(fd, "another console is already attached to this door; detach it first");
+    } else {
+      c.client = fd;
+      int size = kSendBuffer;
+      setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+      Watch(c, fd, EPOLLIN, EPOLL_CTL_ADD);
+      c.watching_out = false;
+      c.sent_valid = false;  // the whole screen, at once
+      c.out_length = c.out_sent = 0;
+      c.keys.Clear();
+      c.half_key = false;
+    }
+  }
+}
+
+// Takes the console's keys while there is room for whole keys; the rest
+// stays in the socket until the door reads more.
+void ReadKeys(Console& c) {
+  while (c.client >= 0 && c.keys.Free() >= 3) {
+    uint8_t buf[128];
+    const std::size_t want = std::min(sizeof buf, c.keys.Free() - 2);
+    ssize_t got = recv(c.client, buf, want, MSG_DONTWAIT);
+    if (got == 0) {
+      Detach(c);  // the sysop detached
+      return;
+    }
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) Detach(c);
+      return;
+    }
+    for (ssize_t i = 0; i < got; ++i) {
+      if (c.half_key) {
+        c.keys.Push(0);
+        c.keys.Push(buf[i]);
+        c.half_key = false;
+      } else if (buf[i] == 0) {
+        c.half_key = true;
+      } else {
+        c.keys.Push(buf[i]);
+      }
+    }
+  }
+}
+
+// Everything the socket needs: new peers, keys, the rest of a message, a
+// new frame. Unforced looks are made at most every few milliseconds, so the
+// door's hot paths pay a clock read, not a system call.
+void Look(Console& c, bool force) {
+  if (!c.started) return;
+  const uint64_t now = NowMs();
+  if (!force && now < c.last_look_ms + kLookMs) return;
+  c.last_look_ms = now;
+  AcceptWaiting(c);
+  if (c.client < 0) return;
+  ReadKeys(c);
+  Flush(c);
+  if (c.client >= 0 && c.out_length == 0 && ScreenChanged(c) && (force || now >= c.last_frame_ms + kFrameMs))
+    SendFrame(c, now);
+}
+
+bool PeerAnswers(const std::string& path) {
+  int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (probe < 0) return false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.data(), path.size());
+  const bool answers = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(probe);
+  return answers;
+}
+
+class MergedKeyboard final : public Keyboard {
+ public:
+  explicit MergedKeyboard(Keyboard& terminal) : terminal_(&terminal) {}
+  void SetTerminal(Keyboard& terminal) { terminal_ = &terminal; }
+
+  bool KeyWaiting() override {
+    Console& c = Con();
+    Look(c, false);
+    if (middle_ == Source::Console) return true;
+    if (middle_ == Source::Terminal) return terminal_->KeyWaiting();
+    return !c.keys.Empty() || terminal_->KeyWaiting();
+  }
+
+  uint8_t ReadKey() override {
+    Console& c = Con();
+    for (;;) {
+      Look(c, false);
+      // The second byte of an extended key comes from where the first did.
+      if (middle_ == Source::Console) {
+        middle_ = Source::None;
+        return c.keys.Pop();
+      }
+      if (middle_ == Source::Terminal) {
+        middle_ = Source::None;
+        return terminal_->ReadKey();
+      }
+      if (!c.keys.Empty()) {
+        const uint8_t key = c.keys.Pop();
+        if (key == 0) middle_ = Source::Console;
+        return key;
+      }
+      if (terminal_->KeyWaiting()) {
+        const uint8_t key = terminal_->ReadKey();
+        if (key == 0) middle_ = Source::Terminal;
+        return key;
+      }
+      // Nobody attached: the terminal's own wait (or no key, headless).
+      if (c.client < 0) return terminal_->ReadKey();
+      pollfd p{WaitDescriptor(), POLLIN, 0};
+      const int attention = SysopTerminalAttentionMs();
+      poll(&p, 1, attention >= 0 && attention < 1000 ? attention : 1000);
+    }
+  }
+
+  bool ExtendedKeyWaiting() override {
+    Console& c = Con();
+    Look(c, false);
+    if (middle_ != Source::None) return false;  // a scan code comes next, not a 0
+    if (!c.keys.Empty()) return c.keys.Front() == 0;
+    return terminal_->ExtendedKeyWaiting();
+  }
+
+  int WaitDescriptor() override {
+    Console& c = Con();
+    Look(c, true);  // the frame the wait would hold back goes now
+    const int fd = terminal_->WaitDescriptor();
+    if (!c.started) return fd;
+    if (fd != c.terminal_fd) {
+      if (c.terminal_fd >= 0) epoll_ctl(c.epoll, EPOLL_CTL_DEL, c.terminal_fd, nullptr);
+      if (fd >= 0) Watch(c, fd, EPOLLIN, EPOLL_CTL_ADD);
+      c.terminal_fd = fd;
+    }
+    return c.epoll;
+  }
+
+ private:
+  enum class Source { None, Terminal, Console };
+  Keyboard* terminal_;
+  Source middle_ = Source::None;
+};
+
+}  // namespace
+
+std::string ConsoleSocketPath(const std::string& node_dir) {
+  std::string path = GetEnv("VEK_CONSOLE_SOCKET");
+  if (path.empty()) {
+    path = node_dir.empty() ? std::string(".") : node_dir;
+    if (path.back() != '/') path += '/';
+    path += kConsoleSocketName;
+  }
+  if (path.front() != '/') {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd)) {
+      std::string base = cwd;
+      if (base.back() != '/') base += '/';
+      while (path.rfind("./", 0) == 0) path.erase(0, 2);
+      path = base + path;
+    }
+  }
+  return path;
+}
+
+bool StartConsoleSocket(const std::string& node_dir) {
+  Console& c = Con();
+  if (c.started) return true;
+  const std::string path = ConsoleSocketPath(node_dir);
+  if (path.size() >= sizeof(sockaddr_un{}.sun_path)) {
+    Note("the console socket path " + path + " is too long for a socket; no console is offered");
+    return false;
+  }
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0) {
+    if (!S_ISSOCK(st.st_mode)) {
+      Note(path + " is there and is not a socket; no console is offered");
+      return false;
+    }
+    if (PeerAnswers(path)) {
+      Note("another door is running on this node (its console answers on " + path + "); no console is offered");
+      return false;
+    }
+    // Left by a door that was killed: nobody listens on it any more.
+    if (unlink(path.c_str()) != 0) {
+      Note("cannot replace the stale console socket " + path + ": " + std::strerror(errno));
+      return false;
+    }
+  }
+  int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (listener < 0) {
+    Note(std::string("cannot make the console socket: ") + std::strerror(errno));
+    return false;
+  }
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.data(), path.size());
+  // Created 0600 from the start: no moment in which another user may connect.
+  const mode_t old_mask = umask(0177);
+  const int bound = bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  const int bind_error = errno;
+  umask(old_mask);
+  if (bound != 0 || listen(listener, 4) != 0) {
+    Note("cannot offer the console on " + path + ": " + std::strerror(bound != 0 ? bind_error : errno));
+    close(listener);
+    return false;
+  }
+  chmod(path.c_str(), 0600);
+  if (stat(path.c_str(), &st) != 0) st = {};
+  c.epoll = epoll_create1(EPOLL_CLOEXEC);
+  if (c.epoll < 0) {
+    Note(std::string("cannot watch the console socket: ") + std::strerror(errno));
+    close(listener);
+    unlink(path.c_str());
+    return false;
+  }
+  c.listener = listener;
+  c.path = path;
+  c.dev = st.st_dev;
+  c.ino = st.st_ino;
+  c.terminal_fd = -1;
+  Watch(c, listener, EPOLLIN, EPOLL_CTL_ADD);
+  std::memcpy(g_signal_path, path.c_str(), path.size() + 1);
+  InstallSignalHandlers(c);
+  c.started = true;
+  if (!c.hook_added) {
+    c.hook_added = true;
+    AddExitHook([] {
+      Con().hook_added = false;
+      StopConsoleSocket();
+    });
+  }
+  return true;
+}
+
+void RefreshConsoleSocket(bool force) { Look(Con(), force); }
+
+bool ConsoleAttached() { return Con().client >= 0; }
+
+void StopConsoleSocket() {
+  Console& c = Con();
+  if (!c.started) return;
+  Look(c, true);
+  if (c.client >= 0) {
+    Flush(c);
+    if (c.out_length == 0) {
+      PutMessage(c, console_message::kDoorEnded, nullptr, 0);
+      Flush(c);
+    }
+    Detach(c);
+  }
+  RestoreSignalHandlers(c);
+  g_signal_path[0] = '\0';
+  close(c.listener);
+  c.listener = -1;
+  // Only our own socket: a door started after us on the node keeps its own.
+  struct stat st {};
+  if (stat(c.path.c_str(), &st) == 0 && st.st_dev == c.dev && st.st_ino == c.ino) unlink(c.path.c_str());
+  close(c.epoll);
+  c.epoll = -1;
+  c.terminal_fd = -1;
+  c.started = false;
+}
+
+Keyboard& ConsoleKeyboard(Keyboard& terminal) {
+  static MergedKeyboard keyboard(terminal);
+  keyboard.SetTerminal(terminal);
+  return keyboard;
+}
+
+}  // namespace vek::platform

@@ -1,0 +1,64 @@
+// The door's local console offered on a UNIX-domain stream socket in the
+// node directory, so that vek_console can show a headless node's screen and
+// send the sysop's keys. The door never waits on it: frames that the peer
+// cannot take are dropped (a whole frame goes again when it can), and with
+// nothing attached the listening socket only joins the wait the door makes
+// anyway.
+//
+// The stream, door to console: messages of a type byte, a 16-bit
+// little-endian length and that many bytes. Console to door: the PC
+// keyboard's byte stream (an extended key as 0 and its scan code).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/keyboard.h"
+
+namespace vek::platform {
+
+// The socket's name in the node directory; VEK_CONSOLE_SOCKET names another
+// path.
+inline constexpr const char* kConsoleSocketName = "vek_door.sock";
+
+namespace console_message {
+// The screen: 4000 bytes of video memory (2000 little-endian words), then
+// the cursor's column and row, whether it shows, the adapter (0 colour,
+// 1 monochrome) and the video mode.
+constexpr uint8_t kFrame = 'F';
+constexpr uint16_t kFrameLength = 4005;
+// Refused: the text says why; the door closes the connection after it.
+constexpr uint8_t kRefused = 'R';
+// The door is ending; nothing follows.
+constexpr uint8_t kDoorEnded = 'E';
+}  // namespace console_message
+
+// The socket path for a node directory: VEK_CONSOLE_SOCKET when set, else
+// kConsoleSocketName inside the directory (an absolute path).
+std::string ConsoleSocketPath(const std::string& node_dir);
+
+// Offers the console on the socket for this node directory: replaces a
+// stale socket left by a killed door, leaves a live one of another door
+// alone. False (with the reason on standard error) when it cannot be
+// offered; the door runs on without it. The socket is removed at every end
+// of the program.
+bool StartConsoleSocket(const std::string& node_dir);
+
+// Sends the screen to an attached console when it changed: at most about
+// 30 frames a second unless forced. The sysop's terminal refresh calls it.
+void RefreshConsoleSocket(bool force);
+
+// Sends the last frame, tells the console the door ends, closes and
+// removes the socket. Also runs at every program end.
+void StopConsoleSocket();
+
+// True while a console is attached.
+bool ConsoleAttached();
+
+// The door's keyboard: the keys of `terminal` (the sysop's terminal, or none
+// when headless) and of an attached console, one key at a time, an extended
+// key's two bytes always together. Its WaitDescriptor covers the terminal
+// and the socket, so the door's one wait watches both.
+Keyboard& ConsoleKeyboard(Keyboard& terminal);
+
+}  // namespace vek::platform

@@ -1,0 +1,56 @@
+// The caller's side of a ",utf8" line: CP437 text goes out as UTF-8 and
+// UTF-8 comes back in as CP437. Only text is translated: ANSI sequences and
+// the argument bytes of AVATAR commands (attributes, counts, positions) pass
+// byte for byte, so the encoder follows the door's output the way the local
+// interpreter does, with the same sequence starters.
+#pragma once
+
+#include <cstdint>
+
+namespace vek::platform {
+
+// Up to three bytes of UTF-8 for one byte the door sends, and for a clear
+// the cursor home that VT-family terminals need after it.
+struct Utf8Out {
+  uint8_t bytes[8];
+  uint8_t count = 0;
+  void Put(uint8_t b) { bytes[count++] = b; }
+};
+
+class Utf8LineEncoder {
+ public:
+  // The bytes to send for one byte of the door's output.
+  Utf8Out Encode(uint8_t ch);
+
+ private:
+  enum class State : uint8_t {
+    Normal, EscSeen, Csi, Music, AvtCommand,
+    AvtRepeatChar,   // Ctrl-Y: the character (text), then the count
+    AvtRepeatCount,
+    AvtRaw,          // argument bytes that are never text: `raw_left` of them
+    AvtPatternLength,
+    AvtPattern,      // `raw_left` pattern bytes (text), then the count
+    AvtPatternCount,
+  };
+  void Text(Utf8Out& out, uint8_t ch) const;
+  State state_ = State::Normal;
+  uint8_t raw_left_ = 0;
+  bool csi_two_ = false;  // the parameters so far are exactly "2"
+  bool csi_digits_ = false;
+};
+
+// Turns the caller's UTF-8 back into CP437, byte by byte. A character that
+// CP437 lacks, and a byte that is not UTF-8, arrive as "?".
+class Utf8LineDecoder {
+ public:
+  // Feeds one byte; returns how many CP437 bytes are ready in `out` (0 to 2:
+  // a broken sequence gives its "?" and then the byte that broke it).
+  int Decode(uint8_t b, uint8_t out[2]);
+
+ private:
+  uint32_t code_point_ = 0;
+  uint8_t needed_ = 0;
+  uint32_t minimum_ = 0;
+};
+
+}  // namespace vek::platform
