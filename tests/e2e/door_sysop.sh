@@ -135,12 +135,12 @@ fi
 
 # --- Alt-J: the shell named by COMSPEC, then the door's screen --------
 # The shell notes where it ran, waits (a few seconds at most) until the
-# caller has typed meanwhile, and exits.
+# caller has typed meanwhile and the test has seen its banner, and exits.
 before=$failures
 cat >"$work/shell.sh" <<EOF
 #!/bin/sh
 pwd > "$work/shell-ran"
-for _ in \$(seq 50); do [ -e "$work/caller-sent" ] && break; sleep 0.1; done
+for _ in \$(seq 50); do [ -e "$work/caller-sent" ] && [ -e "$work/banner-seen" ] && break; sleep 0.1; done
 exit 0
 EOF
 chmod +x "$work/shell.sh"
@@ -152,6 +152,8 @@ if start shell "COMSPEC='$work/shell.sh'"; then
   wait_for shell "Press [Enter] to continue:" && tmux -L "$sock" send-keys -t shell M-j
   wait_file "$work/shell-ran" || fail "shell: the shell did not run"
   [ "$(cat "$work/shell-ran" 2>/dev/null)" = "$board/NODE1" ] || fail "shell: not run in the door's directory"
+  wait_for shell 'Type "EXIT" to return' || fail "shell: no banner on the handed-over terminal"
+  touch "$work/banner-seen"
   # Back from the shell: the caller's screen and the status line again.
   wait_for shell "Sysop returned from DOS..." && wait_for shell "Press [Enter] to continue:" &&
     wait_for shell "Amount downloaded" && wait_for shell "[F9]=Help" && wait_for shell "Security: " ||

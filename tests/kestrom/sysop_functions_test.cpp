@@ -216,8 +216,12 @@ TEST_F(SysopFunctions, SysopKeysInsideTheChat) {
   at = Extended(at, scan::kUp);    // the time keys still work
   at = Extended(at, kProbeKey);
   at = Extended(at, scan::kAltJ);  // and so does the shell
+  at = Extended(at, scan::kAltS);  // and the security change
+  at = SysopTypes(at, "\b\b55\r") + 1000;
   SysopTypes(at, "x\x1b");
   ASSERT_EQ(Chat(), -1);
+  EXPECT_EQ(DoorExitInfo().User().Security(), 55);
+  EXPECT_EQ(line.Sent().find("55"), std::string::npos);
   EXPECT_EQ(Count(line.Sent(), "Start chatmode:"), 1u);
   EXPECT_EQ(Door().MinutesLeft, 61);
   EXPECT_TRUE(g_probe.in_chat);
@@ -320,6 +324,22 @@ TEST_F(SysopFunctions, ShellHandsOverTheScreenAndPutsItBack) {
   EXPECT_EQ(line.Sent(), "\n\r" + white + "Sysop shelled to DOS...\n\rSysop returned from DOS...\n\r" +
                              ColourCode(7, 0).str());
   EXPECT_EQ(GetKey(), 'k');
+}
+
+TEST_F(SysopFunctions, HeadlessDoorStartsNoShell) {
+  // No sysop's terminal here (as on a headless node, or with the caller on
+  // standard input and output): the real interpreter must not start one.
+  StartCall(true);
+  const std::string marker = (dir / "shell-ran").string();
+  const std::string script = (dir / "shell.sh").string();
+  testing::WriteTextFile(script, {"#!/bin/sh", "touch '" + marker + "'"});
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  setenv("COMSPEC", script.c_str(), 1);
+  platform::SetCommandInterpreter(nullptr);
+  EXPECT_EQ(Press(scan::kAltJ), -1);
+  unsetenv("COMSPEC");
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  EXPECT_NE(line.Sent().find("Sysop returned from DOS..."), std::string::npos);
 }
 
 TEST_F(SysopFunctions, ShellThatCannotStartComesBackAtOnce) {
