@@ -47,7 +47,7 @@ class BaseLock {
  public:
   BaseLock() : held_(File(kJamHdr).LockRange(0, 1, JamBase().LockWaitMs)) {}
   ~BaseLock() {
-    if (held_) File(kJamHdr).UnlockRange(0, 1);
+    if (held_ && File(kJamHdr).IsOpen()) File(kJamHdr).UnlockRange(0, 1);
   }
   BaseLock(const BaseLock&) = delete;
   BaseLock& operator=(const BaseLock&) = delete;
@@ -99,13 +99,10 @@ std::optional<JamMsgHeader> WholeHeaderAt(const std::vector<uint8_t>& jhr, uint6
 // a consistent base is read and left untouched.
 int16_t RepairTails(Sizes& sizes) {
   JamBaseState& s = JamBase();
-  if (sizes.idx % JamIndexEntry::kSize != 0) {
-    sizes.idx -= sizes.idx % JamIndexEntry::kSize;
-    if (!File(kJamIdx).Truncate(sizes.idx)) return msg_error::kDiskWrite;
-    s.Repaired = true;
-  }
+  // Nothing is cut before the whole base has been looked at.
+  const uint64_t whole_idx = sizes.idx - sizes.idx % JamIndexEntry::kSize;
   auto jhr = ReadWhole(kJamHdr, sizes.hdr);
-  auto jdx = ReadWhole(kJamIdx, sizes.idx);
+  auto jdx = ReadWhole(kJamIdx, whole_idx);
   if (!jhr || !jdx) return msg_error::kDiskRead;
   auto entry = [&jdx](uint64_t i) {
     JamIndexEntry e;
@@ -114,20 +111,18 @@ int16_t RepairTails(Sizes& sizes) {
     return e;
   };
 
-  // Index records at the end whose message is not whole on disk come from
-  // a post whose writes reached the disk out of order.
-  uint64_t count = sizes.idx / JamIndexEntry::kSize;
+  // An index record at the end whose message is not whole on disk comes
+  // from a post whose writes reached the disk out of order. More than one
+  // is no interrupted post: the files disagree, and nothing is cut.
+  const uint64_t records = whole_idx / JamIndexEntry::kSize;
+  uint64_t count = records;
   while (count > 0) {
     JamIndexEntry last = entry(count - 1);
     if (last.HdrOffset() == JamIndexEntry::kDeleted || WholeHeaderAt(*jhr, last.HdrOffset(), sizes.txt))
       break;
     --count;
   }
-  if (count * JamIndexEntry::kSize != sizes.idx) {
-    sizes.idx = count * JamIndexEntry::kSize;
-    if (!File(kJamIdx).Truncate(sizes.idx)) return msg_error::kDiskWrite;
-    s.Repaired = true;
-  }
+  if (records - count > 1) return msg_error::kFilesDisagree;
 
   std::unordered_set<uint64_t> referenced;
   uint32_t live = 0;
@@ -145,6 +140,7 @@ int16_t RepairTails(Sizes& sizes) {
   // header stops the walk: the layout is not one we know, nothing is cut.
   const uint64_t next_number = uint64_t{s.Info.BaseMsgNum()} + count;
   uint64_t at = JamBaseHeader::kSize, kept_end = JamBaseHeader::kSize, text_end = 0;
+  int unaccounted = 0;  // whole headers past the last one accounted for
   bool known = true;
   while (at < sizes.hdr) {
     if (at + JamMsgHeader::kSize > sizes.hdr) break;
@@ -158,9 +154,20 @@ int16_t RepairTails(Sizes& sizes) {
     if (end > sizes.hdr) break;
     if (referenced.count(at) || header.MessageNumber() < next_number) {
       kept_end = end;
+      unaccounted = 0;
       if (header.TxtLen() > 0) text_end = std::max(text_end, uint64_t{header.TxtOffset()} + header.TxtLen());
+    } else {
+      ++unaccounted;
     }
     at = end;
+  }
+  // One post leaves at most one header behind; more would be messages of
+  // an index that was lost or cut, which are not ours to drop.
+  if (unaccounted > 1) return msg_error::kFilesDisagree;
+  if (count * JamIndexEntry::kSize != sizes.idx) {
+    sizes.idx = count * JamIndexEntry::kSize;
+    if (!File(kJamIdx).Truncate(sizes.idx)) return msg_error::kDiskWrite;
+    s.Repaired = true;
   }
   if (known) {
     if (kept_end < sizes.hdr) {
@@ -292,12 +299,14 @@ int16_t OpenJamBase(std::string_view base_name) {
   // A new area's directory may not exist yet; the board made the name.
   const std::size_t cut = base_name.find_last_of("\\/");
   bool made_directory = cut == std::string_view::npos || cut == 0;
+  bool created[kJamBaseFiles] = {};
   for (int i = 0; i < kJamBaseFiles; ++i) {
     auto file = static_cast<JamBaseFile>(i);
     Text path = FileName(file);
     auto opened = platform::DosFile::Open(path.view(), om::kReadWrite | om::kDenyNone);
     if (!opened) {
       if (platform::FileExists(path.view())) return fail(msg_error::kAccessDenied);
+      created[file] = true;
       opened = platform::DosFile::Create(path.view());
       if (!opened && !made_directory) {
         made_directory = true;
@@ -315,6 +324,15 @@ int16_t OpenJamBase(std::string_view base_name) {
     if (!lock.held()) return fail(msg_error::kLocked);
     auto sizes = ReadSizes();
     if (!sizes) return fail(msg_error::kDiskRead);
+    // A header, text or index file gone from beside the others that hold
+    // messages: making it anew would lose them. Refused, nothing written.
+    const bool some_created = created[kJamHdr] || created[kJamTxt] || created[kJamIdx];
+    if (some_created && (sizes->hdr > JamBaseHeader::kSize || sizes->txt > 0 || sizes->idx > 0)) {
+      fail(msg_error::kFilesDisagree);
+      for (int i = 0; i < kJamBaseFiles; ++i)
+        if (created[i]) platform::DeleteFile(FileName(static_cast<JamBaseFile>(i)).view());
+      return msg_error::kFilesDisagree;
+    }
     result = LoadBaseHeader(*sizes);
     if (result == msg_error::kNone) result = RepairTails(*sizes);
   }

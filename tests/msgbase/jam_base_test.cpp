@@ -275,6 +275,38 @@ TEST_F(JamBaseTest, WhatIsNoJamBaseIsRefusedAndLeftAlone) {
   }
 }
 
+TEST_F(JamBaseTest, FilesNoCutPostExplainsAreRefusedUntouched) {
+  jamtest::CreateBase(base_, 1, 0, 1600000000);
+  for (const char* text : {"one\r", "two\r", "three\r"})
+    jamtest::AppendMessage(base_, {"Sysop", "Ann", "Hello", text, jamtest::kLocal, 1600000100, false});
+  const auto good = Snapshot();
+  struct Case {
+    const char* name;
+    const char* missing;  // a file taken away, or nullptr
+    std::size_t index_cut;  // bytes cut from the end of the .jdx
+  } cases[] = {
+      {"index file gone", ".jdx", 0},
+      {"text file gone", ".jdt", 0},
+      {"header file gone", ".jhr", 0},
+      {"index cut by two records", nullptr, 16},
+      {"index cut by a record and a half", nullptr, 12},
+  };
+  for (const Case& c : cases) {
+    Restore(good);
+    if (c.missing) fs::remove(WithExtension(base_, c.missing));
+    if (c.index_cut) fs::resize_file(WithExtension(base_, ".jdx"), good.at(".jdx").size() - c.index_cut);
+    std::map<std::string, std::string> before;
+    for (const char* ext : kExts)
+      if (fs::exists(WithExtension(base_, ext))) before[ext] = FileBytes(WithExtension(base_, ext));
+    EXPECT_EQ(OpenJamBase(base_.string()), msg_error::kFilesDisagree) << c.name;
+    EXPECT_FALSE(JamBase().Open) << c.name;
+    std::map<std::string, std::string> after;
+    for (const char* ext : kExts)
+      if (fs::exists(WithExtension(base_, ext))) after[ext] = FileBytes(WithExtension(base_, ext));
+    EXPECT_EQ(after, before) << c.name << ": nothing written, nothing made";
+  }
+}
+
 // Another program's hold on the base: an open-file-description lock, which
 // conflicts with the process's own fcntl lock as a second process's would.
 class OtherProgramsLock {
