@@ -201,5 +201,44 @@ TEST_F(FaultTest, APostWaitsForTheLockAndSaysWhenItCannotHaveIt) {
   EXPECT_EQ(r.messages[3].text, "waited\r");
 }
 
+// Two posters on one base, each holding it open for all its letters as a
+// run does, the second posting all of its letters while the first is half
+// way through: every letter of both is there once, whole, with its own
+// number and text, and the counters agree.
+TEST_F(FaultTest, TwoPostersAtOnceLoseNothing) {
+  ThreeLetters();
+  const int each = 40;
+  const std::string go = (dir_ / "go").string();
+  auto poster = [&](const char* who) {
+    return Quote(VEK_HUDSON_POST) + " " + Quote(base_) + " 9 " + who + " " +
+           Quote(std::string("from ") + who + std::string(300, '.') + "\r") + " " + std::to_string(each) + " >" +
+           Quote((dir_ / (std::string(who) + ".out")).string()) + " 2>&1";
+  };
+  // LEFT pauses half-way; RIGHT runs whole meanwhile; then LEFT goes on.
+  const std::string cmd = "VEK_POST_PAUSE=" + Quote(go) + " " + poster("LEFT") + " & i=0; while [ ! -e " +
+                          Quote(go + ".paused") + " ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done; " +
+                          poster("RIGHT") + "; touch " + Quote(go) + "; wait";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(Slurp(dir_ / "LEFT.out"), "");
+  EXPECT_EQ(Slurp(dir_ / "RIGHT.out"), "");
+
+  hudson_check::Report r = hudson_check::CheckHudsonBase(base_);
+  EXPECT_TRUE(r.Tidy()) << r.Problems();
+  ASSERT_EQ(r.messages.size(), 3u + 2 * each);
+  std::map<std::string, int> seen;
+  for (std::size_t i = 3; i < r.messages.size(); ++i) {
+    const hudson_check::Message& m = r.messages[i];
+    EXPECT_EQ(m.number, static_cast<int>(i) + 1);
+    const std::string who = m.to.substr(0, m.to.find(' '));
+    EXPECT_EQ(m.text, "from " + who + std::string(300, '.') + "\r") << m.to;
+    ++seen[m.to];
+  }
+  EXPECT_EQ(r.messages[3 + each / 2 - 1].to, "LEFT 20");
+  EXPECT_EQ(r.messages[3 + each / 2].to, "RIGHT 1") << "RIGHT went in while LEFT held the base open";
+  EXPECT_EQ(r.messages.back().to, "LEFT 40");
+  for (const char* who : {"LEFT", "RIGHT"})
+    for (int i = 1; i <= each; ++i) EXPECT_EQ(seen[std::string(who) + " " + std::to_string(i)], 1) << who << i;
+}
+
 }  // namespace
 }  // namespace vek

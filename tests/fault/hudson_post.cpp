@@ -3,12 +3,20 @@
 // write fault injector can stop it at any write. With --hold it instead
 // takes the base's lock and keeps it until its standard input closes.
 //
-//   hudson_post DIR BOARD TO TEXT     exit 0, or 1 with the error code
+//   hudson_post DIR BOARD TO TEXT [N] exit 0, or 1 with the error code; with
+//                                     N, N letters to "TO 1" .. "TO N" in one
+//                                     opening, as a run posts its letters
 //   hudson_post --hold DIR READY      READY is created once the lock is held
+//
+// With VEK_POST_PAUSE=FILE and N letters it stops after the first half with
+// the base still open, creates FILE.paused and goes on once FILE exists, so
+// that another program can post in between.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "msgbase/msg_base.h"
 #include "platform/dos_file.h"
@@ -33,8 +41,8 @@ int Hold(const std::string& dir, const std::string& ready) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--hold") return Hold(argv[2], argv[3]);
-  if (argc != 5) {
-    std::fputs("usage: hudson_post DIR BOARD TO TEXT | --hold DIR READY\n", stderr);
+  if (argc != 5 && argc != 6) {
+    std::fputs("usage: hudson_post DIR BOARD TO TEXT [N] | --hold DIR READY\n", stderr);
     return 2;
   }
   vek::SetMsgBasePath(argv[1]);
@@ -42,19 +50,28 @@ int main(int argc, char** argv) {
     std::printf("open %d\n", e);
     return 1;
   }
-  vek::MsgHeader h;
-  h.SetMsgNum(static_cast<int16_t>(vek::MsgBase().Info.HighMsg() + 1));
-  h.SetWhoFrom("Sam Sysop");
-  h.SetWhoTo(argv[3]);
-  h.SetSubject("Your ratio");
-  h.SetBoard(static_cast<uint8_t>(std::atoi(argv[2])));
-  h.SetMsgAttr(vek::MsgHeader::kAttrLocal | vek::MsgHeader::kAttrPrivate);
-  vek::MsgText text;
+  const int letters = argc == 6 ? std::atoi(argv[5]) : 0;
   const std::string body = argv[4];
-  for (std::size_t at = 0; at < body.size(); at += 80) vek::MsgTextAppend(text, body.substr(at, 80));
-  if (int16_t e = vek::PostMessage(h, text)) {
-    std::printf("post %d\n", e);
-    return 1;
+  const char* pause = std::getenv("VEK_POST_PAUSE");
+  for (int i = letters == 0 ? 0 : 1; i <= letters; ++i) {
+    if (pause && i == letters / 2 + 1) {
+      std::ofstream(std::string(pause) + ".paused") << "paused\n";
+      for (int wait = 0; wait < 1000 && !std::filesystem::exists(pause); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    vek::MsgHeader h;
+    h.SetMsgNum(static_cast<int16_t>(vek::MsgBase().Info.HighMsg() + 1));
+    h.SetWhoFrom("Sam Sysop");
+    h.SetWhoTo(letters == 0 ? std::string(argv[3]) : std::string(argv[3]) + " " + std::to_string(i));
+    h.SetSubject("Your ratio");
+    h.SetBoard(static_cast<uint8_t>(std::atoi(argv[2])));
+    h.SetMsgAttr(vek::MsgHeader::kAttrLocal | vek::MsgHeader::kAttrPrivate);
+    vek::MsgText text;
+    for (std::size_t at = 0; at < body.size(); at += 80) vek::MsgTextAppend(text, body.substr(at, 80));
+    if (int16_t e = vek::PostMessage(h, text)) {
+      std::printf("post %d\n", e);
+      return 1;
+    }
   }
   if (int16_t e = vek::CloseMsgBase()) {
     std::printf("close %d\n", e);
