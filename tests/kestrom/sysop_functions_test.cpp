@@ -218,10 +218,12 @@ TEST_F(SysopFunctions, SysopKeysInsideTheChat) {
   at = Extended(at, scan::kAltJ);  // and so does the shell
   at = Extended(at, scan::kAltS);  // and the security change
   at = SysopTypes(at, "\b\b55\r") + 1000;
+  at = Extended(at, scan::kF1 + 1);  // and the status pages
   SysopTypes(at, "x\x1b");
   ASSERT_EQ(Chat(), -1);
   EXPECT_EQ(DoorExitInfo().User().Security(), 55);
   EXPECT_EQ(line.Sent().find("55"), std::string::npos);
+  EXPECT_EQ(Door().StatusPage, 1);
   EXPECT_EQ(Count(line.Sent(), "Start chatmode:"), 1u);
   EXPECT_EQ(Door().MinutesLeft, 61);
   EXPECT_TRUE(g_probe.in_chat);
