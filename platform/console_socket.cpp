@@ -309,6 +309,9 @@ void Look(Console& c, bool force) {
   const uint64_t now = NowMs();
   if (!force && now < c.last_look_ms + kLookMs) return;
   c.last_look_ms = now;
+  // Keys first: a console that has just detached is seen gone before a
+  // new one (the same sysop, again) is taken or refused.
+  ReadKeys(c);
   AcceptWaiting(c);
   if (c.client < 0) return;
   ReadKeys(c);
