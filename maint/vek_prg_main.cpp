@@ -9,6 +9,7 @@
 #include "platform/charset.h"
 #include "platform/keyboard.h"
 #include "platform/program_exit.h"
+#include "platform/stop_signals.h"
 #include "platform/sysop_terminal.h"
 
 namespace {
@@ -17,9 +18,11 @@ const char kUsage[] =
     "Usage: vek_prg [/S] [/L] [/M<board>]\n"
     "\n"
     "The Vekmark System v2.51 maintenance run. Walks USERS.BBS of the board\n"
-    "named by RA (CONFIG.RA, VEK.CTL), lowers users whose ratio slipped and\n"
-    "gives the old level back to those who caught up. Run it in the board's\n"
-    "directory; only the first three parameters are looked at.\n"
+    "named by RA (CONFIG.RA, VEK.CTL), or ELEBBS when RA is not set, lowers\n"
+    "users whose ratio slipped and gives the old level back to those who caught\n"
+    "up. RemoteAccess 1.x and 2.x boards and EleBBS are told apart by CONFIG.RA.\n"
+    "Run it in the board's directory; only the first three parameters are\n"
+    "looked at.\n"
     "\n"
     "  /S         silent: no window; a banner line and progress marks on\n"
     "             standard output\n"
@@ -30,7 +33,13 @@ const char kUsage[] =
     "  --help     this text\n"
     "  --version  the version\n"
     "\n"
-    "Exit code 0 after a complete run, 1 after an error, 100 or 101 when\n"
+    "Only one run at a time: a run holds a lock on USERS.BBS, and a second\n"
+    "run started meanwhile says so and ends with 1, having changed nothing.\n"
+    "SIGTERM, SIGINT, SIGHUP or a closed standard output stop the run after\n"
+    "the user in hand: every user done so far is written and logged.\n"
+    "\n"
+    "Exit code 0 after a complete run, 1 after an error, 3 when the run was\n"
+    "cut short by a signal or a closed standard output, 100 or 101 when\n"
     "reading or writing a file fails during the run.\n";
 
 }  // namespace
@@ -46,6 +55,9 @@ int main(int argc, char** argv) {
     vek::platform::WriteStdout(std::string("vek_prg (The Vekmark System) ") + vek::kProjectVersion + "\n");
     return 0;
   }
+  // Before anything else: from here on a signal or a closed pipe stops the
+  // run between two users, never in the middle of one.
+  vek::platform::InstallStopSignals();
   return vek::platform::RunProgram([&params] {
     vek::MaintModulesStart();
     // Text held back while the terminal shows the window comes out once the
