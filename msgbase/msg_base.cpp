@@ -217,11 +217,14 @@ int16_t LoadBase() {
     if (!in_use) return msg_error::kDiskRead;
     uint64_t text_to = records(kMsgTxt);
     if (*in_use < text_to && text_to - *in_use <= kMostLooseBlocks) text_to = *in_use;
-    if (tail == Tail::kTornInfo) {
-      if (int16_t e = WriteRecord(kMsgInfo, 0, before.bytes.data())) return e;
+    if (tail != Tail::kKept) info = before;
+    // Torn counters go back to what they were; a record cut short at the
+    // end of the file (the first post on a full disk) is made whole.
+    const bool short_info = sizes[kMsgInfo] > 0 && sizes[kMsgInfo] < MsgInfo::kSize;
+    if (tail == Tail::kTornInfo || short_info) {
+      if (int16_t e = WriteRecord(kMsgInfo, 0, info.bytes.data())) return e;
       s.Repaired = true;
     }
-    if (tail != Tail::kKept) info = before;
     if (!CutTo(kMsgIdx, kept * MsgIdxEntry::kSize, sizes[kMsgIdx]) ||
         !CutTo(kMsgHdr, kept * MsgHeader::kSize, sizes[kMsgHdr]) ||
         !CutTo(kMsgToIdx, kept * MsgToIdxEntry::kSize, sizes[kMsgToIdx]) ||
@@ -325,7 +328,15 @@ int16_t PostLocked(MsgHeader& header, const MsgText& text) {
     if (int16_t e = WriteRecord(kMsgHdr, static_cast<uint64_t>(p), header.bytes.data())) return e;
     if (int16_t e = WriteRecord(kMsgToIdx, static_cast<uint64_t>(p), to.bytes.data())) return e;
     if (int16_t e = WriteRecord(kMsgIdx, static_cast<uint64_t>(p), entry.bytes.data())) return e;
-    return WriteRecord(kMsgInfo, 0, info.bytes.data());
+    if (int16_t e = WriteRecord(kMsgInfo, 0, info.bytes.data())) {
+      // A write cut short may still have put every byte that changes in
+      // place (a record cut short at the end of the file reads with zeros
+      // for the rest, and the next open makes it whole): then the letter
+      // is posted, and saying otherwise would have the caller post it again.
+      MsgInfo now;
+      if (!ReadInfo(now) || now.bytes != info.bytes) return e;
+    }
+    return msg_error::kNone;
   };
   if (int16_t e = written()) {
     s.Stale = true;

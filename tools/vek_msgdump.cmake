@@ -1,2 +1,4 @@
-add_executable(vek_msgdump ${CMAKE_CURRENT_LIST_DIR}/vek_msgdump.cpp)
+# --check runs the consistency check the tests judge bases by.
+add_executable(vek_msgdump ${CMAKE_CURRENT_LIST_DIR}/vek_msgdump.cpp
+  ${CMAKE_SOURCE_DIR}/tests/msgbase/hudson_check.cpp)
 target_link_libraries(vek_msgdump PRIVATE vek_msgbase vek_text vek_platform)

@@ -1,6 +1,7 @@
 // vek_msgdump: shows the messages of a Hudson message base (counters,
 // headers and texts) through the project's own message-base records, so a
-// sysop can read the letters vek_prg posted. Reads only; creates nothing.
+// sysop can read the letters vek_prg posted, or checks that its files agree.
+// Reads only; creates nothing.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,18 +12,20 @@
 #include "msgbase/msg_records.h"
 #include "platform/charset.h"
 #include "platform/dos_file.h"
+#include "tests/msgbase/hudson_check.h"
 
 namespace {
 
 namespace om = vek::platform::open_mode;
 
 const char kUsage[] =
-    "Usage: vek_msgdump [--board N] DIR\n"
+    "Usage: vek_msgdump [--board N | --check] DIR\n"
     "\n"
     "Shows the Hudson message base in DIR (msginfo.bbs, msgidx.bbs, msghdr.bbs,\n"
     "msgtxt.bbs): the counters, then every message with its header and text.\n"
     "  --board N   only the messages of board N\n"
-    "  --help      this text\n"
+    "  --check     check that the five files agree (counters, index, headers,\n"
+    "              addressees, text blocks) instead; exit 3 when they do not\n"    "  --help      this text\n"
     "  --version   the version\n";
 
 bool ReadAll(const std::string& path, std::string& out) {
@@ -46,11 +49,26 @@ Record RecordAt(const std::string& bytes, std::size_t n) {
 
 void Out(const std::string& cp437) { vek::platform::WriteStdout(cp437); }
 
+// The base judged from the format alone, by the same check the tests use:
+// what a reader would find wrong, then what an interrupted post left that
+// no reader sees (the next post takes it back).
+int Check(const std::string& dir) {
+  const vek::hudson_check::Report r = vek::hudson_check::CheckHudsonBase(dir);
+  std::string out;
+  for (const std::string& p : r.problems) out += "Wrong: " + p + "\n";
+  for (const std::string& p : r.leftovers) out += "Left over: " + p + "\n";
+  out += "Message base " + dir + ": " + std::to_string(r.messages.size()) + " messages, " +
+         (r.Consistent() ? "consistent" : std::to_string(r.problems.size()) + " problems") + "\n";
+  Out(out);
+  return r.Consistent() ? 0 : 3;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string dir;
   int only_board = 0;
+  bool check = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -69,6 +87,8 @@ int main(int argc, char** argv) {
         return 2;
       }
       only_board = static_cast<int>(board);
+    } else if (a == "--check") {
+      check = true;
     } else if (!a.empty() && a[0] == '-') {
       std::fprintf(stderr, "vek_msgdump: unknown option %s (see --help)\n", a.c_str());
       return 2;
@@ -88,6 +108,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vek_msgdump: no readable Hudson message base in %s\n", dir.c_str());
     return 1;
   }
+  if (check) return Check(dir);
   vek::MsgInfo info;
   std::copy_n(info_bytes.begin(), std::min(info_bytes.size(), info.bytes.size()), info.bytes.begin());
   std::string head = "Message base " + dir + ": LowMsg " + std::to_string(info.LowMsg()) + ", HighMsg " +

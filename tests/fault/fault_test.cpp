@@ -113,48 +113,73 @@ class FaultTest : public ::testing::Test {
 };
 
 TEST_F(FaultTest, APostStoppedAtAnyWriteByAKillOrAFullDisk) {
-  const Files before = ThreeLetters();
+  const Files empty = {{"msgidx.bbs", ""}, {"msginfo.bbs", ""}, {"msghdr.bbs", ""}, {"msgtxt.bbs", ""}, {"msgtoidx.bbs", ""}};
+  const Files three = ThreeLetters();
   const std::string cut_text = std::string(600, 'c') + "\r";  // three text blocks
   const std::string next_text = "the next run's letter\r";
+  struct Case {
+    const char* name;
+    const Files* before;
+    std::size_t letters;
+    // Board 150's counter lies in the second half of MSGINFO.BBS, board 2's
+    // in the first: a record cut in the middle tears the one, not the other.
+    int board;
+  };
+  const Case cases[] = {{"an empty base, board 150", &empty, 0, 150},
+                        {"an empty base, board 2", &empty, 0, 2},
+                        {"three letters, board 150", &three, 3, 150},
+                        {"three letters, board 2", &three, 3, 2}};
+  for (const Case& c : cases) {
+    // How many writes one post makes: a consistent base is not written on
+    // open, so they are the post's own.
+    Write(*c.before);
+    const std::string count_file = (dir_ / "count").string();
+    ASSERT_EQ(Post("VEK_FAULT_COUNT=" + Quote(count_file), c.board, "DORA", cut_text).code, 0) << c.name;
+    const int writes = std::atoi(Slurp(count_file).c_str());
+    ASSERT_EQ(writes, 5) << c.name << ": text, header, addressee, index entry, counters";
 
-  // How many writes one post makes: a consistent base is not written on
-  // open, so they are the post's own.
-  const std::string count_file = (dir_ / "count").string();
-  ASSERT_EQ(Post("VEK_FAULT_COUNT=" + Quote(count_file), 150, "DORA", cut_text).code, 0);
-  const int writes = std::atoi(Slurp(count_file).c_str());
-  ASSERT_EQ(writes, 5) << "text, header, addressee, index entry, counters";
+    for (const char* mode : {"kill", "full"}) {
+      for (int n = 1; n <= writes; ++n) {
+        SCOPED_TRACE(std::string(c.name) + ", " + mode + " at write " + std::to_string(n));
+        Write(*c.before);
+        const Result cut = Post("VEK_FAULT_MODE=" + std::string(mode) + " VEK_FAULT_AT=" + std::to_string(n),
+                                c.board, "DORA", cut_text);
+        // Cut in the middle, the counters' record may still have all its
+        // changed bytes in place: then the letter is posted and said to be.
+        const bool posted = std::string(mode) == "full" && n == writes && c.board == 2;
+        if (std::string(mode) == "kill")
+          EXPECT_EQ(cut.code, 137) << cut.out;
+        else if (posted)
+          EXPECT_EQ(cut.code, 0) << cut.out;
+        else
+          EXPECT_EQ(cut.out, "post 101\n") << "the full disk is reported as a write error";
 
-  for (const char* mode : {"kill", "full"}) {
-    for (int n = 1; n <= writes; ++n) {
-      SCOPED_TRACE(std::string(mode) + " at write " + std::to_string(n));
-      Write(before);
-      const Result cut = Post("VEK_FAULT_MODE=" + std::string(mode) + " VEK_FAULT_AT=" + std::to_string(n), 150,
-                              "DORA", cut_text);
-      if (std::string(mode) == "kill")
-        EXPECT_EQ(cut.code, 137) << cut.out;
-      else
-        EXPECT_EQ(cut.out, "post 101\n") << "the full disk is reported as a write error";
+        hudson_check::Report r = hudson_check::CheckHudsonBase(base_);
+        // A kill leaves every write whole or not done, so readers see the
+        // letters before and nothing of the cut one. A full disk can also
+        // cut the counters' own record in two, which the next open mends.
+        if (std::string(mode) == "kill" || n < writes) {
+          EXPECT_TRUE(r.Consistent()) << r.Problems();
+          EXPECT_EQ(r.messages.size(), c.letters);
+        }
 
-      hudson_check::Report r = hudson_check::CheckHudsonBase(base_);
-      // A kill leaves every write whole or not done, so readers see the
-      // three letters and nothing of the fourth. A full disk can also cut
-      // the counters' own record in two, which only the next open mends.
-      if (std::string(mode) == "kill" || n < writes) {
-        EXPECT_TRUE(r.Consistent()) << r.Problems();
-        EXPECT_EQ(r.messages.size(), 3u);
+        const Result next = Post("", c.board, "EVA", next_text);
+        ASSERT_EQ(next.code, 0) << next.out;
+        r = hudson_check::CheckHudsonBase(base_);
+        EXPECT_TRUE(r.Tidy()) << r.Problems();
+        const std::size_t kept = c.letters + (posted ? 1 : 0);
+        ASSERT_EQ(r.messages.size(), kept + 1) << "the cut letter is taken back, the next one goes in";
+        if (posted) {
+          EXPECT_EQ(r.messages[kept - 1].to, "DORA");
+          EXPECT_EQ(r.messages[kept - 1].text, cut_text);
+        }
+        const hudson_check::Message& last = r.messages.back();
+        EXPECT_EQ(last.number, static_cast<int>(kept) + 1);
+        EXPECT_EQ(last.board, c.board);
+        EXPECT_EQ(last.to, "EVA");
+        EXPECT_EQ(last.text, next_text);
+        EXPECT_EQ(r.high, static_cast<int>(kept) + 1);
       }
-
-      const Result next = Post("", 150, "EVA", next_text);
-      ASSERT_EQ(next.code, 0) << next.out;
-      r = hudson_check::CheckHudsonBase(base_);
-      EXPECT_TRUE(r.Tidy()) << r.Problems();
-      ASSERT_EQ(r.messages.size(), 4u) << "the cut letter is taken back, the next one goes in";
-      EXPECT_EQ(r.messages[2].to, "CARL");
-      EXPECT_EQ(r.messages[3].number, 4);
-      EXPECT_EQ(r.messages[3].board, 150);
-      EXPECT_EQ(r.messages[3].to, "EVA");
-      EXPECT_EQ(r.messages[3].text, next_text);
-      EXPECT_EQ(r.high, 4);
     }
   }
 }

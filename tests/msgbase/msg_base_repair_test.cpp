@@ -270,6 +270,14 @@ TEST_F(MsgBaseRepairTest, PartialRecordsAtTheEndsAreCut) {
     ASSERT_EQ(CloseMsgBase(), 0);
     EXPECT_TRUE(Same(Read(), posted)) << file << " +" << extra;
   }
+  // The counters' record cut short, its missing bytes zero, is made whole.
+  Files base = posted;
+  base["msginfo.bbs"].resize(200);
+  Write(base);
+  ASSERT_EQ(OpenMsgBase(), 0);
+  EXPECT_TRUE(MsgBase().Repaired);
+  ASSERT_EQ(CloseMsgBase(), 0);
+  EXPECT_TRUE(Same(Read(), posted)) << "msginfo.bbs of 200 bytes";
 }
 
 // Another program that posts into the base between two of our posts (under
