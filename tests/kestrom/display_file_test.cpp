@@ -393,6 +393,86 @@ TEST_F(DisplayFile, SysopKeyDuringAPromptIsHandled) {
   EXPECT_TRUE(Contains(sent, "line 30\r\n"));
 }
 
+// --- The drain at the end and before a prompt ------------------------------
+
+// The fake line with an output buffer that empties only at a given moment
+// (never, by default), as a slow or stalled caller's does.
+class SlowLine final : public platform::FossilDriver {
+ public:
+  explicit SlowLine(platform::FakeFossil& line) : line_(line) {}
+  uint64_t drained_at_ms = UINT64_MAX;
+  bool purge_empties = true;
+  int polls_while_full = 0;
+
+  void SetParameters(uint8_t p) override { line_.SetParameters(p); }
+  void Transmit(uint8_t ch) override { line_.Transmit(ch); }
+  uint8_t Receive() override { return line_.Receive(); }
+  uint16_t Status() override {
+    uint16_t status = line_.Status();
+    if (platform::GetClock().MonotonicMs() < drained_at_ms) {
+      status &= static_cast<uint16_t>(~platform::fossil_status::kOutputEmpty);
+      ++polls_while_full;
+    }
+    return status;
+  }
+  platform::FossilInitResult Initialise(uint8_t port) override { return line_.Initialise(port); }
+  void Deinitialise() override { line_.Deinitialise(); }
+  void SetDtr(bool on) override { line_.SetDtr(on); }
+  void PurgeOutput() override {
+    line_.PurgeOutput();
+    if (purge_empties) drained_at_ms = 0;  // nothing left to send
+  }
+  void SetFlowControl(uint8_t mask) override { line_.SetFlowControl(mask); }
+  void Wait(int fd, uint32_t ms) override { line_.Wait(fd, ms); }
+
+ private:
+  platform::FakeFossil& line_;
+};
+
+TEST_F(DisplayFile, StopKeyWhileTheOutputDrains) {
+  Put(dir / "SHORT.ASC", Lines(1, 3));
+  Start();
+  SlowLine slow(line);
+  slow.drained_at_ms = 60000;
+  platform::SetFossilDriver(&slow);
+  line.Send(1000, "S");
+  EXPECT_TRUE(ShowFile("SHORT", true, true, true, ""));
+  platform::SetFossilDriver(&line);
+  EXPECT_EQ(Door().AbortKey.str(), "S");
+  EXPECT_NE(std::find(line.calls.begin(), line.calls.end(), "09h"), line.calls.end());
+  EXPECT_LT(clock.MonotonicMs(), 60000u);  // the purge emptied the buffer
+}
+
+TEST_F(DisplayFile, StopKeyWhileDrainingBeforeThePromptSkipsIt) {
+  Put(dir / "LONG.ASC", Lines(1, 60));
+  Start();
+  SlowLine slow(line);
+  slow.drained_at_ms = 60000;
+  slow.purge_empties = false;  // what was already on its way still drains
+  platform::SetFossilDriver(&slow);
+  line.Send(1000, "S");
+  line.Send(2000, "x");  // a later key does not undo the stop
+  EXPECT_TRUE(ShowFile("LONG", true, true, true, ""));
+  platform::SetFossilDriver(&line);
+  EXPECT_EQ(Count(line.Sent(), kPrompt), 0u);
+  EXPECT_FALSE(Contains(line.Sent(), "line 25\r\n"));
+  EXPECT_EQ(Door().AbortKey.str(), "S");
+}
+
+TEST_F(DisplayFile, LineThatNeverDrainsIsLeftAfterTheInactivityTime) {
+  Put(dir / "SHORT.ASC", Lines(1, 3));
+  Start();
+  SlowLine slow(line);  // never drains, the carrier stays
+  platform::SetFossilDriver(&slow);
+  const int code = ExitCodeOf([] { ShowFile("SHORT", true, true, true, ""); });
+  platform::SetFossilDriver(&line);
+  EXPECT_EQ(code, -1);  // returned, the call goes on
+  EXPECT_GE(clock.MonotonicMs(), 300000u);  // CONFIG.RA's 300 seconds
+  EXPECT_LT(clock.MonotonicMs(), 310000u);
+  // Waiting, not spinning: a look at the buffer per slice of the wait.
+  EXPECT_LT(slow.polls_while_full, 300000 / 50 * 4);
+}
+
 // --- Real art ------------------------------------------------------------------
 
 TEST_F(DisplayFile, RealArtShownToItsEnd) {
