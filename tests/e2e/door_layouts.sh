@@ -5,8 +5,9 @@
 # left as it was; and an EleBBS-style node (ELEBBS, lower-case drop files,
 # EXITINFO.BBS in the system directory, DOOR32.SYS naming handle 0, the
 # caller on a pseudo-terminal as standard input and output) completes and
-# hands the level back in the file where it was found. The last part needs
-# tmux for its terminal and is skipped without it.
+# hands the level back in the file where it was found; a local call on the
+# 2.x board shows the 2.x fields on the sysop's pages. The last two parts
+# need tmux for their terminal and are skipped without it.
 # Usage: door_layouts.sh VEK_DOOR VEK_MKBOARD DOOR_CALLER
 set -u
 door=$1 mkboard=$2 caller=$3
@@ -99,8 +100,35 @@ if command -v tmux >/dev/null 2>&1; then
   [ -e "$ele/NODE1/EXITINFO.BBS" ] && fail "EleBBS: an EXITINFO.BBS appeared in the node directory"
   tmux -L "$sock" capture-pane -p | grep -qF "Now returning to Vekmark Sample BBS" || fail "EleBBS: no closing line"
   echo "ok: EleBBS node"
+
+  # 4. A local call on the 2.x board: the sysop's pages show the 2.x fields
+  # (the handle and dates of the 2.x user record, its 15-character phones).
+  loc="$work/local2"
+  "$mkboard" --layout 2 "$loc" >/dev/null || fail "mkboard local 2.x"
+  tmux -L "$sock" kill-server 2>/dev/null
+  tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
+    "cd '$loc/NODE1' && TERM=xterm-256color LANG=C.UTF-8 RA='$loc' '$door'; echo \$? > '$loc/rc'; sleep 60"
+  wait_for() {
+    for _ in $(seq 100); do
+      tmux -L "$sock" capture-pane -p | grep -qF -- "$1" && return 0
+      sleep 0.1
+    done
+    fail "local 2.x: never saw: $1"; tmux -L "$sock" capture-pane -p; return 1
+  }
+  wait_for "[F9]=Help"
+  tmux -L "$sock" send-keys F5
+  wait_for "Handle   : Johnny"
+  tmux -L "$sock" send-keys F2
+  wait_for "First Call : 15-Jan-93"
+  wait_for "Birthdate  : 04-Jul-70"
+  tmux -L "$sock" send-keys F6
+  wait_for "Sample caller of the Vekmark board"
+  tmux -L "$sock" send-keys Enter
+  for _ in $(seq 100); do [ -s "$loc/rc" ] && break; sleep 0.1; done
+  [ "$(cat "$loc/rc" 2>/dev/null)" = 0 ] || fail "local 2.x: exit code $(cat "$loc/rc" 2>/dev/null)"
+  echo "ok: local call on a 2.x board, its status pages"
 else
-  echo "tmux not installed: the EleBBS node skipped"
+  echo "tmux not installed: the EleBBS node and the local 2.x call skipped"
 fi
 
 [ "$failures" = 0 ] || exit 1
