@@ -64,7 +64,19 @@ Text LoadSystemDir(BoardProgram program) {
   // EleBBS on Linux names its system directory in ELEBBS.
   if (dir.empty()) dir = Text(platform::GetEnv("ELEBBS"));
   if (dir.empty()) BoardError(program, " ERROR: RA environment variable not found");
-  if (RightPart(dir, 1) != "\\") dir += '\\';
+  return DirectoryWithSeparator(dir);
+}
+
+Text DirectoryWithSeparator(Text dir) {
+  const std::string_view v = dir.view();
+  if (v.empty() || v.back() == '\\' || v.back() == '/') return dir;
+  const std::size_t last = v.find_last_of("\\/");
+  char separator = '/';
+  if (last != std::string_view::npos)
+    separator = v[last];
+  else if (v.size() == 2 && v[1] == ':')
+    separator = '\\';
+  dir += separator;
   return dir;
 }
 
@@ -103,11 +115,10 @@ void LoadSystemConfig(BoardProgram program, SystemConfig& config, Text& system_d
   const int weekday = clock.Today().day_of_week;
   flags.QuietMode =
       OutsidePagingHours(config.PagingStart(weekday), config.PagingEnd(weekday), now.hour, now.minute);
-  Text dir = config.TextFileDir();
-  if (RightPart(dir, 1) != "\\") {
-    dir += '\\';
-    config.SetTextFileDir(LeftPart(dir, 60));
-  }
+  // An empty text directory is the root of the drive, as it always was.
+  const Text dir = config.TextFileDir();
+  const Text joined = dir.empty() ? Text("\\") : DirectoryWithSeparator(dir);
+  if (joined.size() != dir.size()) config.SetTextFileDir(LeftPart(joined, 60));
 }
 
 void CheckUsersFileSize(BoardProgram program, std::string_view file_name, uint64_t size,

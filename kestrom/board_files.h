@@ -19,14 +19,20 @@ void SetBoardErrorReporter(BoardErrorReporter reporter);
 // Writes one board-file error line through the reporter in use.
 void ReportBoardError(std::string_view line);
 
-// The RA variable (ELEBBS when RA is not set) with a backslash at its end;
-// ends the program when neither is set.
+// The RA variable (ELEBBS when RA is not set) ending in its own separator
+// (DirectoryWithSeparator); ends the program when neither is set.
 Text LoadSystemDir(BoardProgram program);
+
+// A directory ready to have a file name put after it: one that ends in "\"
+// or "/" stays as it is, any other gets the separator it already uses ("/"
+// on a Linux board, "\" on a DOS one, "\" after a bare drive such as "C:",
+// "/" when it names none).
+Text DirectoryWithSeparator(Text dir);
 
 // LoadSystemDir, then CONFIG.RA into `config` (current directory first), in
 // the layout its VersionID names.
 // The door's form goes on to set the terminal flags, the quiet hours and the
-// backslash of TextFileDir.
+// separator at the end of TextFileDir.
 void LoadSystemConfig(BoardProgram program, SystemConfig& config, Text& system_dir);
 
 // EXITINFO.BBS of the current directory, else of the system directory, in

@@ -305,7 +305,7 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   LoadSystemConfig(BoardProgram::Maintenance, m.Config, m.SystemDir);
   // 3.
   m.MsgBasePath = m.Config.MessageBaseDir();
-  if (RightPart(m.MsgBasePath, 1) != "\\") m.MsgBasePath += '\\';
+  m.MsgBasePath = DirectoryWithSeparator(m.MsgBasePath);
   CheckUsersLayout();
   // 4.
   ReadParameters(params);

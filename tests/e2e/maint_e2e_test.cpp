@@ -328,17 +328,17 @@ TEST_F(MaintE2E, StartUpErrors) {
   const std::vector<Case> cases = {
       {"RA missing", [](const fs::path&) {}, "", "RA=", "\xFE ERROR: RA environment variable not found\n", 1},
       {"CONFIG.RA missing", [](const fs::path& d) { fs::remove(d / "CONFIG.RA"); }, "", "",
-       "\xFE ERROR: " + dir_.string() + "\\CONFIG.RA not found\n", 1},
+       "\xFE ERROR: " + dir_.string() + "/CONFIG.RA not found\n", 1},
       {"CONFIG.RA short", [](const fs::path& d) { WriteFile(d / "CONFIG.RA", "short"); }, "", "",
-       "\xFE ERROR: Cannot read " + dir_.string() + "\\CONFIG.RA\n", 1},
+       "\xFE ERROR: Cannot read " + dir_.string() + "/CONFIG.RA\n", 1},
       {"MESSAGES.RA missing", [](const fs::path& d) { fs::remove(d / "MESSAGES.RA"); }, "/M2", "",
-       "Error: " + dir_.string() + "\\messages.ra not found\n", 1},
+       "Error: " + dir_.string() + "/messages.ra not found\n", 1},
       {"message base cannot open", [](const fs::path& d) { fs::create_directory(d / "msgtxt.bbs"); }, "/M2", "",
        "Error: Cannot open message base\n", 1},
       {"vek.ctl missing", [](const fs::path& d) { fs::remove(d / "VEK.CTL"); }, "", "",
        "Error: vek.ctl not found !\n", 1},
       {"USERS.BBS missing", [](const fs::path& d) { fs::remove(d / "USERS.BBS"); }, "", "",
-       "Error: " + dir_.string() + "\\Users.bbs not found !\n", 1},
+       "Error: " + dir_.string() + "/Users.bbs not found !\n", 1},
   };
   for (const Case& c : cases) {
     for (auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());

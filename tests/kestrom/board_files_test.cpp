@@ -104,7 +104,7 @@ class BoardTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(r.bytes.data()), static_cast<std::streamsize>(r.bytes.size() - cut));
   }
-  std::string Sys() const { return (root_ / "sys").string() + "\\"; }
+  std::string Sys() const { return (root_ / "sys").string() + "/"; }
   // Runs f, expecting the program to end; returns the exit code.
   template <class F>
   int ExitCodeOf(F f) {
@@ -124,6 +124,31 @@ TEST_F(BoardTest, SystemDirAlwaysEndsInABackslash) {
   EXPECT_EQ(LoadSystemDir(BoardProgram::Door), "C:\\RA\\");
   setenv("RA", "C:\\RA\\", 1);
   EXPECT_EQ(LoadSystemDir(BoardProgram::Door), "C:\\RA\\");
+}
+
+// A file name goes after the directory's own separator: a Linux board's
+// messages must not read "/srv/bbs\\CONFIG.RA" or "/srv/bbs/\\CONFIG.RA".
+TEST_F(BoardTest, SystemDirEndsInItsOwnSeparator) {
+  struct Case {
+    const char* ra;
+    const char* dir;
+  } cases[] = {
+      {"/srv/bbs", "/srv/bbs/"},   {"/srv/bbs/", "/srv/bbs/"}, {"C:\\RA", "C:\\RA\\"},
+      {"C:\\RA\\", "C:\\RA\\"}, {"C:", "C:\\"},              {"bbs", "bbs/"},
+      {"/", "/"},                  {"C:/RA", "C:/RA/"},        {"/srv/bbs\\ra", "/srv/bbs\\ra\\"},
+  };
+  for (const Case& c : cases) {
+    setenv("RA", c.ra, 1);
+    EXPECT_EQ(LoadSystemDir(BoardProgram::Door), c.dir) << c.ra;
+  }
+  for (const char* ra : {"", "/"}) {
+    const std::string sys = (root_ / "sys").string() + ra;
+    setenv("RA", sys.c_str(), 1);
+    SystemConfig c;
+    Text dir;
+    EXPECT_EQ(ExitCodeOf([&] { LoadSystemConfig(BoardProgram::Maintenance, c, dir); }), 1);
+    EXPECT_EQ(lines().back(), "\xFE ERROR: " + (root_ / "sys").string() + "/CONFIG.RA not found") << sys;
+  }
 }
 
 TEST_F(BoardTest, MissingRaEndsWithTheProgramsCode) {

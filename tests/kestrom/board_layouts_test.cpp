@@ -424,7 +424,7 @@ TEST_F(LayoutBoardTest, ConfigLayoutComesFromTheVersionID) {
   SystemConfig got;
   Text dir;
   EXPECT_EQ(ExitCodeOf([&] { LoadSystemConfig(BoardProgram::Maintenance, got, dir); }), 1);
-  EXPECT_EQ(lines().back(), "\xFE ERROR: Cannot read " + (root_ / "sys").string() + "\\CONFIG.RA");
+  EXPECT_EQ(lines().back(), "\xFE ERROR: Cannot read " + (root_ / "sys").string() + "/CONFIG.RA");
 }
 
 TEST_F(LayoutBoardTest, QuietHoursOfTodaysWeekdayOn2x) {
@@ -562,7 +562,7 @@ TEST_F(LayoutBoardTest, EleBbsNodeExitInfoInTheSystemDirectoryGoesBackThere) {
   e.SetTimeLimit(30);
   WriteBytes(root_ / "sys" / "exitinfo.bbs", Bytes(e));
   LoadDoorConfig();
-  EXPECT_EQ(DoorSystemDir(), (root_ / "sys").string() + "\\");
+  EXPECT_EQ(DoorSystemDir(), (root_ / "sys").string() + "/");
   ExitInfo got;
   LoadExitInfo(got);
   EXPECT_EQ(Door().MinutesLeft, 30);
