@@ -390,12 +390,20 @@ int16_t PostJamMessage(const JamLetter& letter, const MsgText& text) {
   entry.SetToCRC(JamCrc32(letter.To.view()));
   entry.SetHdrOffset(static_cast<uint32_t>(sizes->hdr));
 
-  // A write that fails takes back what this post added, so that the base
-  // is as it was (what a cut leaves instead, the next open cuts away).
-  auto take_back = [&sizes] {
+  // A write that fails takes back what this post added, so that a post
+  // reported as failed is not in the base (the run stops without writing
+  // that user back, and the next run would post the letter again). What a
+  // cut leaves instead, the next open cuts away.
+  const JamBaseHeader old_info = s.Info;
+  auto take_back = [&] {
     File(kJamIdx).Truncate(sizes->idx);
     File(kJamHdr).Truncate(sizes->hdr);
     File(kJamTxt).Truncate(sizes->txt);
+    if (!(s.Info.bytes == old_info.bytes)) {
+      // Best effort: counters left one ahead are counted again at the next open.
+      s.Info = old_info;
+      WriteAt(kJamHdr, 0, s.Info.bytes.data(), JamBaseHeader::kSize);
+    }
     return msg_error::kDiskWrite;
   };
   if (!body.empty() && !WriteAt(kJamTxt, sizes->txt, body.data(), body.size())) return take_back();
@@ -404,7 +412,7 @@ int16_t PostJamMessage(const JamLetter& letter, const MsgText& text) {
 
   s.Info.SetActiveMsgs(s.Info.ActiveMsgs() + 1);
   s.Info.SetModCounter(s.Info.ModCounter() + 1);
-  if (!WriteAt(kJamHdr, 0, s.Info.bytes.data(), JamBaseHeader::kSize)) return msg_error::kDiskWrite;
+  if (!WriteAt(kJamHdr, 0, s.Info.bytes.data(), JamBaseHeader::kSize)) return take_back();
   return msg_error::kNone;
 }
 

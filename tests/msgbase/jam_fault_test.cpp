@@ -1,0 +1,193 @@
+// A JAM post stopped at every one of its writes, by a kill and by a full
+// disk (the write fault injector preloaded into a small poster): readers see
+// the letter whole or not at all, the next post puts right what was left and
+// goes in after the others, and the files end with no stray tail. And the
+// lock held by another process: the post waits its bounded time and refuses.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "msgbase/jam_base.h"
+#include "tests/msgbase/jam_reader.h"
+
+namespace vek {
+namespace {
+
+namespace fs = std::filesystem;
+using Files = std::map<std::string, std::string>;
+
+constexpr const char* kExts[] = {".jhr", ".jdt", ".jdx", ".jlr"};
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+class JamFaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("vek-jamfault-" + std::to_string(getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    base_ = dir_ / "ratio";
+    jamtest::CreateBase(base_, 1, 0, 1600000000);
+    jamtest::AppendMessage(base_, {"Sysop", "Ann", "Hello", "one\r", jamtest::kLocal, 1600000100, false});
+    jamtest::AppendMessage(base_, {"Bob", "Ann", "Re: Hello", "two\r", jamtest::kLocal, 1600000200, false});
+  }
+  void TearDown() override {
+    CloseJamBase();
+    JamBase().LockWaitMs = 10000;
+    if (!HasFailure()) fs::remove_all(dir_);
+  }
+
+  Files Read() const {
+    Files f;
+    for (const char* ext : kExts) f[ext] = jamtest::FileBytes(jamtest::WithExtension(base_, ext));
+    return f;
+  }
+  void Write(const Files& files) const {
+    for (const auto& [ext, bytes] : files) jamtest::WriteFileBytes(jamtest::WithExtension(base_, ext.c_str()), bytes);
+  }
+
+  struct Result {
+    int code = -1;
+    std::string out;
+  };
+  // The poster as its own process, with the injector when `fault` is set.
+  Result Post(const std::string& fault, const std::string& to, const std::string& text) const {
+    const std::string out = (dir_ / "post.out").string();
+    std::string env;
+    if (!fault.empty()) {
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      // A sanitized poster lets a library be preloaded ahead of its runtime.
+      env = "ASAN_OPTIONS=" + Quote(std::string(asan ? asan : "") + (asan && *asan ? ":" : "") +
+                                    "verify_asan_link_order=0") +
+            " LD_PRELOAD=" + Quote(VEK_WRITE_FAULT) + " VEK_FAULT_FILES='*.j[hd][rtx]' " + fault + " ";
+    }
+    const std::string cmd = "env " + env + Quote(VEK_JAM_POST) + " " + Quote(base_.string()) + " " + Quote(to) +
+                            " " + Quote(text) + " >" + Quote(out) + " 2>&1 </dev/null";
+    const int status = std::system(cmd.c_str());
+    Result r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = jamtest::FileBytes(out);
+    return r;
+  }
+
+  fs::path dir_, base_;
+};
+
+// Every header and every text is reached from the index, and the files end
+// where the last of them ends.
+void ExpectTidy(const jamtest::Base& b, const fs::path& base) {
+  ASSERT_TRUE(b.ok) << b.problem;
+  uint64_t headers = 1024, texts = 0;
+  uint32_t live = 0;
+  for (const jamtest::Message& m : b.messages) {
+    headers += 76 + m.subfield_len;
+    texts += m.txt_len;
+    if (!m.removed && !(m.attribute & jamtest::kDeleted)) ++live;
+  }
+  EXPECT_EQ(fs::file_size(jamtest::WithExtension(base, ".jhr")), headers);
+  EXPECT_EQ(fs::file_size(jamtest::WithExtension(base, ".jdt")), texts);
+  EXPECT_EQ(b.active_msgs, live);
+}
+
+TEST_F(JamFaultTest, APostStoppedAtAnyWriteByAKillOrAFullDisk) {
+  const Files before = Read();
+  const std::string cut_text = std::string(300, 'c') + "\r";
+  const std::string next_text = "the next run's letter\r";
+
+  // A consistent base is not written on open, so the writes counted are
+  // the post's own.
+  const std::string count_file = (dir_ / "count").string();
+  ASSERT_EQ(Post("VEK_FAULT_COUNT=" + Quote(count_file), "DORA", cut_text).code, 0);
+  const int writes = std::atoi(jamtest::FileBytes(count_file).c_str());
+  ASSERT_EQ(writes, 4) << "text, header with subfields, index record, base header";
+
+  for (const char* mode : {"kill", "full"}) {
+    const bool kill = std::string(mode) == "kill";
+    for (int n = 1; n <= writes; ++n) {
+      SCOPED_TRACE(std::string(mode) + " at write " + std::to_string(n));
+      Write(before);
+      const Result cut = Post("VEK_FAULT_MODE=" + std::string(mode) + " VEK_FAULT_AT=" + std::to_string(n), "DORA",
+                              cut_text);
+      if (kill)
+        EXPECT_EQ(cut.code, 137) << cut.out;
+      else
+        EXPECT_EQ(cut.out, "post 101\n") << "the full disk is reported as a write error";
+
+      // Killed after its index record, the letter is whole and in; a post
+      // that reported its failure took the letter back.
+      const bool in = kill && n == writes;
+      jamtest::Base b = jamtest::ReadBase(base_);
+      ASSERT_TRUE(b.ok) << b.problem;
+      ASSERT_EQ(b.messages.size(), in ? 3u : 2u);
+      if (in) {
+        EXPECT_EQ(b.messages[2].text, cut_text);
+      }
+
+      const Result next = Post("", "EVA", next_text);
+      ASSERT_EQ(next.code, 0) << next.out;
+      b = jamtest::ReadBase(base_);
+      ExpectTidy(b, base_);
+      ASSERT_EQ(b.messages.size(), in ? 4u : 3u);
+      EXPECT_EQ(b.messages[1].text, "two\r");
+      EXPECT_EQ(b.messages.back().number, b.messages.size());
+      EXPECT_EQ(b.messages.back().Field(jamtest::kReceiverName), "EVA");
+      EXPECT_EQ(b.messages.back().text, next_text);
+    }
+  }
+}
+
+TEST_F(JamFaultTest, AnotherProcessHoldingTheLockIsWaitedForThenRefused) {
+  const Files before = Read();
+  const fs::path ready = dir_ / "ready";
+  const std::string hold =
+      Quote(VEK_JAM_POST) + " --hold " + Quote(base_.string()) + " " + Quote(ready.string());
+  auto start_holder = [&] {
+    fs::remove(ready);
+    FILE* holder = popen(hold.c_str(), "w");
+    for (int i = 0; holder && i < 1000 && !fs::exists(ready); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return holder;
+  };
+  JamBase().LockWaitMs = 100;
+
+  FILE* holder = start_holder();
+  ASSERT_NE(holder, nullptr);
+  ASSERT_TRUE(fs::exists(ready)) << "the other program holds the lock";
+  EXPECT_EQ(OpenJamBase(base_.string()), msg_error::kLocked);
+  pclose(holder);
+
+  ASSERT_EQ(OpenJamBase(base_.string()), msg_error::kNone);
+  holder = start_holder();
+  ASSERT_NE(holder, nullptr);
+  ASSERT_TRUE(fs::exists(ready));
+  JamLetter letter;
+  letter.To = "DORA";
+  MsgText text;
+  MsgTextAppend(text, "waited\r\n");
+  EXPECT_EQ(PostJamMessage(letter, text), msg_error::kLocked);
+  EXPECT_EQ(Read(), before) << "nothing written without the lock";
+  pclose(holder);
+
+  EXPECT_EQ(PostJamMessage(letter, text), msg_error::kNone) << "the lock is free again";
+  ASSERT_EQ(CloseJamBase(), msg_error::kNone);
+  jamtest::Base b = jamtest::ReadBase(base_);
+  ExpectTidy(b, base_);
+  ASSERT_EQ(b.messages.size(), 3u);
+  EXPECT_EQ(b.messages[2].text, "waited\r");
+}
+
+}  // namespace
+}  // namespace vek
