@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "msgbase/msg_base.h"
 #include "tests/msgbase/hudson_check.h"
@@ -263,6 +264,60 @@ TEST_F(FaultTest, TwoPostersAtOnceLoseNothing) {
   EXPECT_EQ(r.messages.back().to, "LEFT 40");
   for (const char* who : {"LEFT", "RIGHT"})
     for (int i = 1; i <= each; ++i) EXPECT_EQ(seen[std::string(who) + " " + std::to_string(i)], 1) << who << i;
+}
+
+// The maintenance run itself stopped in the middle of its letters, by a kill
+// in the middle of a post and by a full disk at a post's counters: the rerun
+// finds the base put right and the board ends with the letters of one
+// uninterrupted run, each once.
+TEST_F(FaultTest, AMaintenanceRunCutOffEndsWithTheLettersOfOneRun) {
+  // CONFIG.RA has room for 60 characters of message base directory.
+  const fs::path board = fs::temp_directory_path() / ("vekf-" + std::to_string(getpid()));
+  auto make_board = [&] {
+    fs::remove_all(board);
+    const std::string cmd = Quote(VEK_MKBOARD) + " --users 10 " + Quote(board.string()) + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  };
+  auto run = [&](const std::string& fault) {
+    std::string env;
+    if (!fault.empty()) {
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      env = "ASAN_OPTIONS=" + Quote(std::string(asan ? asan : "") + (asan && *asan ? ":" : "") +
+                                    "verify_asan_link_order=0") +
+            " LD_PRELOAD=" + Quote(VEK_WRITE_FAULT) + " VEK_FAULT_FILES='msg*.bbs' " + fault + " ";
+    }
+    const std::string cmd = "cd " + Quote(board.string()) + " && env -u VEK_SCREEN_DUMP RA=" +
+                            Quote(board.string()) + " " + env + Quote(VEK_PRG) + " /S /M2 >/dev/null 2>&1 </dev/null";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  auto letters = [&] {
+    hudson_check::Report r = hudson_check::CheckHudsonBase((board / "MSGBASE").string());
+    EXPECT_TRUE(r.Tidy()) << r.Problems();
+    std::vector<std::string> all;
+    for (std::size_t i = 0; i < r.messages.size(); ++i) {
+      EXPECT_EQ(r.messages[i].number, static_cast<int>(i) + 1);
+      all.push_back(r.messages[i].to + "\n" + r.messages[i].text);
+    }
+    return all;
+  };
+
+  make_board();
+  ASSERT_EQ(run(""), 0);
+  const std::vector<std::string> one_run = letters();
+  ASSERT_GE(one_run.size(), 3u) << "the sample board has letters to post";
+
+  // Each letter is five writes: write 8 is the third of the second letter,
+  // write 10 its counters.
+  const std::pair<const char*, int> cuts[] = {{"kill", 8}, {"full", 10}};
+  for (const auto& [mode, at] : cuts) {
+    SCOPED_TRACE(std::string(mode) + " at write " + std::to_string(at));
+    make_board();
+    EXPECT_NE(run("VEK_FAULT_MODE=" + std::string(mode) + " VEK_FAULT_AT=" + std::to_string(at)), 0);
+    EXPECT_EQ(run(""), 0);
+    EXPECT_EQ(letters(), one_run);
+  }
+  fs::remove_all(board);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 # Posts cut off at every write, by a write fault injector preloaded into a
-# small poster (tests/fault).
+# small poster and into vek_prg (tests/fault).
 set(fault_dir ${CMAKE_CURRENT_LIST_DIR}/../fault)
 # Preloaded into programs of either build, so it carries no sanitizer runtime
 # of its own.
@@ -14,6 +14,8 @@ target_link_libraries(hudson_post PRIVATE vek_msgbase)
 add_executable(fault_tests ${fault_dir}/fault_test.cpp)
 target_link_libraries(fault_tests PRIVATE vek_msgbase vek_hudson_check GTest::gtest_main)
 target_compile_definitions(fault_tests PRIVATE VEK_WRITE_FAULT="$<TARGET_FILE:vek_write_fault>"
-                                               VEK_HUDSON_POST="$<TARGET_FILE:hudson_post>")
-add_dependencies(fault_tests vek_write_fault hudson_post)
+                                               VEK_HUDSON_POST="$<TARGET_FILE:hudson_post>"
+                                               VEK_PRG="$<TARGET_FILE:vek_prg>"
+                                               VEK_MKBOARD="$<TARGET_FILE:vek_mkboard>")
+add_dependencies(fault_tests vek_write_fault hudson_post vek_prg vek_mkboard)
 gtest_discover_tests(fault_tests)
