@@ -154,11 +154,6 @@ void DisplayReader::Close() {
   at_end_ = false;
 }
 
-const std::string& DisplayReader::HostName() const {
-  static const std::string none;
-  return file_ ? file_->HostName() : none;
-}
-
 Text PagePromptText() { return DoorConfig().MorePrompt(); }
 
 bool OpenDisplayFile(DisplayReader& reader, std::string_view name) {

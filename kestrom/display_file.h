@@ -36,7 +36,6 @@ class DisplayReader {
   // True once a read has gone past the last byte of the file.
   bool AtEnd() const { return at_end_; }
   void Close();
-  const std::string& HostName() const;
 
  private:
   std::optional<platform::DosFile> file_;
