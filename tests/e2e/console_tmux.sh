@@ -1,0 +1,261 @@
+#!/bin/sh
+# The door's console from elsewhere. A headless vek_door with a telnet
+# caller on a loopback tcp-listen endpoint; vek_console in tmux attaches,
+# shows the banner, the report and the status line as the door's own
+# screen has them (cell for cell against VEK_SCREEN_DUMP), F2 changes the
+# page, the arrows the time, Alt-H hangs up; a detach leaves the call
+# going, and the caller's Enter still ends it with EXITINFO.BBS written.
+# Refusals: a second console, another user, no door. The socket is gone
+# after a normal end, a caller's hang-up and SIGTERM; a kill -9's stale
+# socket is replaced by the next door. A ,utf8 caller gets UTF-8 text and
+# the same AVATAR attribute bytes as a CP437 caller.
+# Usage: console_tmux.sh VEK_DOOR VEK_CONSOLE VEK_MKBOARD CONSOLE_CALLER
+#        (skips, code 77, without tmux)
+set -u
+door=$1 console=$2 mkboard=$3 caller=$4
+command -v tmux >/dev/null 2>&1 || { echo "tmux not installed: skipped"; exit 77; }
+work=$(mktemp -d "${TMPDIR:-/tmp}/vek-console.XXXXXX")
+sock="vek-console-$$"
+pids=
+cleanup() {
+  tmux -L "$sock" kill-server 2>/dev/null
+  for p in $pids; do kill -9 "$p" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Level of the caller in EXITINFO.BBS: the user record at 241, security at 132.
+level() { od -An -tu2 -j373 -N2 "$1" | tr -d ' '; }
+
+# start_door NAME ENDPOINT-FLAGS MKBOARD-FLAGS [CALLER-FLAGS]: a door with no
+# terminal (its own session) and a caller who waits at the Enter prompt
+# until $board/go appears. Sets board, node, pid, caller_pid.
+start_door() {
+  name=$1 flags=$2 board_flags=$3 caller_flags=${4:-}
+  board="$work/$name" node="$work/$name/NODE1"
+  [ -d "$board" ] || "$mkboard" --port COM1 $board_flags "$board" >/dev/null || { fail "$name: mkboard"; return 1; }
+  cp "$node/EXITINFO.BBS" "$board/exitinfo.before"
+  rm -f "$board/ready" "$board/go" "$board/door.err"
+  (cd "$node" && RA="$board" VEK_COM1="tcp-listen:127.0.0.1:0$flags" VEK_SCREEN_DUMP="$board/door.dump" \
+      exec setsid "$door" </dev/null >"$board/door.out" 2>"$board/door.err") &
+  pid=$!
+  pids="$pids $pid"
+  port=
+  for _ in $(seq 100); do
+    port=$(sed -n 's/.*waiting for a caller on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$board/door.err" 2>/dev/null)
+    [ -n "$port" ] && break
+    sleep 0.1
+  done
+  [ -n "$port" ] || { fail "$name: the door did not listen"; cat "$board/door.err"; return 1; }
+  "$caller" --port "$port" --save "$board/caller.raw" --ready "$board/ready" --go "$board/go" $caller_flags \
+    >"$board/caller.err" 2>&1 &
+  caller_pid=$!
+  pids="$pids $caller_pid"
+  for _ in $(seq 100); do [ -f "$board/ready" ] && return 0; sleep 0.1; done
+  fail "$name: the caller never saw the Enter prompt"; cat "$board/caller.err"; return 1
+}
+
+# door_ended: the door has ended by itself with code 0.
+door_ended() {
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then fail "$name: the door kept running"; return 1; fi
+  wait "$pid"; rc=$?
+  [ "$rc" = 0 ] || { fail "$name: door exit code $rc"; cat "$board/door.err"; return 1; }
+}
+
+socket_gone() {
+  [ -e "$node/vek_door.sock" ] && { fail "$name: the socket is still there after $1"; return 1; }
+  return 0
+}
+
+exitinfo_written() {
+  cmp -s "$board/exitinfo.before" "$node/EXITINFO.BBS" && fail "$name: EXITINFO.BBS not written"
+  [ "$(level "$node/EXITINFO.BBS")" = 20 ] || fail "$name: level $(level "$node/EXITINFO.BBS"), not 20"
+}
+
+# attach SESSION: vek_console on $node in a tmux window of 80 x 27 (the
+# screen and the lines vek_console says after it).
+attach() {
+  tmux -L "$sock" -f /dev/null new-session -d -s "$1" -x 80 -y 27 \
+    "cd '$node' && TERM=xterm-256color LANG=C.UTF-8 VEK_SCREEN_DUMP='$board/$1.dump' '$console'; echo \$? > '$board/$1.rc'; sleep 60"
+}
+pane() { tmux -L "$sock" capture-pane -p -t "$1"; }
+keys() { s=$1; shift; tmux -L "$sock" send-keys -t "$s" "$@"; }
+# wait_for SESSION TEXT: up to ten seconds for the text on the screen.
+wait_for() {
+  for _ in $(seq 100); do
+    pane "$1" | grep -qF -- "$2" && return 0
+    sleep 0.1
+  done
+  fail "$1: never saw: $2"; pane "$1"; return 1
+}
+console_rc() {
+  for _ in $(seq 100); do [ -s "$board/$1.rc" ] && break; sleep 0.1; done
+  cat "$board/$1.rc" 2>/dev/null
+}
+minutes() { pane "$1" | sed -n 's/.*Time: \(-*[0-9]*\) mins.*/\1/p' | head -n 1; }
+
+# --- Attach, look, keys, refusals, detach, attach again, the caller's Enter.
+if start_door main "" ""; then
+  [ "$(stat -c %a "$node/vek_door.sock")" = 600 ] || fail "main: socket mode $(stat -c %a "$node/vek_door.sock")"
+  attach c1
+  for text in "VEK_DOOR" "Amount downloaded" "Press [Enter] to continue:" "at 38400 baud" "[Line: 1]" "[F9]=Help"; do
+    wait_for c1 "$text"
+  done
+  # The status line in colour, as the local console draws it.
+  tmux -L "$sock" capture-pane -p -e -t c1 | sed -n 25p | grep -q "$(printf '\033')\[" || fail "c1: status line without colour"
+  keys c1 F2
+  wait_for c1 "Voice#:" && wait_for c1 "Times called :"
+  keys c1 F1
+  wait_for c1 "[F9]=Help"
+  before=$(minutes c1)
+  keys c1 Up
+  wait_for c1 "Time: $((before + 1)) mins"
+  keys c1 Down Down
+  wait_for c1 "Time: $((before - 1)) mins"
+
+  "$console" "$node" </dev/null >"$board/second.out" 2>&1; rc=$?
+  [ "$rc" = 1 ] || fail "second console: exit code $rc"
+  grep -q "another console is already attached" "$board/second.out" || { fail "second console not refused"; cat "$board/second.out"; }
+
+  if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null 2>&1; then
+    as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$console" "$node" </dev/null >"$board/other.out" 2>&1; }
+    # The socket's mode keeps another user out ...
+    as_nobody; rc=$?
+    [ "$rc" = 1 ] || fail "other user: exit code $rc"
+    grep -q "belongs to another user" "$board/other.out" || { fail "other user (mode) not refused"; cat "$board/other.out"; }
+    # ... and where the mode was loosened, the door's check of the peer does.
+    chmod 755 "$work" "$board" "$node"
+    chmod 666 "$node/vek_door.sock"
+    as_nobody; rc=$?
+    [ "$rc" = 1 ] || fail "other user: exit code $rc"
+    grep -q "you are user id 65534" "$board/other.out" || { fail "other user (peer) not refused"; cat "$board/other.out"; }
+    chmod 600 "$node/vek_door.sock"
+  else
+    echo "SKIP: the other-user refusal needs root and setpriv to run vek_console as another user"
+  fi
+
+  keys c1 C-]
+  [ "$(console_rc c1)" = 0 ] || fail "detach: exit code $(cat "$board/c1.rc" 2>/dev/null)"
+  wait_for c1 "vek_console: detached; the door on node"
+  kill -0 "$pid" 2>/dev/null || fail "main: the door ended at the detach"
+  kill -0 "$caller_pid" 2>/dev/null || fail "main: the caller's line ended at the detach"
+
+  attach c2
+  wait_for c2 "[F9]=Help"
+  wait_for c2 "Time: $((before - 1)) mins"
+  touch "$board/go"
+  wait "$caller_pid" || { fail "main: caller"; cat "$board/caller.err"; }
+  door_ended && socket_gone "the normal end" && exitinfo_written
+  [ "$(console_rc c2)" = 0 ] || fail "door end: vek_console exit code $(cat "$board/c2.rc" 2>/dev/null)"
+  wait_for c2 "vek_console: the door on node"
+  wait_for c2 "has ended"
+  wait_for c2 "Now returning to"
+  # What the console showed last is the door's screen, cell for cell.
+  if ! cmp -s "$board/door.dump" "$board/c2.dump"; then
+    fail "the console's last screen is not the door's"; diff "$board/door.dump" "$board/c2.dump"
+  fi
+  pane c2 | head -n 25 | sed 's/ *$//' >"$board/pane.txt"
+  if ! cmp -s "$board/door.dump" "$board/pane.txt"; then
+    fail "the console's terminal does not show the door's screen"; diff "$board/door.dump" "$board/pane.txt"
+  fi
+  echo "ok: attach, keys, refusals, detach, the caller's Enter"
+fi
+
+# --- The sysop hangs up through the console.
+if start_door hangup "" ""; then
+  attach c3
+  wait_for c3 "[F9]=Help"
+  keys c3 M-h
+  door_ended && socket_gone "Alt-H" && exitinfo_written
+  wait "$caller_pid" || fail "hangup: the caller was not hung up on"
+  [ "$(console_rc c3)" = 0 ] || fail "Alt-H: vek_console exit code $(cat "$board/c3.rc" 2>/dev/null)"
+  echo "ok: Alt-H from the console"
+fi
+
+# --- The caller hangs up.
+if start_door dropped "" "" --hangup; then
+  touch "$board/go"
+  door_ended && socket_gone "the caller's hang-up" && exitinfo_written
+  echo "ok: socket gone after the caller's hang-up"
+fi
+
+# --- SIGTERM.
+if start_door term "" ""; then
+  kill -TERM "$pid"
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && fail "term: the door kept running after SIGTERM"
+  socket_gone "SIGTERM"
+  echo "ok: socket gone after SIGTERM"
+fi
+
+# --- No door; a kill -9 leaves a stale socket, which the next door replaces.
+"$console" "$work" </dev/null >"$work/none.out" 2>&1; rc=$?
+[ "$rc" = 1 ] || fail "no door: exit code $rc"
+grep -q "no door is running on node" "$work/none.out" || { fail "no door: no clear error"; cat "$work/none.out"; }
+if start_door stale "" ""; then
+  kill -9 "$pid"
+  wait "$pid" 2>/dev/null
+  [ -S "$node/vek_door.sock" ] || fail "stale: kill -9 left no socket (the test proves nothing)"
+  "$console" "$node" </dev/null >"$board/stale.out" 2>&1; rc=$?
+  [ "$rc" = 1 ] || fail "stale socket: exit code $rc"
+  grep -q "left over from a door that has ended" "$board/stale.out" || { fail "stale: no clear error"; cat "$board/stale.out"; }
+  kill "$caller_pid" 2>/dev/null
+  if start_door stale "" ""; then
+    attach c5
+    wait_for c5 "[F9]=Help"
+    touch "$board/go"
+    door_ended && socket_gone "the normal end"
+    echo "ok: a stale socket is replaced"
+  fi
+fi
+
+# --- UTF-8 callers. The banner's box characters and the report arrive as
+# UTF-8, as the console (CP437 shown as Unicode) has them; no CP437 box byte
+# is left; a clear is followed by the cursor home.
+if start_door utf8 ",utf8" ""; then
+  attach c6
+  wait_for c6 "Press [Enter] to continue:"
+  pane c6 >"$board/utf8-pane.txt"
+  for row in 1 3 4 5 7 8; do
+    # The text between the frame's sides, as the door writes it in one piece.
+    piece=$(sed -n "${row}p" "$board/utf8-pane.txt" | sed 's/^ *//; s/^│//; s/ *│ *$//; s/ *$//')
+    [ -n "$piece" ] || { fail "utf8: empty banner row $row"; continue; }
+    grep -qF -- "$piece" "$board/caller.raw" || fail "utf8: banner row $row not in the caller's UTF-8: $piece"
+  done
+  for text in "Amount downloaded ..................... :" "Still available"; do
+    grep -qF -- "$text" "$board/caller.raw" || fail "utf8: report line missing: $text"
+  done
+  LC_ALL=C grep -q "$(printf '\304')" "$board/caller.raw" && fail "utf8: a CP437 box byte reached the caller"
+  LC_ALL=C grep -qF "$(printf '\033[2J\033[H')" "$board/caller.raw" || fail "utf8: the clear is not followed by ESC [H"
+  touch "$board/go"
+  door_ended && socket_gone "the normal end"
+  echo "ok: a UTF-8 caller"
+fi
+
+# An AVATAR caller on ,utf8: the sysop chats from the console and types
+# an "é"; the colour codes arrive as Ctrl-V Ctrl-A and the attribute byte
+# as it is (15 for the chat's white, 14 for the sysop's yellow), the "é"
+# right after the yellow as UTF-8, the box characters as UTF-8 too.
+if start_door avatar ",utf8" "--avatar"; then
+  attach c7
+  wait_for c7 "[F9]=Help"
+  keys c7 M-c
+  wait_for c7 "Start chatmode:"
+  keys c7 -l "é"
+  wait_for c7 "é"
+  keys c7 Escape
+  wait_for c7 "Sysop ended the chat"
+  touch "$board/go"; door_ended
+  bytes=$(od -An -tx1 -v "$board/caller.raw" | tr -s ' \n' '  ')
+  for piece in "16 01 0f" "16 01 0e c3 a9"; do
+    echo "$bytes" | grep -q "$piece" || fail "avatar: $piece did not arrive"
+  done
+  grep -qF "┌" "$board/caller.raw" || fail "avatar: the banner's box characters are not UTF-8"
+  LC_ALL=C grep -qF "$(printf '\014\033[H')" "$board/caller.raw" || fail "avatar: the clear is not followed by ESC [H"
+  echo "ok: an AVATAR caller on ,utf8"
+fi
+
+[ "$failures" = 0 ]
