@@ -16,6 +16,7 @@
 #include "platform/keyboard.h"
 #include "platform/program_exit.h"
 #include "platform/speaker.h"
+#include "platform/stop_signals.h"
 #include "platform/text_screen.h"
 
 namespace vek {
@@ -30,6 +31,21 @@ constexpr char kProgressMark = static_cast<char>(254);
 
 bool g_hold_operator_text = false;
 std::string g_held_text;
+// Progress marks end standard output without a line end; the next text
+// starts on a line of its own.
+bool g_line_open = false;
+
+void EmitOperatorText(std::string_view cp437) {
+  if (cp437.empty()) return;
+  if (g_line_open) {
+    g_line_open = false;
+    std::string text = "\n";
+    text += cp437;
+    platform::WriteStdoutChecked(text);
+    return;
+  }
+  platform::WriteStdoutChecked(cp437);
+}
 
 // A file operation of the run that failed: the run stops at once.
 [[noreturn]] void IoFailure(int code, std::string_view what) {
@@ -58,7 +74,7 @@ void OperatorText(std::string_view cp437) {
     g_held_text += cp437;
     return;
   }
-  platform::WriteStdout(cp437);
+  EmitOperatorText(cp437);
 }
 
 void FlushOperatorText() {
@@ -66,7 +82,7 @@ void FlushOperatorText() {
   if (g_held_text.empty()) return;
   std::string text;
   text.swap(g_held_text);
-  platform::WriteStdout(text);
+  EmitOperatorText(text);
 }
 
 void MaintModulesStart() {
@@ -92,6 +108,9 @@ void FatalError(std::string_view message) {
     speaker.NoSound();
   }
   ClearScreen();
+  // A terminal is cleared as the screen is; a pipe or a cron mail gets the
+  // text alone.
+  if (platform::StdoutIsTerminal()) OperatorText("\x1b[H\x1b[2J");
   OperatorText("Error: " + std::string(message) + "\n");
   ShowCursor();
   platform::ExitProgram(1);
@@ -123,8 +142,8 @@ void ReadMaintControlFile() {
   auto ctl = ReadControlFile({Text("VEK.CTL"), m.SystemDir + "vek.ctl", m.MsgBasePath + "vek.ctl"},
                              80);
   if (!ctl) FatalError("vek.ctl not found !");
-  m.Control = *ctl;
-  for (auto& line : m.Dossier) line = LenStr<kDossierWidth>();
+  SetControl(*ctl);
+  m.Dossier.Clear();
   m.UpgradedCount = m.DowngradedCount = 0;
 }
 
@@ -168,18 +187,19 @@ void DrawRunWindow() {
 }
 
 void AddDossierLine(std::string_view text) {
+  if (!Maint().DossierSeen) return;
   // One blank, then the text, padded or cut to exactly 50 characters.
   char line[kDossierWidth];
   std::fill(line, line + kDossierWidth, ' ');
   const std::size_t take = std::min<std::size_t>(text.size(), kDossierWidth - 1);
   std::copy_n(text.data(), take, line + 1);
-  AddDossierLaidOut(LenStr<kDossierWidth>(std::string_view(line, kDossierWidth)));
+  AddDossierLaidOut(std::string_view(line, kDossierWidth));
 }
 
-void AddDossierLaidOut(const LenStr<kDossierWidth>& line) {
+void AddDossierLaidOut(std::string_view line) {
   MaintState& m = Maint();
-  for (int k = 0; k < 12; ++k) m.Dossier[static_cast<std::size_t>(k)] = m.Dossier[static_cast<std::size_t>(k + 1)];
-  m.Dossier[12] = line;
+  if (!m.DossierSeen) return;
+  m.Dossier.Push(line);
   if (!m.SilentRun) {
     for (int row = 7; row <= 13; ++row)
       WriteAt(6, row, kYellow, kBlack, m.Dossier[static_cast<std::size_t>(row - 7)].view());
@@ -218,7 +238,12 @@ void DrawProgress() {
   MaintState& m = Maint();
   if (!ProgressCellDue(m.ProgressCell, m.ProgressStep, m.RecordNumber)) return;
   if (m.SilentRun) {
-    OperatorText(std::string_view(&kProgressMark, 1));
+    if (g_hold_operator_text) {
+      g_held_text += kProgressMark;
+    } else {
+      platform::WriteStdoutChecked(std::string_view(&kProgressMark, 1));
+      g_line_open = true;
+    }
   } else {
     WriteAt(25 - m.ProgressCell, 20, kYellow, kBlue, std::string_view(&kBarEmpty, 1));
   }
@@ -226,6 +251,14 @@ void DrawProgress() {
 }
 
 }  // namespace
+
+void WriteUserBack() {
+  MaintState& m = Maint();
+  if (!m.UsersFile) return;
+  if (!m.UsersFile->Seek(UserRecordOffset(m.RecordNumber)) ||
+      !m.UsersFile->Write(m.User.bytes.data(), m.User.bytes.size()))
+    IoFailure(101, "writing USERS.BBS");
+}
 
 void RunPass() {
   MaintState& m = Maint();
@@ -235,8 +268,13 @@ void RunPass() {
 
   auto size = users->Size();
   if (!size || !users->Seek(0)) IoFailure(100, "reading USERS.BBS");
+  m.UsersFile = std::move(users);
   m.User = UserRecord(m.Config.Layout());
+  // A file of records ends at its last whole record: a cut tail (a copy or
+  // a disk that filled up) is no user and is left as it is.
   const uint64_t records = *size / m.User.Size();
+  if (const uint64_t tail = *size % m.User.Size(); tail != 0)
+    OperatorText("USERS.BBS ends in " + std::to_string(tail) + " bytes that are no whole record: ignored\n");
   m.ProgressStep = static_cast<int32_t>(std::min<uint64_t>(records / 20, INT32_MAX));
   if (!m.SilentRun) {
     WriteAt(5, 19, kYellow, kBlue, "100%");
@@ -244,22 +282,26 @@ void RunPass() {
     WriteAt(5, 20, kYellow, kBlue, RepeatChar(kBarFull, 20));
   }
   m.ProgressCell = 1;
+  m.DossierSeen = !m.SilentRun || m.LogRun;
 
   m.RecordNumber = 1;
-  uint64_t position = 0;
-  while (position < *size) {
-    if (!users->ReadExact(m.User.bytes.data(), m.User.bytes.size()))
+  for (uint64_t done = 0; done < records; ++done) {
+    // Between two records nothing is half done: the place to stop.
+    if (platform::StopRequested()) {
+      m.Stopped = true;
+      break;
+    }
+    if (!m.UsersFile->ReadExact(m.User.bytes.data(), m.User.bytes.size()))
       IoFailure(100, "reading USERS.BBS");
     EvaluateUser();
     PauseCheck(57);
     DrawProgress();
-    if (!users->Seek(UserRecordOffset(m.RecordNumber)) ||
-        !users->Write(m.User.bytes.data(), m.User.bytes.size()))
-      IoFailure(101, "writing USERS.BBS");
-    position = UserRecordOffset(m.RecordNumber) + m.User.Size();
+    WriteUserBack();
     ++m.RecordNumber;
   }
-  users->Close();
+  m.UsersFile->Close();
+  m.UsersFile.reset();
+  if (m.Stopped) return;
 
   for (int i = 0; i < 5; ++i) AddDossierLine("");
   AddDossierLine("      The Vekmark System ended...");
@@ -289,6 +331,10 @@ void CheckUsersLayout() {
     users = platform::DosFile::Open(name.view(), om::kRead | om::kDenyNone);
   }
   if (!users) return;
+  // The run's lock is taken on the same file first: a second run refuses
+  // before it has created a log or opened the message base.
+  if (m.UsersLock.Take(name.view()) == platform::RunLock::Result::Busy)
+    FatalError(("another run of vek_prg is in progress on " + name).view());
   if (auto size = users->Size()) CheckUsersFileSize(BoardProgram::Maintenance, name.view(), *size, m.Config);
 }
 
@@ -347,6 +393,15 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   if (m.LogRun) m.LogFile.reset();
   // 16.
   ShowCursor();
+  if (m.Stopped) {
+    const std::string line = "Run cut short by " + platform::StopCauseText(platform::StopCause()) + " after " +
+                             std::to_string(m.RecordNumber - 1) + " users; their records" +
+                             (m.LogRun ? " and the log" : "") + " are written\n";
+    OperatorText(line);
+    // With standard output gone, the reason still reaches someone.
+    if (platform::StopCause() == platform::kStopOutputClosed) platform::WriteStderr(line);
+    return kExitCutShort;
+  }
   return 0;
 }
 

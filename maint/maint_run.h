@@ -18,6 +18,7 @@
 #include "kestrom/board_records.h"
 #include "msgbase/msg_text.h"
 #include "platform/dos_file.h"
+#include "platform/run_lock.h"
 
 namespace vek {
 
@@ -42,7 +43,7 @@ struct UserVerdict {
 
 // VEK.CTL's rule lines taken apart once: the lookups of a pass over
 // thousands of users need only these fields, never the lines again. Built
-// from a copy of the control lines and rebuilt whenever they change.
+// when the control lines are put in place.
 struct RuleTable {
   struct Rule {
     bool from_is_level = false, to_is_level = false;  // a field that names a level
@@ -51,16 +52,44 @@ struct RuleTable {
     LenStr<80> ratio;                                  // field 3 as written
     int32_t ratio_value = 0;
   };
-  std::array<Text, ControlFile::kSlots> source;
   bool built = false;
   std::array<Rule, ControlFile::kSlots + 1> rules;  // slot k is rules[k]; 3..25 used
   LenStr<80> default_ratio;  // slot 2
+  int32_t default_ratio_value = 0;
   int32_t free_k = 0;
   LenStr<7> free_text;  // the first 7 characters of slot 1
 };
 
-// The table for the control lines, rebuilt when they changed.
-const RuleTable& Rules(const ControlFile& ctl);
+// The table of the run's control lines (built on first use).
+const RuleTable& Rules();
+// Puts control lines in place for the run, with their table.
+void SetControl(const ControlFile& ctl);
+
+// The dossier's 14 lines, indexed from 0 as an array of them: [k - 1] is
+// line k. Adding a line scrolls lines 1 to 13 by turning a ring, not by
+// copying twelve lines; line 14 is never written.
+class DossierLines {
+ public:
+  using Line = LenStr<kDossierWidth>;
+  const Line& operator[](std::size_t i) const { return i < kRing ? ring_[(next_ + i) % kRing] : last_; }
+  Line& operator[](std::size_t i) { return i < kRing ? ring_[(next_ + i) % kRing] : last_; }
+  // The old line 1 goes; the line becomes line 13.
+  void Push(std::string_view line) {
+    ring_[next_].Assign(line);
+    next_ = (next_ + 1) % kRing;
+  }
+  void Clear() {
+    for (Line& l : ring_) l = Line();
+    last_ = Line();
+    next_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kRing = kDossierLines - 1;
+  std::array<Line, kRing> ring_{};
+  std::size_t next_ = 0;
+  Line last_;
+};
 
 struct MaintState {
   bool SilentRun = false, LogRun = false, PostRun = false;
@@ -75,7 +104,10 @@ struct MaintState {
   ControlFile Control;  // lines cut to 80 characters
   RuleTable RuleCache;
   std::vector<Text> BoardNames;  // board n is BoardNames[n - 1]
-  std::array<LenStr<kDossierWidth>, kDossierLines> Dossier;  // line k is Dossier[k - 1]
+  DossierLines Dossier;  // line k is Dossier[k - 1]
+  // Someone sees the dossier: the window shows it or the log keeps it.
+  // Only a silent run without a log clears it, at the start of its pass.
+  bool DossierSeen = true;
   // 32 bits, so that a user file of more than 32767 records is still
   // written back where each record came from.
   int32_t RecordNumber = 0;
@@ -88,6 +120,12 @@ struct MaintState {
   bool LetterIsRestore = false;
   MsgText Letter;
   std::optional<platform::DosFile> LogFile, StageFile;
+  // USERS.BBS while the pass runs.
+  std::optional<platform::DosFile> UsersFile;
+  // Held on USERS.BBS from start-up to the end: one run at a time.
+  platform::RunLock UsersLock;
+  // The pass ended early on a stop signal or a closed standard output.
+  bool Stopped = false;
   // Letter templates by name, read once: their lines, or nothing when the
   // file cannot be opened. A run posts thousands of letters from two files.
   std::map<std::string, std::optional<std::vector<std::string>>> Templates;
@@ -111,6 +149,10 @@ int RunMaintenance(const std::vector<std::string_view>& params);
 // Module start-up, in the documented order: screen, message base, mouse.
 void MaintModulesStart();
 
+// The exit code of a run cut short by a stop signal or a closed standard
+// output, after the users done so far were written and logged.
+inline constexpr int kExitCutShort = 3;
+
 // Reads the first three parameters into the run flags; a bad board number
 // ends the run through FatalError.
 void ReadParameters(const std::vector<std::string_view>& params);
@@ -119,7 +161,7 @@ void ReadParameters(const std::vector<std::string_view>& params);
 void AddDossierLine(std::string_view text);
 // A dossier line already laid out: its text from column 1 of the 50
 // (the first is always a blank), blanks to the end.
-void AddDossierLaidOut(const LenStr<kDossierWidth>& line);
+void AddDossierLaidOut(std::string_view line);
 void PauseCheck(uint32_t ms);
 
 // Text for the operator on standard output. While the sysop's terminal
@@ -139,6 +181,9 @@ const std::vector<std::string>* LetterTemplate(const Text& name);
 
 void DrawRunWindow();
 void RunPass();
+// Writes the user record in hand back at its place in USERS.BBS (nothing
+// outside the pass). A failure stops the run with I/O error 101.
+void WriteUserBack();
 
 // Whether the progress cell is due after record `record_number`, with the
 // whole product compared (no 16-bit wrap on big user files).

@@ -71,7 +71,8 @@ void RunReport() {
       platform::DeleteFile(kStageName);
     }
   }
-  if (!m.SilentRun) {
+  // A run cut short keeps its window: the end screen says every user was done.
+  if (!m.SilentRun && !m.Stopped) {
     ClearScreen();
     platform::TextScreen& video = platform::VideoMemory();
     // The 23 line ends leave the cursor at the bottom. On the sysop's

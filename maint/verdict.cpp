@@ -1,5 +1,7 @@
 // The verdict on one user: the dossier lines, the ratio, lowering or giving
 // the level back by the control file's rules, and the letter.
+#include <algorithm>
+#include <climits>
 #include <string>
 
 #include "console/direct_video.h"
@@ -19,12 +21,66 @@ constexpr std::string_view kCrLf = "\r\n";
 // 32-bit arithmetic as the run has always done it: wrapping, never undefined.
 int32_t Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 
-Text Over(int pos, std::string_view piece, std::string_view line) { return OverlayText(pos, piece, line); }
+// Decimal text of a number without a Text in between, as NumberText writes it.
+class Num {
+ public:
+  explicit Num(int64_t value) {
+    char digits[24];
+    int n = 0;
+    const bool negative = value < 0;
+    uint64_t v = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    do {
+      digits[n++] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v != 0);
+    if (negative) text_[size_++] = '-';
+    while (n > 0) text_[size_++] = digits[--n];
+  }
+  std::string_view view() const { return {text_, size_}; }
+
+ private:
+  char text_[24] = {};
+  std::size_t size_ = 0;
+};
+
+// A number written as text and read back: every 32-bit value comes back
+// but the lowest, whose digits are too many for the reader.
+int32_t ReadBack(int32_t v) { return v == INT32_MIN ? 0 : v; }
+
+// A dossier line laid out in place: pieces over blanks at the text's
+// columns (column 1 is the line's second character, after its blank), as
+// OverlayText lays them, cut at the line's 50 characters.
+class Layout {
+ public:
+  Layout() { std::fill(line_, line_ + kDossierWidth, ' '); }
+  // The piece from text column `column`; returns the column after it.
+  int At(int column, std::string_view piece) {
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+      const std::size_t at = static_cast<std::size_t>(column) + i;
+      if (at >= kDossierWidth) break;
+      line_[at] = piece[i];
+    }
+    const int after = column + static_cast<int>(piece.size());
+    end_ = std::max(end_, after);
+    return after;
+  }
+  // The piece after everything laid out so far.
+  int Then(std::string_view piece) { return At(end_, piece); }
+  std::string_view Line() const { return {line_, kDossierWidth}; }
+
+ private:
+  char line_[kDossierWidth];
+  int end_ = 1;
+};
+
+void AddLaidOut(const Layout& layout) { AddDossierLaidOut(layout.Line()); }
+
+bool DossierSeen() { return Maint().DossierSeen; }
 
 void RaiseOrLower(int slot, bool raise) {
   MaintState& m = Maint();
-  const Text& rule_line = m.Control.Slot(slot);
-  m.User.SetSecurity(LevelFromField(Words(rule_line, raise ? 2 : 1, 1)));
+  const RuleTable::Rule& rule = Rules().rules[static_cast<std::size_t>(slot)];
+  m.User.SetSecurity(raise ? rule.raise_to : rule.lower_to);
   m.NewLevel = m.User.Security();
   if (raise) {
     ++m.UpgradedCount;
@@ -34,21 +90,48 @@ void RaiseOrLower(int slot, bool raise) {
     if (!m.SilentRun) WriteAt(72, 20, kYellow, kBlue, NumberText(m.DowngradedCount));
   }
   m.LetterIsRestore = raise;
-  if (m.PostRun) PostLetter(rule_line);
+  if (m.PostRun) {
+    PostLetter(m.Control.Slot(slot));
+    // The letter is out: the new level goes to disk before anything else
+    // can fail or wait, so that a rerun never sends a second letter.
+    WriteUserBack();
+  }
   if (m.LogRun) WriteLogRecord();
+}
+
+int FirstRaiseSlot(const RuleTable& rules, uint16_t level) {
+  for (int k = 3; k <= ControlFile::kSlots; ++k) {
+    const RuleTable::Rule& r = rules.rules[static_cast<std::size_t>(k)];
+    if (r.from_is_level && r.from == level) return k;
+  }
+  return 0;
+}
+
+int FirstLowerSlot(const RuleTable& rules, uint16_t level) {
+  for (int k = 3; k <= ControlFile::kSlots; ++k) {
+    const RuleTable::Rule& r = rules.rules[static_cast<std::size_t>(k)];
+    if (r.to_is_level && r.to == level) return k;
+  }
+  return 0;
 }
 
 void RatioKept(int32_t balance) {
   MaintState& m = Maint();
   UserVerdict& v = m.Verdict;
-  v.BalanceText = NumberText(balance < 0 ? Wrap32(-static_cast<int64_t>(balance)) : balance);
-  AddDossierLine(("Conclusion : Still " + v.BalanceText + " K available").view());
+  v.BalanceText.Assign(Num(balance < 0 ? Wrap32(-static_cast<int64_t>(balance)) : balance).view());
+  if (DossierSeen()) {
+    Layout conclusion;
+    conclusion.At(1, "Conclusion : Still ");
+    conclusion.Then(v.BalanceText.view());
+    conclusion.Then(" K available");
+    AddLaidOut(conclusion);
+  }
   if (!v.RuleApplies || v.AtTargetLevel) {
     AddDossierLine("Highest level allowed, Ratio okay !");
     return;
   }
   AddDossierLine("Uploaded enough, Acceslevel upgraded");
-  int slot = RaiseRuleSlot(m.Control, m.User.Security(), false);
+  int slot = FirstRaiseSlot(Rules(), m.User.Security());
   if (slot == 0) return;
   RaiseOrLower(slot, true);
 }
@@ -56,7 +139,13 @@ void RatioKept(int32_t balance) {
 void RatioNotKept(int32_t balance) {
   MaintState& m = Maint();
   UserVerdict& v = m.Verdict;
-  AddDossierLine(("Conclusion : Still " + v.BalanceText + " K too much").view());
+  if (DossierSeen()) {
+    Layout conclusion;
+    conclusion.At(1, "Conclusion : Still ");
+    conclusion.Then(v.BalanceText.view());
+    conclusion.Then(" K too much");
+    AddLaidOut(conclusion);
+  }
   // A ratio of 0 earns nothing per K uploaded: no upload can be asked for.
   if (v.R == 0)
     m.UploadNeeded = 0;
@@ -70,14 +159,18 @@ void RatioNotKept(int32_t balance) {
   }
   if (v.R < 2 || v.AtTargetLevel) {
     AddDossierLine("Ratio not correct, Acceslevel lowered !");
-    int slot = LowerRuleSlot(m.Control, m.User.Security());
+    int slot = FirstLowerSlot(Rules(), m.User.Security());
     if (slot == 0) return;
     RaiseOrLower(slot, false);
     return;
   }
-  AddDossierLine(("Has to upload at least " + NumberText(Wrap32(int64_t{m.UploadNeeded} + 1)) +
-                  " K until level upgrade")
-                     .view());
+  if (DossierSeen()) {
+    Layout upload;
+    upload.At(1, "Has to upload at least ");
+    upload.Then(Num(Wrap32(int64_t{m.UploadNeeded} + 1)).view());
+    upload.Then(" K until level upgrade");
+    AddLaidOut(upload);
+  }
 }
 
 Text TwoDigits(uint16_t n) {
@@ -89,50 +182,128 @@ Text TwoDigits(uint16_t n) {
 
 }  // namespace
 
+void SetControl(const ControlFile& ctl) {
+  Maint().Control = ctl;
+  Maint().RuleCache.built = false;
+}
+
+const RuleTable& Rules() {
+  RuleTable& t = Maint().RuleCache;
+  if (t.built) return t;
+  const ControlFile& ctl = Maint().Control;
+  t.built = true;
+  t.default_ratio = ctl.Slot(2);
+  t.default_ratio_value = TextToInt32(LenStr<50>(t.default_ratio.view()));
+  t.free_k = FreeDownloadK(ctl);
+  t.free_text = LeftPart(ctl.Slot(1), 7);
+  for (int k = 3; k <= ControlFile::kSlots; ++k) {
+    const Text& line = ctl.Slot(k);
+    RuleTable::Rule& r = t.rules[static_cast<std::size_t>(k)];
+    const Text from = Words(line, 1, 1), to = Words(line, 2, 1);
+    const int32_t from_value = TextToInt32(from), to_value = TextToInt32(to);
+    r.from_is_level = from_value >= 0 && from_value <= 65535;
+    r.to_is_level = to_value >= 0 && to_value <= 65535;
+    r.from = static_cast<uint16_t>(from_value);
+    r.to = static_cast<uint16_t>(to_value);
+    r.raise_to = LevelFromField(to);
+    r.lower_to = LevelFromField(from);
+    r.ratio = Words(line, 3, 1);
+    r.ratio_value = TextToInt32(LenStr<50>(r.ratio.view()));
+  }
+  return t;
+}
+
 void EvaluateUser() {
   MaintState& m = Maint();
   UserVerdict& v = m.Verdict;
   UserRecord& u = m.User;
-  v = UserVerdict{};
+  const RuleTable& rules = Rules();
+  // Every other value is set below for each user; texts are assigned in
+  // place rather than through a fresh 256-byte text each.
+  v.RuleApplies = v.AtTargetLevel = v.BalanceCovered = false;
+  const uint16_t security = u.Security();
+  const uint16_t uploads_k = u.UploadsK();
+  const int64_t down = u.DownloadsK();
 
   // 1. The user lines.
-  v.F = FreeDownloadK(m.Control);
-  const int64_t down = u.DownloadsK();
-  Text upload_text = NumberText(u.UploadsK());
-  Text download_text = NumberText(u.DownloadsK());
+  v.F = rules.free_k;
   const int32_t distance = Wrap32(down - v.F > 0 ? down - v.F : v.F - down);
-  v.ExcessText = NumberText(distance);
-  v.BalanceText = v.ExcessText;
-  const Text free_text = LeftPart(m.Control.Slot(1), 7);
-  AddDossierLine(Over(23, ("Name   : " + u.Name()).view(), ("Dossier    : " + NumberText(m.RecordNumber)).view()));
-  AddDossierLine(Over(23, ("Free K : " + free_text).view(), ("Level      : " + NumberText(u.Security())).view()));
-  AddDossierLine(Over(23, ("Upload : " + upload_text).view(), ("Download   : " + download_text).view()));
+  const Num distance_text(distance);
+  v.ExcessText.Assign(distance_text.view());
+  v.BalanceText.Assign(distance_text.view());
+  // A dossier nobody sees (a silent run without a log) is not laid out;
+  // every value behind it still is.
+  const bool seen = m.DossierSeen;
+  if (seen) {
+    Layout line;
+    line.At(1, "Dossier    : ");
+    line.Then(Num(m.RecordNumber).view());
+    line.At(line.At(23, "Name   : "), u.Name().view());
+    AddLaidOut(line);
+  }
+  if (seen) {
+    Layout line;
+    line.At(1, "Level      : ");
+    line.Then(Num(security).view());
+    line.At(line.At(23, "Free K : "), rules.free_text.view());
+    AddLaidOut(line);
+  }
+  if (seen) {
+    Layout line;
+    line.At(1, "Download   : ");
+    line.Then(Num(down).view());
+    line.At(line.At(23, "Upload : "), Num(uploads_k).view());
+    AddLaidOut(line);
+  }
 
-  // 2. The ratio line.
-  LevelRule rule = FindRule(m.Control, u.Security());
-  v.RatioText = rule.RatioText;
-  v.RuleApplies = rule.RuleApplies;
-  v.AtTargetLevel = rule.AtTargetLevel;
+  // 2. The ratio line. The rule for the level: its own rule (the last that
+  // names it as field 1) first, else the rule that raises to it, else the
+  // default ratio.
+  const LenStr<80>* ratio = &rules.default_ratio;
+  int32_t ratio_value = rules.default_ratio_value;
+  for (int k = 3; k <= ControlFile::kSlots; ++k) {
+    const RuleTable::Rule& r = rules.rules[static_cast<std::size_t>(k)];
+    if (r.from_is_level && r.from == security) {
+      ratio = &r.ratio;
+      ratio_value = r.ratio_value;
+      v.RuleApplies = true;
+    }
+  }
+  if (*ratio == rules.default_ratio) {
+    for (int k = 3; k <= ControlFile::kSlots; ++k) {
+      const RuleTable::Rule& r = rules.rules[static_cast<std::size_t>(k)];
+      if (r.to_is_level && r.to == security) {
+        ratio = &r.ratio;
+        ratio_value = r.ratio_value;
+        v.RuleApplies = true;
+        v.AtTargetLevel = true;
+      }
+    }
+  }
+  v.RatioText.Assign(ratio->view());
   v.WithinFreeDownload = down <= v.F;
-  const char* label = v.WithinFreeDownload ? "Available  : " : "Too much   : ";
-  download_text = v.ExcessText;
-  v.R = TextToInt32(v.RatioText);
-  v.CreditText = NumberText(Wrap32(int64_t{u.UploadsK()} * v.R));
-  Text ratio_line = Text(label) + v.ExcessText;
-  ratio_line = Over(23, ("x " + v.RatioText).view(), ratio_line);
-  ratio_line = Over(30, (": " + v.CreditText).view(), ratio_line);
-  AddDossierLine(ratio_line);
+  v.R = ratio_value;
+  const int32_t credit_value = Wrap32(int64_t{uploads_k} * v.R);
+  v.CreditText.Assign(Num(credit_value).view());
+  if (seen) {
+    Layout line;
+    line.At(1, v.WithinFreeDownload ? "Available  : " : "Too much   : ");
+    line.Then(v.ExcessText.view());
+    line.At(line.At(23, "x "), v.RatioText.view());
+    line.At(line.At(30, ": "), v.CreditText.view());
+    AddLaidOut(line);
+  }
 
   // 3. The verdict.
-  const int32_t credit = TextToInt32(v.CreditText);
-  const int32_t excess = TextToInt32(download_text);
-  v.OldLevel = u.Security();
-  if (u.Security() == 0) {
+  const int32_t credit = ReadBack(credit_value);
+  const int32_t excess = ReadBack(distance);
+  v.OldLevel = security;
+  if (security == 0) {
     AddDossierLine("user has level 0, no comment");
     return;
   }
   const int32_t balance = Wrap32(v.WithinFreeDownload ? int64_t{excess} + credit : int64_t{excess} - credit);
-  v.BalanceText = NumberText(balance);
+  v.BalanceText.Assign(Num(balance).view());
   v.BalanceCovered = balance <= 0;
   if (v.BalanceCovered || v.WithinFreeDownload)
     RatioKept(balance);

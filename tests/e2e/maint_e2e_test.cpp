@@ -358,15 +358,50 @@ TEST_F(MaintE2E, FileFailuresDuringTheRunStopItWithAnIoCode) {
   EXPECT_EQ(r.code, 101) << r.out;
   EXPECT_NE(r.out.find("I/O error 101 writing VEK_PRG.LOG"), std::string::npos) << r.out;
   fs::remove(dir_ / "VEK_PRG.LOG");
+}
 
-  // A cut last record: every whole record is done, then the read fails.
-  std::string users = ReadFile(dir_ / "USERS.BBS");
-  WriteFile(dir_ / "USERS.BBS", users + "cut");
-  r = Run("");
-  EXPECT_EQ(r.code, 100) << r.out;
-  std::vector<UserRecord> after = testing_board::ReadUsers(dir_ / "USERS.BBS");
-  ASSERT_EQ(after.size(), 5u);
-  EXPECT_EQ(after[0].Security(), 10) << "the records before the failing one are written back";
+TEST_F(MaintE2E, ACutLastRecordIsNoUserAndTheRunCompletes) {
+  // One byte short of a whole last record, and a few bytes of one.
+  for (std::size_t cut : {std::size_t{157}, std::size_t{3}}) {
+    board_.WriteAll(kWorkedUsers);
+    std::string users = ReadFile(dir_ / "USERS.BBS");
+    const std::string tail = testing_board::BytesOf(testing_board::MakeUser({"CUT OFF", 20, 0, 500})).substr(0, cut);
+    WriteFile(dir_ / "USERS.BBS", users + tail);
+    RunResult r = Run("/S /L", "LC_ALL=C");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out, "- THE VEKMARK SYSTEM  v2.51 -\nUSERS.BBS ends in " + std::to_string(cut) +
+                         " bytes that are no whole record: ignored\n");
+    std::string after = ReadFile(dir_ / "USERS.BBS");
+    ASSERT_EQ(after.size(), users.size() + cut);
+    EXPECT_EQ(after.substr(users.size()), tail) << "the tail is left as it was";
+    std::vector<UserRecord> done = testing_board::ReadUsers(dir_ / "USERS.BBS");
+    ASSERT_EQ(done.size(), 5u);
+    EXPECT_EQ(done[0].Security(), 10);
+    EXPECT_EQ(done[2].Security(), 20);
+    std::vector<std::string> log = LogLines();
+    ASSERT_EQ(log.size(), 9u + 16u) << "the log is complete";
+    EXPECT_EQ(log[5], " Total users     : 5");
+    EXPECT_FALSE(fs::exists(dir_ / "VEK_PRG.TMP"));
+  }
+}
+
+TEST_F(MaintE2E, AnErrorAfterTheProgressMarksStartsOnANewLine) {
+  // 40 users, the log on a full disk: the first changed user's record fails
+  // after marks are out.
+  std::vector<TestUser> users(40, TestUser{"SOME ONE", 20, 0, 10});
+  users[30] = TestUser{"JOHN SMITH", 20, 10, 150};
+  board_.WriteAll(users);
+  RunResult r;
+  {
+    // The header fits, the first record does not: a log file that takes
+    // the header and then fails is a pipe into a reader that stops.
+    fs::create_symlink("/dev/full", dir_ / "VEK_PRG.TMP");
+    r = Run("/S /L", "LC_ALL=C");
+    fs::remove(dir_ / "VEK_PRG.TMP");
+  }
+  EXPECT_EQ(r.code, 101) << r.out;
+  const std::string marks(15, '\xFE');
+  EXPECT_EQ(r.out, "- THE VEKMARK SYSTEM  v2.51 -\n" + marks + "\nI/O error 101 writing VEK_PRG.TMP\n");
 }
 
 TEST_F(MaintE2E, TheControlFileIsFoundInTheSystemAndMessageBaseDirectories) {

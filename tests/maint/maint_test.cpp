@@ -43,7 +43,7 @@ class MaintTest : public ::testing::Test {
     ResetMaint();
   }
   void UseControl(const std::vector<std::string_view>& lines) {
-    Maint().Control = ControlFileFromLines(lines, 80);
+    SetControl(ControlFileFromLines(lines, 80));
   }
   // Works in a fresh temporary directory.
   void EnterTempDir() {
@@ -57,7 +57,7 @@ class MaintTest : public ::testing::Test {
   // Evaluates one user; the dossier lines it added, trailing blanks gone.
   std::vector<std::string> Evaluate(const TestUser& t, int32_t record = 12) {
     MaintState& m = Maint();
-    for (auto& l : m.Dossier) l = LenStr<kDossierWidth>();
+    m.Dossier.Clear();
     m.User = testing_board::MakeUser(t);
     m.RecordNumber = record;
     EvaluateUser();

@@ -1,0 +1,34 @@
+// Stopping a long run cleanly: SIGTERM, SIGINT and SIGHUP only set a flag
+// that the run reads where it can stop without losing anything (between two
+// records), and a standard output that has gone away (a closed pipe) asks
+// for the same stop instead of killing the process with SIGPIPE.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vek::platform {
+
+// The cause of a stop when standard output could not be written.
+inline constexpr int kStopOutputClosed = -1;
+
+// Installs the one set of handlers for SIGTERM, SIGINT and SIGHUP and
+// ignores SIGPIPE. The sysop's terminal, started later, restores the
+// terminal on these signals and then hands them on to these handlers.
+void InstallStopSignals();
+
+// True once a stop was asked for; the run reads it at record boundaries.
+bool StopRequested();
+// The signal number that asked for the stop, kStopOutputClosed, or 0.
+int StopCause();
+void RequestStop(int cause);
+// "SIGTERM", "SIGINT", "SIGHUP", "a closed standard output".
+std::string StopCauseText(int cause);
+
+// Writes CP437 text to standard output as WriteStdout does. When the write
+// fails (the reader went away, the disk is full) the stop is asked for and
+// every later text is dropped; false then.
+bool WriteStdoutChecked(std::string_view cp437);
+bool StdoutIsTerminal();
+
+}  // namespace vek::platform
