@@ -97,9 +97,10 @@ class JamAreaE2E : public ::testing::Test {
   }
 
   // Runs vek_prg in the board's directory; the exit code and the output.
-  int Run(const std::string& params, std::string* output = nullptr) const {
+  int Run(const std::string& params, std::string* output = nullptr, const fs::path& cwd = {}) const {
     const std::string out = (dir_ / "run.out").string();
-    const std::string cmd = "cd " + Quote(dir_.string()) + " && env -u VEK_SCREEN_DUMP RA=" + Quote(dir_.string()) +
+    const std::string cmd = "cd " + Quote((cwd.empty() ? dir_ : cwd).string()) +
+                            " && env -u VEK_SCREEN_DUMP RA=" + Quote(dir_.string()) +
                             " " + Quote(g_prg) + " " + params + " >" + Quote(out) + " 2>&1 </dev/null";
     const int status = std::system(cmd.c_str());
     if (output) *output = jamtest::FileBytes(out);
@@ -172,6 +173,18 @@ TEST_F(JamAreaE2E, ExistingJamBaseKeepsItsMessagesAndNumberingGoesOn) {
   EXPECT_EQ(b.active_msgs, 4u);
   EXPECT_EQ(b.mod_counter, old.mod_counter + 2);
   EXPECT_EQ(b.date_created, 1600000000u);
+}
+
+TEST_F(JamAreaE2E, RelativeJamBaseLiesInTheSystemDirectory) {
+  // A DOS-style relative name, and vek_prg started from a node directory.
+  Write("MESSAGES.RA", AreaRecord(1, "General", false, "") + AreaRecord(5, "Ratio letters", true, "JAM\\RATIO"));
+  fs::create_directories(dir_ / "NODE1");
+  std::string out;
+  ASSERT_EQ(Run("/S /M5", &out, dir_ / "NODE1"), 0) << out;
+  jamtest::Base b = jamtest::ReadBase(dir_ / "JAM" / "RATIO");
+  ASSERT_TRUE(b.ok) << b.problem;
+  EXPECT_EQ(b.messages.size(), 2u);
+  EXPECT_FALSE(fs::exists(dir_ / "NODE1" / "JAM"));
 }
 
 TEST_F(JamAreaE2E, HudsonAreaOfTheSameBoardStillGetsItsLetters) {
