@@ -344,6 +344,14 @@ int16_t OpenJamBase(std::string_view base_name) {
 int16_t PostJamMessage(const JamLetter& letter, const MsgText& text) {
   JamBaseState& s = JamBase();
   if (!s.Open) return msg_error::kFileNotOpen;
+  // The files are opened afresh for every post: a packer, or the sysop, may
+  // have put new files in the place of those opened at the start, and a
+  // letter written into a replaced file would be lost without a trace.
+  for (JamBaseFile file : {kJamHdr, kJamTxt, kJamIdx}) {
+    auto opened = platform::DosFile::Open(FileName(file).view(), om::kReadWrite | om::kDenyNone);
+    if (!opened) return msg_error::kFileNotFound;
+    s.files[file] = std::move(*opened);
+  }
   BaseLock lock;
   if (!lock.held()) return msg_error::kLocked;
 

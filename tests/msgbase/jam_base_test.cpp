@@ -232,6 +232,26 @@ TEST_F(JamBaseTest, ExistingBaseKeepsItsMessagesAndNumberingGoesOn) {
   EXPECT_EQ(now.date_created, 1600000000u);
 }
 
+TEST_F(JamBaseTest, BaseReplacedDuringTheRunGetsTheNextLetter) {
+  jamtest::CreateBase(base_, 1, 0, 1600000000);
+  jamtest::AppendMessage(base_, {"Sysop", "Ann", "Hello", "one\r", jamtest::kLocal, 1600000100, false});
+  ASSERT_EQ(OpenJamBase(base_.string()), msg_error::kNone);
+  ASSERT_EQ(PostJamMessage(Letter("Ann"), TextOf({"two\r\n"})), msg_error::kNone);
+  // A packer writes the base anew beside it and renames it into place.
+  const fs::path packed = dir_ / "packed";
+  jamtest::CreateBase(packed, 2, 9, 1600000000);
+  jamtest::AppendMessage(packed, {"Sam Sysop", "Ann", "Your ratio", "two\r", jamtest::kLocal, 1700000000, false});
+  for (const char* ext : kExts) fs::rename(WithExtension(packed, ext), WithExtension(base_, ext));
+  ASSERT_EQ(PostJamMessage(Letter("Bob"), TextOf({"three\r\n"})), msg_error::kNone);
+  CloseJamBase();
+  jamtest::Base b = jamtest::ReadBase(base_);
+  ASSERT_TRUE(b.ok) << b.problem;
+  ASSERT_EQ(b.messages.size(), 2u);
+  EXPECT_EQ(b.messages[1].text, "three\r");
+  EXPECT_EQ(b.messages[1].number, 3u) << "numbering goes on from the packed base";
+  EXPECT_EQ(b.active_msgs, 2u);
+}
+
 TEST_F(JamBaseTest, BaseNameFindsTheFilesWhateverTheirCase) {
   // A base a DOS board made: upper-case names, given in MESSAGES.RA in
   // another case and with DOS separators.
