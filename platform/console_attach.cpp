@@ -35,21 +35,13 @@ uint64_t NowMs() {
 }
 
 int Connect(const std::string& node_dir, const std::string& path) {
-  sockaddr_un address{};
-  if (path.size() >= sizeof address.sun_path) {
+  if (path.size() >= sizeof(sockaddr_un{}.sun_path)) {
     Say("the console socket path " + path + " is too long");
     return -1;
   }
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    Say(std::string("cannot make a socket: ") + std::strerror(errno));
-    return -1;
-  }
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, path.data(), path.size());
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+  const int fd = DialConsoleSocket(path);
+  if (fd >= 0) return fd;
   const int why = errno;
-  close(fd);
   if (why == ENOENT) {
     Say("no door is running on node " + node_dir + " (there is no console socket " + path + ")");
   } else if (why == ECONNREFUSED) {
@@ -170,6 +162,23 @@ End Run(int fd, MessageReader& reader) {
 }
 
 }  // namespace
+
+int DialConsoleSocket(const std::string& path) {
+  sockaddr_un address{};
+  if (path.size() >= sizeof address.sun_path) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.data(), path.size());
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+  const int why = errno;
+  close(fd);
+  errno = why;
+  return -1;
+}
 
 int AttachConsole(const std::string& given_dir, const std::string& path) {
   // The node named as the sysop knows it: its full path, "." included.

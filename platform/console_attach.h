@@ -12,6 +12,10 @@ namespace vek::platform {
 // which no sysop function uses (telnet's escape key, for the same reason).
 constexpr uint8_t kDetachKey = 29;
 
+// A connection to the console socket at `path`; -1 (errno set) when no
+// door listens there.
+int DialConsoleSocket(const std::string& path);
+
 // Attaches the terminal to the console socket at `path`, the door running
 // in `node_dir` (named in the messages). Returns the exit code: 0 when the
 // sysop detached or the door ended, 1 when no door answers, the door

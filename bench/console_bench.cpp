@@ -1,0 +1,152 @@
+// The console socket's cost to the caller: a large output to a loopback
+// telnet caller, written as the door writes (lines, with a look at the
+// keyboard after each, which is where the console is served), with no
+// console attached, with a console that reads, and with one that connects
+// and never reads; and the CPU time of a door that waits for a key with the
+// socket listening. Usage: console_bench [--megabytes N] [--idle-seconds S]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "kestrom/door_library.h"
+#include "kestrom/door_state.h"
+#include "kestrom/input.h"
+#include "kestrom/line.h"
+#include "kestrom/output.h"
+#include "localterm/local_terminal.h"
+#include "platform/console_attach.h"
+#include "platform/console_socket.h"
+#include "platform/crt_console.h"
+#include "platform/fossil.h"
+#include "platform/keyboard.h"
+#include "platform/line_loopback.h"
+
+namespace {
+
+namespace p = vek::platform;
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+std::string SampleOutput(std::size_t bytes) {
+  std::string line = "          Amount downloaded ..................... : \x1b[1;33m  120\x1b[0;32m K\n\r";
+  std::string text;
+  text.reserve(bytes + line.size());
+  while (text.size() < bytes) text += line;
+  text.resize(bytes);
+  return text;
+}
+
+enum class Console { None, Reading, Stuck };
+
+// The door's socket is started afresh for each run and stopped after it,
+// which also ends a reading console's stream.
+double Throughput(const std::string& text, Console console, const std::string& dir, uint64_t* frames) {
+  if (!p::StartConsoleSocket(dir)) std::exit(1);
+  int console_fd = -1;
+  std::unique_ptr<p::Drain> reader;
+  if (console != Console::None) {
+    console_fd = p::DialConsoleSocket(p::ConsoleSocketPath(dir));
+    p::GetKeyboard().WaitDescriptor();  // the door takes the console
+    if (console == Console::Reading) reader = std::make_unique<p::Drain>(console_fd);
+  }
+  p::SocketPair pair = p::MakeTcpPair();
+  p::Drain drain(pair.b);
+  setenv("VEK_COM1", ("fd:" + std::to_string(pair.a) + ",telnet").c_str(), 1);
+  vek::Door().ComPort = 0;
+  vek::FossilOpen(38400);
+  const auto start = Clock::now();
+  const std::size_t line = 80;
+  for (std::size_t at = 0; at < text.size(); at += line) {
+    vek::WriteBoth(std::string_view(text).substr(at, line));
+    p::GetKeyboard().KeyWaiting();
+  }
+  vek::FossilClose();
+  p::GetFossilDriver().Deinitialise();
+  vek::Door().LocalMode = true;
+  p::ShutdownWrite(pair.a);
+  drain.Join();
+  const double seconds = Seconds(start);
+  p::CloseSocket(pair.a);
+  p::CloseSocket(pair.b);
+  p::StopConsoleSocket();
+  *frames = reader ? reader->Join() / (3 + p::console_message::kFrameLength) : 0;
+  p::CloseSocket(console_fd);
+  return text.size() / seconds / 1e6;
+}
+
+double IdleCpuPercent(int idle_seconds, double* waited) {
+  p::SocketPair pair = p::MakeTcpPair();
+  setenv("VEK_COM1", ("fd:" + std::to_string(pair.a) + ",telnet").c_str(), 1);
+  vek::Door().ComPort = 0;
+  vek::FossilOpen(38400);
+  vek::Deadline deadline;
+  vek::Tick();
+  vek::SetDeadline(deadline, 0, static_cast<uint16_t>(idle_seconds));
+  const double cpu_before = p::ProcessCpuMs();
+  const auto start = Clock::now();
+  vek::WaitForInput(deadline);
+  *waited = Seconds(start);
+  const double cpu = p::ProcessCpuMs() - cpu_before;
+  p::GetFossilDriver().Deinitialise();
+  vek::Door().LocalMode = true;
+  p::CloseSocket(pair.a);
+  p::CloseSocket(pair.b);
+  return cpu / (*waited * 1000) * 100;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::size_t megabytes = 16;
+  int idle_seconds = 30;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--megabytes") && i + 1 < argc) megabytes = std::strtoul(argv[++i], nullptr, 10);
+    else if (!std::strcmp(argv[i], "--idle-seconds") && i + 1 < argc) idle_seconds = std::atoi(argv[++i]);
+    else {
+      std::fprintf(stderr, "usage: console_bench [--megabytes N] [--idle-seconds S]\n");
+      return 2;
+    }
+  }
+  p::CrtReset();
+  vek::StartLocalTerminal();
+  vek::StartTimeKeeping();
+  vek::StartDoorLibrary();
+  vek::Door().StatusLineOff = true;
+
+  char dir[] = "/tmp/vek-console-bench-XXXXXX";
+  if (!mkdtemp(dir)) return 1;
+  p::NoKeyboard none;
+  p::SetKeyboard(&p::ConsoleKeyboard(none));
+
+  double waited = 0;
+  const double idle_without = IdleCpuPercent(idle_seconds, &waited);
+  std::printf("idle door waiting for a key, no console socket: %.1f s, %.4f%% CPU\n", waited, idle_without);
+  if (!p::StartConsoleSocket(dir)) return 1;
+  const double idle_with = IdleCpuPercent(idle_seconds, &waited);
+  p::StopConsoleSocket();
+  std::printf("idle door waiting for a key, socket listening:  %.1f s, %.4f%% CPU\n", waited, idle_with);
+
+  const std::string text = SampleOutput(megabytes << 20);
+  std::printf("caller's throughput, %zu MB in 80-byte lines over telnet, a key look after each:\n", megabytes);
+  uint64_t frames = 0, unused = 0;
+  // Each case twice, alternating, so that a warm-up or a neighbour's load
+  // does not favour one.
+  double none_mb = 0, reading_mb = 0, stuck_mb = 0;
+  for (int round = 0; round < 2; ++round) {
+    none_mb += Throughput(text, Console::None, dir, &unused) / 2;
+    reading_mb += Throughput(text, Console::Reading, dir, &frames) / 2;
+    stuck_mb += Throughput(text, Console::Stuck, dir, &unused) / 2;
+  }
+  std::printf("  no console attached            %8.1f MB/s\n", none_mb);
+  std::printf("  a console that reads           %8.1f MB/s (%llu frames in the last run)\n", reading_mb,
+              static_cast<unsigned long long>(frames));
+  std::printf("  a console that never reads     %8.1f MB/s (%+.1f %% against none)\n", stuck_mb,
+              (stuck_mb / none_mb - 1) * 100);
+  std::filesystem::remove(dir);
+  return 0;
+}
