@@ -154,15 +154,29 @@ const std::vector<std::string>* LetterTemplate(const Text& name) {
   return it->second ? &*it->second : nullptr;
 }
 
-void CheckLetterFiles() {
+namespace {
+
+// A template found, or said missing the first time its name comes up.
+bool TemplateFound(const Text& name) {
+  const bool asked_before = Maint().Templates.count(name.str()) != 0;
+  const bool found = LetterTemplate(name) != nullptr;
+  if (!found && !asked_before) OperatorText("Cannot find " + name.str() + "!\n");
+  return found;
+}
+
+}  // namespace
+
+bool LetterPairComplete() {
   MaintState& m = Maint();
-  const bool up = LetterTemplate(m.UpLetterFile) != nullptr;
-  if (!up) OperatorText("Cannot find " + m.UpLetterFile.str() + "!\n");
-  const bool down = LetterTemplate(m.DownLetterFile) != nullptr;
-  if (!down) OperatorText("Cannot find " + m.DownLetterFile.str() + "!\n");
+  const bool up = TemplateFound(m.UpLetterFile);
+  const bool down = TemplateFound(m.DownLetterFile);
+  return up && down;
+}
+
+void CheckLetterFiles() {
   // Both or neither: with one missing, the built-in letters stand in for
   // both kinds rather than the run failing at the first letter of that kind.
-  m.LetterFilesOk = up && down;
+  Maint().LetterFilesOk = LetterPairComplete();
 }
 
 void DrawRunWindow() {

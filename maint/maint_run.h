@@ -174,7 +174,10 @@ void SetHoldOperatorText(bool hold);
 
 // The control file from its three places.
 void ReadMaintControlFile();
-// Opens both templates; says which is missing. LetterFilesOk := both found.
+// Whether both templates of the current pair (UpLetterFile, DownLetterFile)
+// are there; a missing one is said the first time its name comes up.
+bool LetterPairComplete();
+// The check at start-up: LetterFilesOk := the default pair is complete.
 void CheckLetterFiles();
 // A template's lines (read on first use), or nullptr when it cannot be opened.
 const std::vector<std::string>* LetterTemplate(const Text& name);

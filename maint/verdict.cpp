@@ -354,23 +354,23 @@ void ComposeLetter(const Text& rule_line) {
   MsgTextFree(m.Letter);
   std::vector<Text> lines;
   int count = 0;
-  if (m.LetterFilesOk) {
-    Text field4 = Words(rule_line, 4, 1);
-    // A rule without letter names uses the default pair, whatever rule came
-    // before it in the pass.
-    if (!field4.empty()) {
-      m.UpLetterFile = field4 + ".up";
-      m.DownLetterFile = field4 + ".dow";
-    } else {
-      m.UpLetterFile = "VEK_PRG.UP";
-      m.DownLetterFile = "VEK_PRG.DOW";
-    }
-    CheckLetterFiles();
+  // The pair of this letter's own rule: its field 4, or the default pair
+  // for a rule without one, whatever rule came before it in the pass.
+  const Text field4 = Words(rule_line, 4, 1);
+  if (!field4.empty()) {
+    m.UpLetterFile = field4 + ".up";
+    m.DownLetterFile = field4 + ".dow";
+  } else {
+    m.UpLetterFile = "VEK_PRG.UP";
+    m.DownLetterFile = "VEK_PRG.DOW";
+  }
+  // A complete pair gives the letter; an incomplete one gives the built-in
+  // text for this letter only, never for the letters of other rules.
+  if (LetterPairComplete()) {
     const Text& name = m.LetterIsRestore ? m.UpLetterFile : m.DownLetterFile;
-    const std::vector<std::string>* file_lines = LetterTemplate(name);
-    if (!file_lines) FatalError((name + " not found !").view());
+    const std::vector<std::string>& file_lines = *LetterTemplate(name);
     // Only 40 lines have room; the rest of a longer template is dropped.
-    for (const std::string& line : *file_lines) {
+    for (const std::string& line : file_lines) {
       if (count == kLetterLinesMax) break;
       lines.emplace_back(line);
       ++count;

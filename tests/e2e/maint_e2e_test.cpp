@@ -5,6 +5,9 @@
 // of more than 32767 records.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -552,6 +555,185 @@ TEST_F(MaintE2E, ASampleBoardGivesTheSameBytesAsEver) {
     for (int i = 0; i < 8; ++i) EXPECT_EQ(got[i], want[i]) << c.params << ": " << names[i] << " 0x" << std::hex << got[i];
   }
 }
+// vek_prg started with its standard output on a pipe the test reads.
+struct Child {
+  pid_t pid = -1;
+  int out = -1;  // read end of its standard output
+};
+
+Child StartPrg(const fs::path& dir, const std::vector<std::string>& params) {
+  int fds[2];
+  EXPECT_EQ(pipe(fds), 0);
+  Child c;
+  c.pid = fork();
+  if (c.pid == 0) {
+    dup2(fds[1], 1);
+    int err = open((dir / "stderr.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(err, 2);
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    close(fds[0]);
+    if (chdir(dir.c_str()) != 0) _exit(120);
+    setenv("RA", dir.c_str(), 1);
+    setenv("LC_ALL", "C", 1);
+    unsetenv("VEK_SCREEN_DUMP");
+    unsetenv("VEK_SPEAKER");
+    std::vector<char*> argv = {const_cast<char*>(g_prg.c_str())};
+    for (const std::string& p : params) argv.push_back(const_cast<char*>(p.c_str()));
+    argv.push_back(nullptr);
+    execv(g_prg.c_str(), argv.data());
+    _exit(121);
+  }
+  close(fds[1]);
+  c.out = fds[0];
+  return c;
+}
+
+// Reads until `n` bytes have come (or the output ends); what came.
+std::string ReadAtLeast(int fd, std::size_t n) {
+  std::string got;
+  char buffer[256];
+  while (got.size() < n) {
+    ssize_t r = read(fd, buffer, sizeof buffer);
+    if (r <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(r));
+  }
+  return got;
+}
+
+std::string ReadAll(int fd) { return ReadAtLeast(fd, SIZE_MAX); }
+
+int WaitExit(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// After a run cut short: the letters, the levels on disk and the log agree.
+// Every user of the board is lowered by the run (level 20, 150 K down, 10 up).
+void ExpectCutShortRunAgrees(const fs::path& dir, std::size_t users, const std::string& why) {
+  std::vector<UserRecord> after = testing_board::ReadUsers(dir / "USERS.BBS");
+  ASSERT_EQ(after.size(), users) << why;
+  std::size_t lowered = 0;
+  while (lowered < after.size() && after[lowered].Security() == 10) ++lowered;
+  for (std::size_t i = lowered; i < after.size(); ++i) ASSERT_EQ(after[i].Security(), 20) << why << ": user " << i + 1;
+  EXPECT_GT(lowered, 0u) << why;
+  EXPECT_LT(lowered, users) << why << ": the run was not cut short";
+
+  // One letter for each lowered user, to that user, in order.
+  const std::size_t letters = fs::file_size(dir / "msghdr.bbs") / MsgHeader::kSize;
+  EXPECT_EQ(letters, lowered) << why;
+  for (std::size_t i = 0; i < std::min(letters, lowered); ++i)
+    ASSERT_EQ(HeaderOf(dir, i).WhoTo(), after[i].Name()) << why;
+  EXPECT_EQ(InfoOf(dir).TotalMsgs(), static_cast<int>(lowered)) << why;
+
+  // The log: the totals of the users done, one record for each of them.
+  std::string log = ReadFile(dir / "VEK_PRG.LOG");
+  EXPECT_NE(log.find(" Total users     : " + std::to_string(lowered) + "\r\n"), std::string::npos) << why;
+  EXPECT_NE(log.find(" Total downgraded: " + std::to_string(lowered) + "\r\n"), std::string::npos) << why;
+  std::size_t records = 0;
+  for (std::size_t at = log.find(" Dossier    : "); at != std::string::npos; at = log.find(" Dossier    : ", at + 1)) {
+    std::string expected = " Dossier    : " + std::to_string(records + 1);
+    EXPECT_EQ(log.substr(at, expected.size()), expected) << why;
+    ++records;
+  }
+  EXPECT_EQ(records, lowered) << why;
+  EXPECT_FALSE(fs::exists(dir / "VEK_PRG.TMP")) << why;
+}
+
+std::vector<TestUser> ManyLowered(std::size_t n) {
+  std::vector<TestUser> users;
+  for (std::size_t i = 1; i <= n; ++i) users.push_back({"USER " + std::to_string(i), 20, 10, 150});
+  return users;
+}
+
+TEST_F(MaintE2E, AStopSignalEndsTheRunBetweenTwoUsers) {
+  const std::size_t users = 4000;
+  const std::string banner = "- THE VEKMARK SYSTEM  v2.51 -\n";
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    for (auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+    board_.WriteAll(ManyLowered(users));
+    board_.WriteTemplates("up\r\n", "down @B\r\n");
+    Child c = StartPrg(dir_, {"/S", "/L", "/M5"});
+    // The first progress mark: the pass is under way.
+    std::string out = ReadAtLeast(c.out, banner.size() + 1);
+    ASSERT_EQ(out, banner + "\xFE");
+    kill(c.pid, sig);
+    out += ReadAll(c.out);
+    close(c.out);
+    const int code = WaitExit(c.pid);
+    const std::string name = sig == SIGTERM ? "SIGTERM" : sig == SIGINT ? "SIGINT" : "SIGHUP";
+    EXPECT_EQ(code, 3) << name << " " << out;
+    EXPECT_NE(out.find("\nRun cut short by " + name + " after "), std::string::npos) << out;
+    ExpectCutShortRunAgrees(dir_, users, name);
+  }
+}
+
+TEST_F(MaintE2E, AClosedStandardOutputEndsTheRunBetweenTwoUsers) {
+  const std::size_t users = 4000;
+  board_.WriteAll(ManyLowered(users));
+    board_.WriteTemplates("up\r\n", "down @B\r\n");
+  Child c = StartPrg(dir_, {"/S", "/L", "/M5"});
+  std::string out = ReadAtLeast(c.out, 31 + 1);
+  ASSERT_EQ(out.size(), 32u);
+  close(c.out);  // the reader goes away, as head -c 32 does
+  EXPECT_EQ(WaitExit(c.pid), 3) << "not killed by SIGPIPE";
+  EXPECT_NE(ReadFile(dir_ / "stderr.out").find("Run cut short by a closed standard output after "), std::string::npos);
+  ExpectCutShortRunAgrees(dir_, users, "closed pipe");
+
+  // The same through a shell pipeline into head.
+  for (auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+  board_.WriteAll(ManyLowered(users));
+    board_.WriteTemplates("up\r\n", "down @B\r\n");
+  const std::string cmd = "cd " + Quote(dir_.string()) + " && RA=" + Quote(dir_.string()) + " LC_ALL=C " +
+                          Quote(g_prg) + " /S /L /M5 2>/dev/null </dev/null | head -c 32 >/dev/null";
+  ASSERT_EQ(std::system(("bash -c " + Quote(cmd + "; exit ${PIPESTATUS[0]}")).c_str()) >> 8, 3);
+  ExpectCutShortRunAgrees(dir_, users, "head -c 32");
+}
+
+TEST_F(MaintE2E, ASecondRunRefusesWhileTheFirstHoldsTheBoard) {
+  board_.WriteAll(kWorkedUsers);
+  board_.WriteTemplates("up\r\n", "down\r\n");
+  WriteFile(dir_ / "VEK_PRG.LOG", "the first run's log\r\n");
+  const std::string users_before = ReadFile(dir_ / "USERS.BBS");
+  // The first run holds its lock as a run does: flock on USERS.BBS.
+  int held = open((dir_ / "USERS.BBS").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  RunResult r = Run("/S /L /M2", "LC_ALL=C");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.out.find("Error: another run of vek_prg is in progress on users.bbs"), std::string::npos) << r.out;
+  EXPECT_EQ(ReadFile(dir_ / "VEK_PRG.LOG"), "the first run's log\r\n") << "the first run's log stays";
+  EXPECT_FALSE(fs::exists(dir_ / "VEK_PRG.TMP"));
+  EXPECT_EQ(ReadFile(dir_ / "USERS.BBS"), users_before);
+  EXPECT_FALSE(fs::exists(dir_ / "msghdr.bbs")) << "the message base is not touched";
+  close(held);
+  // The lock gone, the run goes ahead.
+  r = Run("/S /L /M2", "LC_ALL=C");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(fs::file_size(dir_ / "msghdr.bbs"), 2u * MsgHeader::kSize);
+}
+
+TEST_F(MaintE2E, TwoRunsStartedTogetherMakeTheBaseAndLogOfOne) {
+  const std::size_t users = 3000;
+  board_.WriteAll(ManyLowered(users));
+    board_.WriteTemplates("up\r\n", "down @B\r\n");
+  Child first = StartPrg(dir_, {"/S", "/L", "/M5"});
+  // The first is in its pass before the second starts.
+  ASSERT_EQ(ReadAtLeast(first.out, 32).size(), 32u);
+  RunResult second = Run("/S /L /M5", "LC_ALL=C");
+  ReadAll(first.out);
+  close(first.out);
+  EXPECT_EQ(WaitExit(first.pid), 0);
+  EXPECT_EQ(second.code, 1) << second.out;
+  EXPECT_NE(second.out.find("another run of vek_prg is in progress"), std::string::npos) << second.out;
+  EXPECT_EQ(fs::file_size(dir_ / "msghdr.bbs"), users * MsgHeader::kSize) << "one letter for each user, once";
+  EXPECT_EQ(InfoOf(dir_).TotalMsgs(), static_cast<int>(users));
+  std::string log = ReadFile(dir_ / "VEK_PRG.LOG");
+  EXPECT_NE(log.find(" Total users     : 3000\r\n"), std::string::npos) << "the first run's whole log";
+  for (const UserRecord& u : testing_board::ReadUsers(dir_ / "USERS.BBS")) ASSERT_EQ(u.Security(), 10);
+}
+
 TEST_F(MaintE2E, HelpAndVersion) {
   RunResult help = Run("--help");
   EXPECT_EQ(help.code, 0);

@@ -391,18 +391,43 @@ TEST_F(MaintTest, AMissingTemplateIsSaidAndTheBuiltInLettersStandIn) {
   EXPECT_FALSE(Maint().LetterFilesOk);
 }
 
-TEST_F(MaintTest, ATemplateGoneDuringTheRunIsFatal) {
+TEST_F(MaintTest, EachLetterComesFromItsOwnRulesPairOrTheBuiltInText) {
+  // The default pair complete, HALF.up without HALF.dow, FULL complete.
   EnterTempDir();
-  testing_board::Board{dir_, ""}.WriteTemplates("u\r\n", "d\r\n");
-  Maint().UpLetterFile = "VEK_PRG.UP";
-  Maint().DownLetterFile = "VEK_PRG.DOW";
-  CheckLetterFiles();
-  Maint().LetterIsRestore = false;
+  testing_board::Board board{dir_, ""};
+  board.WriteTemplates("DEFAULT UP @B\r\n", "DEFAULT DOWN @B\r\n");
+  testing_board::WriteFile(dir_ / "HALF.up", "HALF UP\r\n");
+  board.WriteTemplates("FULL UP @S\r\n", "FULL DOWN\r\n", "FULL", ".up", ".dow");
+  MaintState& m = Maint();
+  m.UpLetterFile = "VEK_PRG.UP";
+  m.DownLetterFile = "VEK_PRG.DOW";
   ::testing::internal::CaptureStdout();
-  int code = ExitCodeOf([] { ComposeLetter(Text("10 20 3 GONE")); });
-  std::string out = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(code, 1);
-  EXPECT_EQ(out, "Cannot find GONE.up!\nCannot find GONE.dow!\nError: GONE.dow not found !\n");
+  CheckLetterFiles();
+  ASSERT_TRUE(m.LetterFilesOk);
+  m.User = testing_board::MakeUser({"ANNE BLACK", 20, 0, 10});
+  m.NewLevel = 40;
+  const std::string built_in_up = " Dear ANNE,\r\n\r\n As promised";
+  struct Case {
+    const char* rule;
+    bool restore;
+    std::string starts;
+  };
+  const Case cases[] = {
+      {"10 20 3 HALF", true, built_in_up},  // the pair is not complete
+      {"10 20 3 HALF", true, built_in_up},
+      {"30 40 3 FULL", true, "FULL UP 40\r\n"},  // complete, after an incomplete one
+      {"30 40 3 FULL", false, "FULL DOWN\r\n"},
+      {"10 20 3", true, "DEFAULT UP ANNE\r\n"},
+      {"10 20 3 HALF", false, " Dear ANNE,\r\n After enormous"},
+      {"10 20 3", false, "DEFAULT DOWN ANNE\r\n"},
+  };
+  for (const Case& c : cases) {
+    m.LetterIsRestore = c.restore;
+    ComposeLetter(Text(c.rule));
+    EXPECT_EQ(Joined(m.Letter).substr(0, c.starts.size()), c.starts) << c.rule << (c.restore ? " up" : " down");
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Cannot find HALF.dow!\n")
+      << "a missing template is said once, not at every letter";
 }
 
 TEST_F(MaintTest, PauseCheckWaitsOnlyForTheSpaceBar) {
