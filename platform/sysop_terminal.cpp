@@ -434,17 +434,20 @@ void StayOnMainScreen(Terminal& t) {
 }
 
 // After endwin in leave_final_screen mode: the cursor goes to the line below
-// the drawn screen, so the shell's prompt does not overwrite it.
+// the drawn screen, so the shell's prompt does not overwrite it. A terminal
+// of just the screen's rows has no line below: the cursor goes to the start
+// of its last row, as the program left it, and no line end is sent there,
+// which would scroll the kept screen up one row.
 void CursorBelowScreen(Terminal& t) {
   fflush(t.out);
   int drawn_rows = LINES < TextScreen::kRows ? LINES : TextScreen::kRows;
   char* cup = tigetstr("cup");
   std::string seq;
-  if (drawn_rows < LINES && cup && cup != reinterpret_cast<char*>(-1)) {
-    const char* moved = tiparm(cup, drawn_rows, 0);
+  if (cup && cup != reinterpret_cast<char*>(-1)) {
+    const char* moved = tiparm(cup, drawn_rows < LINES ? drawn_rows : LINES - 1, 0);
     if (moved) seq = moved;
   } else {
-    seq = "\r\n";
+    seq = "\r";
   }
   fputs(seq.c_str(), t.out);
   fflush(t.out);
