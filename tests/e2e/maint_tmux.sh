@@ -45,4 +45,31 @@ tmux -L "$sock" send-keys -t 0 'x'
 wait_for "EXIT=0" 20 || fail "the run did not end with 0"
 screen | grep -qF "Thank you for using The Vekmark System." || fail "end screen gone after exit"
 [ -f "$work/b/VEK_PRG.LOG" ] || fail "no log"
-echo "maint_tmux: window and end screen as expected"
+tmux -L "$sock" kill-server 2>/dev/null
+
+# On a terminal of exactly 80x25 the end screen stays where it is drawn:
+# nothing after it scrolls it up.
+tmux -u -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
+  "cd '$work/b' && LANG=C.UTF-8 TERM=xterm-256color RA='$work/b' '$prg' /L; echo \$? >'$work/code'; sleep 60" || exit 1
+n=0
+while [ ! -s "$work/code" ] && [ "$n" -lt 200 ]; do sleep 0.1; n=$((n + 1)); done
+[ "$(cat "$work/code" 2>/dev/null)" = 0 ] || fail "the 80x25 run did not end with 0"
+s=$(screen)
+row 2 | grep -qF 'The Vekmark System v2.51' || fail "80x25: banner not on row 2"
+row 5 | grep -qF 'Every user has been weighed' || fail "80x25: row 5"
+row 6 | grep -qF 'Lowered and raised users' || fail "80x25: row 6"
+row 8 | grep -qF 'Thank you for using The Vekmark System.' || fail "80x25: row 8"
+tmux -L "$sock" kill-server 2>/dev/null
+
+# A fatal error clears the terminal before it says what went wrong, also
+# with /S: the text stands at the top, not under what was there.
+rm -f "$work/code" "$work/b/VEK.CTL" "$work/b/MSGBASE/vek.ctl"
+tmux -u -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
+  "cd '$work/b' && for i in 1 2 3 4 5 6 7 8 9 10 11 12; do echo earlier output \$i; done; LANG=C.UTF-8 TERM=xterm-256color RA='$work/b' '$prg' /S; echo \$? >'$work/code'; sleep 60" || exit 1
+n=0
+while [ ! -s "$work/code" ] && [ "$n" -lt 200 ]; do sleep 0.1; n=$((n + 1)); done
+[ "$(cat "$work/code" 2>/dev/null)" = 1 ] || fail "the run without VEK.CTL did not end with 1"
+s=$(screen)
+row 1 | grep -qx 'Error: vek.ctl not found !' || fail "the error is not on the cleared screen's first row"
+echo "$s" | grep -qF 'earlier output' && fail "the screen was not cleared"
+echo "maint_tmux: window, end screen at 80x25 and the cleared error screen as expected"
