@@ -26,7 +26,7 @@ echo "$info" | grep -q '^ Description: ' || fail "no description"
 root="$work/root"
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x"
 bin="$root/usr/bin"
-for program in vek_door vek_prg vek_mkboard vek_msgdump vek_render; do
+for program in vek_door vek_prg vek_mkboard vek_msgdump vek_render vek_console; do
   [ -x "$bin/$program" ] || fail "$program missing from the package"
   readelf -S "$bin/$program" | grep -q '\.symtab' && fail "$program is not stripped"
 done
@@ -36,7 +36,7 @@ version=$("$bin/vek_prg" --version) || fail "vek_prg --version"
 echo "$info" | grep -q "^ Version: ${version##* }$" || fail "package version is not ${version##* }"
 "$bin/vek_door" --help | grep -q '^Usage: vek_door' || fail "vek_door --help"
 "$bin/vek_mkboard" --users 30 "$work/board" >/dev/null || fail "vek_mkboard"
-(cd "$work/board" && RA="$work/board" "$bin/vek_prg" /S /L /M1 >"$work/run.out" 2>&1) || {
+(cd "$work/board" && RA="$work/board" timeout 60 "$bin/vek_prg" /S /L /M1 >"$work/run.out" 2>&1 </dev/null) || {
   cat "$work/run.out"; fail "vek_prg /S on the sample board"; }
 # What cron mails: no control sequences, no empty lines.
 grep -q "$(printf '\033')" "$work/run.out" && fail "/S output holds control sequences"
