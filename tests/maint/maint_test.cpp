@@ -535,5 +535,36 @@ TEST_F(MaintTest, ControlFileLinesInSlotsAndCommentsSkipped) {
   EXPECT_EQ(Maint().UpgradedCount, 0);
 }
 
+TEST_F(MaintTest, BlanksEndingAControlLineAreDropped) {
+  EnterTempDir();
+  struct Case {
+    const char* name;
+    std::string ctl;
+    TestUser user;
+    uint16_t level_after;
+    const char* ratio_line;  // the dossier's fourth line
+  };
+  const Case cases[] = {
+      {"free download with a blank after it", "100 \r\n3\r\n10 20 3\r\n", {"A", 10, 0, 80}, 20,
+       " Available  : 20       x 3    : 0"},
+      {"free download with several blanks after it", "100   \r\n3\r\n10 20 3\r\n", {"A", 20, 10, 150}, 10,
+       " Too much   : 50       x 3    : 30"},
+      {"default ratio with a blank after it", "100\r\n2 \r\n", {"A", 50, 10, 150}, 50,
+       " Too much   : 50       x 2    : 20"},
+      {"rule line with a blank after it", "100\r\n3\r\n10 20 4 \r\n", {"A", 20, 10, 150}, 10,
+       " Too much   : 50       x 4    : 40"},
+      {"a line of blanks is an empty line", "100\r\n   \r\n10 20 3\r\n", {"A", 50, 10, 150}, 50,
+       " Too much   : 50       x      : 0"},
+  };
+  for (const Case& c : cases) {
+    testing_board::WriteFile(dir_ / "VEK.CTL", c.ctl);
+    ReadMaintControlFile();
+    std::vector<std::string> lines = Evaluate(c.user);
+    ASSERT_GE(lines.size(), 4u) << c.name;
+    EXPECT_EQ(lines[3], c.ratio_line) << c.name;
+    EXPECT_EQ(Maint().User.Security(), c.level_after) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace vek
