@@ -46,7 +46,7 @@ int16_t WriteRecord(MsgBaseFile file, uint64_t record, const uint8_t* bytes) {
   return msg_error::kNone;
 }
 
-// Byte 407 of MSGINFO.BBS, just past its one record, is the byte that
+// Byte 407 of MSGINFO.BBS, past its one 406-byte record, is the byte that
 // message readers, tossers and boards on Linux lock (fcntl, for writing)
 // while they change a Hudson base. Holding it for every change keeps a
 // reader from seeing a post half-made and another writer from interleaving
@@ -54,8 +54,8 @@ int16_t WriteRecord(MsgBaseFile file, uint64_t record, const uint8_t* bytes) {
 constexpr uint64_t kLockByte = 407;
 
 // An interrupted post leaves at most its own text past the last referenced
-// block; far more than any letter. More unreferenced text than this is
-// someone else's and stays.
+// block, and 1024 blocks are far more than any letter. More unreferenced
+// text than that was left by something else, and stays.
 constexpr uint64_t kMostLooseBlocks = 1024;
 
 bool ReadAt(MsgBaseFile file, uint64_t position, void* bytes, std::size_t n) {
