@@ -2,7 +2,8 @@
 // the letters are read back from the JAM base by the independent test
 // reader (sender, recipient, subject, text, index CRC), an existing base
 // keeps its messages and its numbering goes on, and a Hudson area of the
-// same board still gets its letters in the Hudson base.
+// same board still gets its letters in the Hudson base; and the 2.x sample
+// board of vek_mkboard, with Linux and with DOS names.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string g_prg;
+std::string g_prg, g_mkboard;
 
 std::string Quote(const std::string& s) {
   std::string q = "'";
@@ -194,15 +195,65 @@ TEST_F(JamAreaE2E, HudsonAreaOfTheSameBoardStillGetsItsLetters) {
   EXPECT_FALSE(fs::exists(jamtest::WithExtension(jam_base_, ".jhr")));
 }
 
+// The 2.x sample board of vek_mkboard, with Linux names and with DOS names
+// on a mapped drive: one letter in its JAM area per user whose level the
+// run changed, in the order of USERS.BBS.
+TEST(JamSampleBoard, OneLetterPerChangedUserInTheJamArea) {
+  for (const std::string drive : {"", "D"}) {
+    SCOPED_TRACE(drive.empty() ? "Linux names" : "DOS names on drive D:");
+    const fs::path dir = fs::temp_directory_path() / ("vek-jamsample-" + std::to_string(getpid()) + drive);
+    fs::remove_all(dir);
+    const std::string make = Quote(g_mkboard) + " --layout 2 --users 60" +
+                             (drive.empty() ? "" : " --dos-drive " + drive) + " " + Quote(dir.string()) + " >/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    const std::string users_file = (dir / "MSGBASE" / "USERS.BBS").string();
+    const std::string users_before = jamtest::FileBytes(users_file);
+    ASSERT_EQ(users_before.size() % 1016, 0u);
+
+    const std::string env = drive.empty() ? "" : "VEK_DRIVE_" + drive + "=" + Quote(dir.string()) + " ";
+    const std::string run = "cd " + Quote(dir.string()) + " && env -u VEK_SCREEN_DUMP " + env +
+                            "RA=" + Quote(dir.string()) + " " + Quote(g_prg) + " /S /M6 >/dev/null 2>&1 </dev/null";
+    const int status = std::system(run.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    // The changed users, read straight from the 1016-byte records: the name
+    // at 0 (length byte first), the security level at 450.
+    const std::string users_after = jamtest::FileBytes(users_file);
+    ASSERT_EQ(users_after.size(), users_before.size());
+    std::vector<std::string> changed;
+    for (std::size_t at = 0; at < users_after.size(); at += 1016)
+      if (users_after.compare(at + 450, 2, users_before, at + 450, 2) != 0)
+        changed.push_back(users_after.substr(at + 1, static_cast<uint8_t>(users_after[at])));
+    ASSERT_FALSE(changed.empty());
+
+    jamtest::Base b = jamtest::ReadBase(dir / "JAM" / "RATIO");
+    ASSERT_TRUE(b.ok) << b.problem;
+    ASSERT_EQ(b.messages.size(), changed.size());
+    EXPECT_EQ(b.active_msgs, changed.size());
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+      const jamtest::Message& m = b.messages[i];
+      EXPECT_EQ(m.Field(jamtest::kReceiverName), changed[i]);
+      EXPECT_EQ(m.to_crc, jamtest::ReferenceCrc32(changed[i]));
+      EXPECT_EQ(m.Field(jamtest::kSenderName), "Sam Sysop");
+      EXPECT_EQ(m.Field(jamtest::kSubject), "Your ratio");
+      EXPECT_EQ(m.number, i + 1);
+      EXPECT_EQ(m.text.substr(m.text.size() - 17), "\r\r--- VEK v2.51\r\r");
+    }
+    EXPECT_FALSE(fs::exists(dir / "MSGBASE" / "msghdr.bbs")) << "nothing in the Hudson base";
+    if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+  }
+}
+
 }  // namespace
 }  // namespace vek
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: jam_area_e2e_tests VEK_PRG\n");
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: jam_area_e2e_tests VEK_PRG VEK_MKBOARD\n");
     return 2;
   }
   vek::g_prg = argv[1];
+  vek::g_mkboard = argv[2];
   return RUN_ALL_TESTS();
 }
