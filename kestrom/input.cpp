@@ -115,8 +115,12 @@ void WaitForInput(const Deadline& deadline) {
     // deadline and the next status refresh.
     const uint64_t now = platform::GetClock().MonotonicMs();
     const uint64_t until = std::min(deadline.DueMs, door.StatusRefreshAt.DueMs);
-    const uint32_t timeout = until > now ? static_cast<uint32_t>(std::min<uint64_t>(until - now, 60000)) : 0;
+    uint32_t timeout = until > now ? static_cast<uint32_t>(std::min<uint64_t>(until - now, 60000)) : 0;
+    // A lone ESC on the sysop's terminal is told from an Alt-letter only
+    // when the terminal has been looked at again; wake in time for that.
     platform::RefreshSysopTerminal(true);
+    const int attention = platform::SysopTerminalAttentionMs();
+    if (attention >= 0) timeout = std::min(timeout, static_cast<uint32_t>(attention));
     WaitLineOrKeyboard(timeout);
   }
 }
