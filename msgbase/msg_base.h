@@ -49,7 +49,7 @@ struct MsgBaseState {
   MsgInfo Info;
   bool Open = false;
   // How long a post waits for another program to let go of the base.
-  int LockWaitMs = 5000;
+  int LockWaitMs = 10000;
   // A base whose files disagree in a way no interrupted post explains is
   // left as it is; every post is refused with this code.
   int16_t Refusal = 0;

@@ -220,7 +220,7 @@ TEST_F(FaultTest, APostWaitsForTheLockAndSaysWhenItCannotHaveIt) {
   pclose(holder);
   EXPECT_EQ(PostMessage(h, t), 0) << "the lock is free again";
   ASSERT_EQ(CloseMsgBase(), 0);
-  MsgBase().LockWaitMs = 5000;
+  MsgBase().LockWaitMs = 10000;
   hudson_check::Report r = hudson_check::CheckHudsonBase(base_);
   EXPECT_TRUE(r.Tidy()) << r.Problems();
   ASSERT_EQ(r.messages.size(), 4u);
