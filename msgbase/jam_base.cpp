@@ -161,6 +161,13 @@ int16_t RepairTails(Sizes& sizes) {
     }
     at = end;
   }
+  // The walk must have stepped over every header the index reaches. When
+  // it could not (a header it does not understand, a length that runs off
+  // the file), the base is in a state no interrupted post explains: posts
+  // still append safely, but nothing here is cut or counted again.
+  for (uint64_t offset : referenced)
+    if (offset >= kept_end) known = false;
+  if (!known) return msg_error::kNone;
   // One post leaves at most one header behind; more would be messages of
   // an index that was lost or cut, which are not ours to drop.
   if (unaccounted > 1) return msg_error::kFilesDisagree;
@@ -169,17 +176,15 @@ int16_t RepairTails(Sizes& sizes) {
     if (!File(kJamIdx).Truncate(sizes.idx)) return msg_error::kDiskWrite;
     s.Repaired = true;
   }
-  if (known) {
-    if (kept_end < sizes.hdr) {
-      sizes.hdr = kept_end;
-      if (!File(kJamHdr).Truncate(sizes.hdr)) return msg_error::kDiskWrite;
-      s.Repaired = true;
-    }
-    if (text_end < sizes.txt) {
-      sizes.txt = text_end;
-      if (!File(kJamTxt).Truncate(sizes.txt)) return msg_error::kDiskWrite;
-      s.Repaired = true;
-    }
+  if (kept_end < sizes.hdr) {
+    sizes.hdr = kept_end;
+    if (!File(kJamHdr).Truncate(sizes.hdr)) return msg_error::kDiskWrite;
+    s.Repaired = true;
+  }
+  if (text_end < sizes.txt) {
+    sizes.txt = text_end;
+    if (!File(kJamTxt).Truncate(sizes.txt)) return msg_error::kDiskWrite;
+    s.Repaired = true;
   }
 
   // A post cut off after its index record left the counters behind.

@@ -327,6 +327,30 @@ TEST_F(JamBaseTest, FilesNoCutPostExplainsAreRefusedUntouched) {
   }
 }
 
+TEST_F(JamBaseTest, HeaderDamagedInTheMiddleIsNeitherCutNorCounted) {
+  jamtest::CreateBase(base_, 1, 0, 1600000000);
+  for (const char* text : {"one\r", "two\r", "three\r"})
+    jamtest::AppendMessage(base_, {"Sysop", "Ann", "Hello", text, jamtest::kLocal, 1600000100, false});
+  // The second header's SubfieldLen runs far past the end of the file: a
+  // walk over the headers cannot step over it to the third.
+  std::string jhr = FileBytes(WithExtension(base_, ".jhr"));
+  const std::string jdx = FileBytes(WithExtension(base_, ".jdx"));
+  uint32_t second = 0;
+  for (int i = 3; i >= 0; --i) second = (second << 8) | static_cast<uint8_t>(jdx[12 + static_cast<std::size_t>(i)]);
+  jhr[second + 8 + 3] = 0x7F;
+  jamtest::WriteFileBytes(WithExtension(base_, ".jhr"), jhr);
+  const auto before = Snapshot();
+
+  ASSERT_EQ(OpenJamBase(base_.string()), msg_error::kNone);
+  EXPECT_FALSE(JamBase().Repaired);
+  EXPECT_EQ(Snapshot(), before) << "the third message and the counters stay as they are";
+  ASSERT_EQ(PostJamMessage(Letter("Ann"), TextOf({"four\r\n"})), msg_error::kNone);
+  CloseJamBase();
+  EXPECT_EQ(fs::file_size(WithExtension(base_, ".jdx")), before.at(".jdx").size() + 8);
+  EXPECT_EQ(FileBytes(WithExtension(base_, ".jhr")).substr(1024, before.at(".jhr").size() - 1024),
+            before.at(".jhr").substr(1024));
+}
+
 // Another program's hold on the base: an open-file-description lock, which
 // conflicts with the process's own fcntl lock as a second process's would.
 class OtherProgramsLock {
