@@ -320,5 +320,52 @@ TEST_F(FaultTest, AMaintenanceRunCutOffEndsWithTheLettersOfOneRun) {
   fs::remove_all(board);
 }
 
+// vek_prg on an empty base whose counters say LowMsg 94, HighMsg 0, and on
+// a base whose index is out of order: the run stops at its first letter
+// with "Cannot write message", and neither that run nor a rerun writes a
+// byte into the five files.
+TEST_F(FaultTest, AMaintenanceRunRefusesABaseItCannotPostIntoUntouched) {
+  const fs::path board = fs::temp_directory_path() / ("vekr-" + std::to_string(getpid()));
+  struct Case {
+    const char* name;
+    Files base;
+  };
+  std::string counters(406, '\0');
+  counters[0] = 94;
+  std::string disordered;
+  for (int n : {2, 1}) disordered += std::string{static_cast<char>(n), '\0', '\2'};
+  std::string two_infos(406, '\0');
+  two_infos[2] = 2;
+  two_infos[4] = 2;
+  two_infos[6 + 2] = 2;
+  const Case cases[] = {
+      {"LowMsg 94, HighMsg 0",
+       {{"msgidx.bbs", ""}, {"msginfo.bbs", counters}, {"msghdr.bbs", ""}, {"msgtxt.bbs", ""}, {"msgtoidx.bbs", ""}}},
+      {"an index out of order",
+       {{"msgidx.bbs", disordered},
+        {"msginfo.bbs", two_infos},
+        {"msghdr.bbs", std::string(2 * 187, '\0')},
+        {"msgtxt.bbs", ""},
+        {"msgtoidx.bbs", std::string(2 * 36, '\0')}}},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(board);
+    ASSERT_EQ(std::system((Quote(VEK_MKBOARD) + " --users 10 " + Quote(board.string()) + " >/dev/null 2>&1").c_str()), 0);
+    for (const auto& [name, bytes] : c.base) std::ofstream(board / "MSGBASE" / name, std::ios::binary) << bytes;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+      const std::string out = (board / "run.out").string();
+      const std::string cmd = "cd " + Quote(board.string()) + " && env -u VEK_SCREEN_DUMP RA=" +
+                              Quote(board.string()) + " " + Quote(VEK_PRG) + " /S /M2 >" + Quote(out) +
+                              " 2>&1 </dev/null";
+      const int status = std::system(cmd.c_str());
+      EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << c.name << " run " << attempt;
+      EXPECT_NE(Slurp(out).find("Cannot write message"), std::string::npos) << c.name << ": " << Slurp(out);
+      for (const auto& [name, bytes] : c.base)
+        EXPECT_EQ(Slurp(board / "MSGBASE" / name), bytes) << c.name << ": " << name << " after run " << attempt;
+    }
+  }
+  fs::remove_all(board);
+}
+
 }  // namespace
 }  // namespace vek
