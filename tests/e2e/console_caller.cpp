@@ -20,8 +20,12 @@ namespace p = vek::platform;
 
 bool Exists(const std::string& path) { return std::ifstream(path).good(); }
 
+// Written whole and renamed into place: the test reads the file while the
+// caller is still on the line and must never see it half written.
 void Save(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  const std::string part = path + ".part";
+  std::ofstream(part, std::ios::binary | std::ios::trunc) << bytes;
+  std::rename(part.c_str(), path.c_str());
 }
 
 }  // namespace
