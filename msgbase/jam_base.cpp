@@ -82,15 +82,16 @@ JamBaseHeader FreshBaseHeader() {
 }
 
 // The header at `offset` of the .jhr bytes when it is whole there: its fixed
-// part and its subfields inside the file, its text inside the .jdt.
+// part and its subfields inside the file, and (unless `txt_size` is none)
+// its text inside the .jdt.
 std::optional<JamMsgHeader> WholeHeaderAt(const std::vector<uint8_t>& jhr, uint64_t offset,
-                                          uint64_t txt_size) {
+                                          std::optional<uint64_t> txt_size) {
   if (offset < JamBaseHeader::kSize || offset + JamMsgHeader::kSize > jhr.size()) return std::nullopt;
   JamMsgHeader header;
   std::copy_n(jhr.begin() + static_cast<long>(offset), JamMsgHeader::kSize, header.bytes.begin());
   if (!header.SignatureOk()) return std::nullopt;
   if (offset + JamMsgHeader::kSize + header.SubfieldLen() > jhr.size()) return std::nullopt;
-  if (uint64_t{header.TxtOffset()} + header.TxtLen() > txt_size) return std::nullopt;
+  if (txt_size && uint64_t{header.TxtOffset()} + header.TxtLen() > *txt_size) return std::nullopt;
   return header;
 }
 
@@ -130,7 +131,9 @@ int16_t RepairTails(Sizes& sizes) {
     uint32_t offset = entry(i).HdrOffset();
     if (offset == JamIndexEntry::kDeleted) continue;
     referenced.insert(offset);
-    auto header = WholeHeaderAt(*jhr, offset, sizes.txt);
+    // Counted as the readers count: a message whose text was damaged is
+    // still there.
+    auto header = WholeHeaderAt(*jhr, offset, std::nullopt);
     if (header && !(header->Attribute() & jam_attr::kDeleted)) ++live;
   }
 

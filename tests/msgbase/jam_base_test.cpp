@@ -331,24 +331,36 @@ TEST_F(JamBaseTest, HeaderDamagedInTheMiddleIsNeitherCutNorCounted) {
   jamtest::CreateBase(base_, 1, 0, 1600000000);
   for (const char* text : {"one\r", "two\r", "three\r"})
     jamtest::AppendMessage(base_, {"Sysop", "Ann", "Hello", text, jamtest::kLocal, 1600000100, false});
-  // The second header's SubfieldLen runs far past the end of the file: a
-  // walk over the headers cannot step over it to the third.
-  std::string jhr = FileBytes(WithExtension(base_, ".jhr"));
-  const std::string jdx = FileBytes(WithExtension(base_, ".jdx"));
+  const auto good = Snapshot();
+  const std::string& jdx = good.at(".jdx");
   uint32_t second = 0;
   for (int i = 3; i >= 0; --i) second = (second << 8) | static_cast<uint8_t>(jdx[12 + static_cast<std::size_t>(i)]);
-  jhr[second + 8 + 3] = 0x7F;
-  jamtest::WriteFileBytes(WithExtension(base_, ".jhr"), jhr);
-  const auto before = Snapshot();
+  struct Case {
+    const char* name;
+    std::size_t byte;  // in the second message's header
+  } cases[] = {
+      // A walk over the headers cannot step over it to the third.
+      {"SubfieldLen runs far past the file", 8 + 3},
+      // The message is still there for the readers, and still counted.
+      {"TxtLen runs past the .jdt", 64 + 2},
+  };
+  for (const Case& c : cases) {
+    Restore(good);
+    std::string jhr = good.at(".jhr");
+    jhr[second + c.byte] = 0x7F;
+    jamtest::WriteFileBytes(WithExtension(base_, ".jhr"), jhr);
+    const auto before = Snapshot();
 
-  ASSERT_EQ(OpenJamBase(base_.string()), msg_error::kNone);
-  EXPECT_FALSE(JamBase().Repaired);
-  EXPECT_EQ(Snapshot(), before) << "the third message and the counters stay as they are";
-  ASSERT_EQ(PostJamMessage(Letter("Ann"), TextOf({"four\r\n"})), msg_error::kNone);
-  CloseJamBase();
-  EXPECT_EQ(fs::file_size(WithExtension(base_, ".jdx")), before.at(".jdx").size() + 8);
-  EXPECT_EQ(FileBytes(WithExtension(base_, ".jhr")).substr(1024, before.at(".jhr").size() - 1024),
-            before.at(".jhr").substr(1024));
+    ASSERT_EQ(OpenJamBase(base_.string()), msg_error::kNone) << c.name;
+    EXPECT_FALSE(JamBase().Repaired) << c.name;
+    EXPECT_EQ(Snapshot(), before) << c.name << ": the third message and the counters stay as they are";
+    ASSERT_EQ(PostJamMessage(Letter("Ann"), TextOf({"four\r\n"})), msg_error::kNone) << c.name;
+    CloseJamBase();
+    EXPECT_EQ(fs::file_size(WithExtension(base_, ".jdx")), before.at(".jdx").size() + 8) << c.name;
+    EXPECT_EQ(FileBytes(WithExtension(base_, ".jhr")).substr(1024, before.at(".jhr").size() - 1024),
+              before.at(".jhr").substr(1024))
+        << c.name;
+  }
 }
 
 // Another program's hold on the base: an open-file-description lock, which
