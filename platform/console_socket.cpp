@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -69,6 +70,10 @@ struct Console {
   dev_t dev = 0;
   ino_t ino = 0;
   int listener = -1, client = -1, epoll = -1;
+  // Readable while console keys wait in the ring: they were taken from the
+  // socket, so without it the door's wait would not see them.
+  int keys_waiting = -1;
+  bool keys_signalled = false;
   int terminal_fd = -1;  // the terminal descriptor in the epoll set
   bool watching_out = false;
 
@@ -159,6 +164,16 @@ void WatchOutput(Console& c, bool on) {
   c.watching_out = on;
 }
 
+// Keeps the keys-waiting descriptor readable exactly while keys wait.
+void SignalKeys(Console& c) {
+  const bool want = !c.keys.Empty();  // half a key waits on the socket itself
+  if (c.keys_waiting < 0 || want == c.keys_signalled) return;
+  uint64_t value = 1;
+  if (want) (void)!write(c.keys_waiting, &value, sizeof value);
+  else (void)!read(c.keys_waiting, &value, sizeof value);
+  c.keys_signalled = want;
+}
+
 void Detach(Console& c) {
   if (c.client < 0) return;
   epoll_ctl(c.epoll, EPOLL_CTL_DEL, c.client, nullptr);
@@ -168,6 +183,7 @@ void Detach(Console& c) {
   c.out_length = c.out_sent = 0;
   c.keys.Clear();
   c.half_key = false;
+  SignalKeys(c);
 }
 
 void PutMessage(Console& c, uint8_t type, const uint8_t* data, uint16_t length) {
@@ -284,8 +300,11 @@ void ReadKeys(Console& c) {
     }
     if (got < 0) {
       if (errno == EINTR) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) Detach(c);
-      return;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) {
+        Detach(c);
+        return;
+      }
+      break;  // all taken
     }
     for (ssize_t i = 0; i < got; ++i) {
       if (c.half_key) {
@@ -299,6 +318,7 @@ void ReadKeys(Console& c) {
       }
     }
   }
+  SignalKeys(c);
 }
 
 // Everything the socket needs: new peers, keys, the rest of a message, a
@@ -331,6 +351,12 @@ bool PeerAnswers(const std::string& path) {
   return answers;
 }
 
+uint8_t TakeKey(Console& c) {
+  const uint8_t key = c.keys.Pop();
+  SignalKeys(c);
+  return key;
+}
+
 class MergedKeyboard final : public Keyboard {
  public:
   explicit MergedKeyboard(Keyboard& terminal) : terminal_(&terminal) {}
@@ -351,14 +377,14 @@ class MergedKeyboard final : public Keyboard {
       // The second byte of an extended key comes from where the first did.
       if (middle_ == Source::Console) {
         middle_ = Source::None;
-        return c.keys.Pop();
+        return TakeKey(c);
       }
       if (middle_ == Source::Terminal) {
         middle_ = Source::None;
         return terminal_->ReadKey();
       }
       if (!c.keys.Empty()) {
-        const uint8_t key = c.keys.Pop();
+        const uint8_t key = TakeKey(c);
         if (key == 0) middle_ = Source::Console;
         return key;
       }
@@ -474,12 +500,15 @@ bool StartConsoleSocket(const std::string& node_dir) {
     unlink(path.c_str());
     return false;
   }
+  c.keys_waiting = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  c.keys_signalled = false;
   c.listener = listener;
   c.path = path;
   c.dev = st.st_dev;
   c.ino = st.st_ino;
   c.terminal_fd = -1;
   Watch(c, listener, EPOLLIN, EPOLL_CTL_ADD);
+  if (c.keys_waiting >= 0) Watch(c, c.keys_waiting, EPOLLIN, EPOLL_CTL_ADD);
   std::memcpy(g_signal_path, path.c_str(), path.size() + 1);
   InstallSignalHandlers(c);
   c.started = true;
@@ -518,6 +547,9 @@ void StopConsoleSocket() {
   if (stat(c.path.c_str(), &st) == 0 && st.st_dev == c.dev && st.st_ino == c.ino) unlink(c.path.c_str());
   close(c.epoll);
   c.epoll = -1;
+  if (c.keys_waiting >= 0) close(c.keys_waiting);
+  c.keys_waiting = -1;
+  c.keys_signalled = false;
   c.terminal_fd = -1;
   c.started = false;
 }

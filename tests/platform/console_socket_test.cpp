@@ -217,6 +217,28 @@ TEST_F(ConsoleSocketTest, KeysArriveWholeBesideTheTerminals) {
   EXPECT_EQ(got, (std::vector<int>{'a', 0, 80, 0, 60, 'x'}));
 }
 
+// The look just before the door's wait may take a key off the socket; the
+// wait must still wake at once for it, not at its timeout.
+TEST_F(ConsoleSocketTest, KeyTakenBeforeTheWaitStillWakesIt) {
+  ASSERT_TRUE(StartConsoleSocket(dir_));
+  NoKeyboard none;
+  Keyboard& keyboard = ConsoleKeyboard(none);
+  const int fd = Dial();
+  Message m;
+  ASSERT_TRUE(ReadMessage(fd, m, &keyboard));
+  pollfd idle{keyboard.WaitDescriptor(), POLLIN, 0};
+  EXPECT_EQ(poll(&idle, 1, 0), 0) << "nothing waits: the wait must sleep";
+  const char up[] = {0, 72};
+  ASSERT_EQ(send(fd, up, 2, 0), 2);
+  pollfd p{keyboard.WaitDescriptor(), POLLIN, 0};  // takes the key into the door
+  EXPECT_EQ(poll(&p, 1, 0), 1);
+  EXPECT_TRUE(keyboard.KeyWaiting());
+  EXPECT_EQ(keyboard.ReadKey(), 0);
+  EXPECT_EQ(keyboard.ReadKey(), 72);
+  pollfd after{keyboard.WaitDescriptor(), POLLIN, 0};
+  EXPECT_EQ(poll(&after, 1, 0), 0) << "the key was read: the wait must sleep again";
+}
+
 TEST_F(ConsoleSocketTest, SecondConsoleIsRefusedWithTheReason) {
   ASSERT_TRUE(StartConsoleSocket(dir_));
   NoKeyboard none;
