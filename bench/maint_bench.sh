@@ -48,3 +48,26 @@ letters=$(od -An -tu2 -j2 -N2 "$work/b/MSGBASE/msginfo.bbs" | tr -d ' ')
 echo "  ($letters letters posted; the pty wrapper costs $pty ms a run)"
 fresh
 "$loop" "$work/b/MSGBASE/USERS.BBS"
+
+# CPU time (user + system, from the shell's `times`) of the silent pass and
+# of the bare loop over the same USERS.BBS, each from the same first copy;
+# the best of five runs each, since other work on the machine only adds.
+cpu_ms() {
+  ( "$@" >/dev/null 2>&1; times ) | tail -n 1 |
+    awk '{ t = 0; for (i = 1; i <= 2; i++) { split($i, a, "m"); sub("s", "", a[2]); t += a[1] * 60 + a[2] }
+           printf "%d\n", t * 1000 + 0.5 }'
+}
+best() { sort -n | head -n 1; }
+fresh
+cp "$work/b/MSGBASE/USERS.BBS" "$work/users.first"
+pass=$(for i in 1 2 3 4 5; do
+  cp "$work/users.first" "$work/b/MSGBASE/USERS.BBS"
+  (cd "$work/b" && RA="$work/b" cpu_ms "$prg" /S)
+done | best)
+bare=$(for i in 1 2 3 4 5; do
+  cp "$work/users.first" "$work/b/MSGBASE/USERS.BBS"
+  cpu_ms "$loop" "$work/b/MSGBASE/USERS.BBS"
+done | best)
+[ "$bare" -gt 0 ] || bare=1
+echo "CPU time over $users users: silent pass $pass ms, bare loop $bare ms," \
+  "$(awk -v p="$pass" -v b="$bare" 'BEGIN { printf "%.2f", p / b }') times the loop"

@@ -6,8 +6,10 @@ set -u
 prg=$1 mkboard=$2
 command -v tmux >/dev/null 2>&1 || { echo "tmux not installed: skipped"; exit 77; }
 work=$(mktemp -d /tmp/vek-tmux-XXXXXX)
+# One tmux server per part: a new server on the name of one just killed
+# can find it still going away.
 sock=vek-maint-$$
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+trap 'for s in "vek-maint-$$" "vek-maint-$$-25" "vek-maint-$$-error"; do tmux -L "$s" kill-server 2>/dev/null; done; rm -rf "$work"' EXIT
 "$mkboard" --users 50 --seed 5 "$work/b" >/dev/null || exit 1
 
 fail() { echo "FAIL: $1"; tmux -L "$sock" capture-pane -p 2>/dev/null; exit 1; }
@@ -49,6 +51,7 @@ tmux -L "$sock" kill-server 2>/dev/null
 
 # On a terminal of exactly 80x25 the end screen stays where it is drawn:
 # nothing after it scrolls it up.
+sock=vek-maint-$$-25
 tmux -u -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
   "cd '$work/b' && LANG=C.UTF-8 TERM=xterm-256color RA='$work/b' '$prg' /L; echo \$? >'$work/code'; sleep 60" || exit 1
 n=0
@@ -64,6 +67,7 @@ tmux -L "$sock" kill-server 2>/dev/null
 # A fatal error clears the terminal before it says what went wrong, also
 # with /S: the text stands at the top, not under what was there.
 rm -f "$work/code" "$work/b/VEK.CTL" "$work/b/MSGBASE/vek.ctl"
+sock=vek-maint-$$-error
 tmux -u -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
   "cd '$work/b' && for i in 1 2 3 4 5 6 7 8 9 10 11 12; do echo earlier output \$i; done; LANG=C.UTF-8 TERM=xterm-256color RA='$work/b' '$prg' /S; echo \$? >'$work/code'; sleep 60" || exit 1
 n=0
