@@ -196,7 +196,9 @@ int AttachConsole(const std::string& given_dir, const std::string& path) {
   if (first != MessageReader::Got::Frame) {
     close(fd);
     if (first == MessageReader::Got::Refused) Say("the door on node " + node_dir + " refused the console: " + reader.Text());
-    else if (first == MessageReader::Got::Nothing) Say("the door on node " + node_dir + " does not answer on " + path);
+    else if (first == MessageReader::Got::Nothing)
+      Say("the door on node " + node_dir + " does not answer on " + path +
+          " (a door still waiting for its tcp-listen caller answers once the caller is on)");
     else Say("the door on node " + node_dir + " has ended");
     return first == MessageReader::Got::Ended || first == MessageReader::Got::Closed ? 0 : 1;
   }
