@@ -108,9 +108,13 @@ TEST_F(MsgBaseRepairTest, APostCutOffAfterAnyByteIsTakenBack) {
   int cuts = 0;
   for (const Step& step : steps) {
     ASSERT_EQ(after.at(step.file).size(), std::max(before.at(step.file).size(), step.from + step.length)) << step.file;
-    // Every byte of the records; the text block's bytes are all alike.
-    const std::size_t stride = step.length == 256 ? 51 : 1;
-    for (std::size_t k = 0; k < step.length; k += stride) {
+    // Every byte of the records, but the text block's bytes are all alike,
+    // and so are the counters' past board 9's (bytes 22 and 23).
+    auto stride = [&step](std::size_t k) -> std::size_t {
+      if (step.length == 256) return 51;
+      return step.length == 406 && k >= 32 ? 25 : 1;
+    };
+    for (std::size_t k = 0; k < step.length; k += stride(k)) {
       // k bytes of this write are in place.
       Files cut = state;
       std::string& f = cut[step.file];
@@ -153,7 +157,7 @@ TEST_F(MsgBaseRepairTest, APostCutOffAfterAnyByteIsTakenBack) {
     f.replace(step.from, step.length, after.at(step.file), step.from, step.length);
   }
   EXPECT_TRUE(Same(state, after));
-  EXPECT_EQ(cuts, 6 + 187 + 36 + 3 + 406);
+  EXPECT_EQ(cuts, 6 + 187 + 36 + 3 + 32 + 15);
   Write(state);
   ASSERT_EQ(OpenMsgBase(), 0);
   ASSERT_EQ(CloseMsgBase(), 0);
