@@ -6,6 +6,7 @@
 #include "kestrom/input.h"
 #include "kestrom/line.h"
 #include "kestrom/output.h"
+#include "kestrom/status_line.h"
 #include "kestrom/sysop_keys.h"
 
 namespace vek {
@@ -148,6 +149,9 @@ void GiveVerdict(const ControlFile& ctl, const DoorColours& c, const ReportFigur
     WriteBoth("   ");
     const int slot = RaiseRuleSlot(ctl, level, /*take_last=*/true);
     if (slot != 0) info.User().SetSecurity(LevelFromField(Words(ctl.Slot(slot), 2, 1).view()));
+    // The sysop's status line shows the level the caller now has, not the
+    // one the call began with.
+    ShowSecurityField();
     return;
   }
   if (!rule.RuleApplies) {

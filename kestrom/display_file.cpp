@@ -38,12 +38,6 @@ namespace om = platform::open_mode;
 // pattern of 255 bytes and the count.
 constexpr int kMaxEndPadding = 260;
 
-// How long the drain waits when CONFIG.RA gives no inactivity time.
-constexpr uint16_t kDefaultDrainSeconds = 300;
-
-// Between two looks at the output buffer while it drains.
-constexpr uint32_t kDrainSliceMs = 50;
-
 bool InputWaiting() { return platform::GetKeyboard().KeyWaiting() || CharReady(); }
 
 // A key answering a prompt or a pause: sysop keys are handled until a key
@@ -194,17 +188,12 @@ bool KeyDuringDisplay(DisplayState& display) {
 }
 
 void DrainDuringDisplay(DisplayState& display) {
-  if (Door().LocalMode) return;
-  const uint16_t inactivity = DoorConfig().InactivitySeconds();
-  Deadline give_up;
-  SetDeadline(give_up, 0, inactivity != 0 ? inactivity : kDefaultDrainSeconds);
-  while (!OutputEmpty() && CarrierPresent() && !DeadlineReached(give_up)) {
-    if (InputWaiting() && !SequenceActive()) {
-      if (KeyDuringDisplay(display)) display.Finished = true;
-    } else {
-      WaitLineOrKeyboard(kDrainSliceMs);
-    }
-  }
+  DrainOutput([&display] {
+    Tick();
+    if (!InputWaiting() || SequenceActive()) return false;
+    if (KeyDuringDisplay(display)) display.Finished = true;
+    return true;
+  });
 }
 
 bool ShowFile(std::string_view name, bool interpret_codes, bool paging, bool stop_keys,

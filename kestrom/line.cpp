@@ -20,6 +20,12 @@ platform::FossilDriver& Driver() { return platform::GetFossilDriver(); }
 // the PC, spent here blocked in the kernel rather than spinning.
 constexpr uint32_t kReceivePatienceMs = 55;
 
+// How long a drain waits when CONFIG.RA gives no inactivity time.
+constexpr uint32_t kDefaultDrainSeconds = 300;
+
+// Between two looks at the output buffer while it drains.
+constexpr uint32_t kDrainSliceMs = 50;
+
 }  // namespace
 
 uint8_t SpeedParameter(uint16_t speed) {
@@ -62,7 +68,7 @@ void FossilOpen(uint32_t speed) {
 
 void FossilClose() {
   if (Door().LocalMode) return;
-  while (!OutputEmpty() && CarrierPresent()) Driver().Wait(-1, 50);
+  DrainOutput();
   LineDelay(200);
   Driver().Deinitialise();
 }
@@ -97,6 +103,17 @@ void DropLine() {
   SetDtr(true);
   LineDelay(250);
   SetDtr(false);
+}
+
+void DrainOutput(const std::function<bool()>& between) {
+  if (Door().LocalMode) return;
+  const uint16_t inactivity = DoorConfig().InactivitySeconds();
+  platform::Clock& clock = platform::GetClock();
+  const uint64_t give_up = clock.MonotonicMs() + 1000ull * (inactivity != 0 ? inactivity : kDefaultDrainSeconds);
+  while (!OutputEmpty() && CarrierPresent() && clock.MonotonicMs() < give_up) {
+    if (!between) Driver().Wait(-1, kDrainSliceMs);
+    else if (!between()) WaitLineOrKeyboard(kDrainSliceMs);
+  }
 }
 
 void WaitLineOrKeyboard(uint32_t ms) {

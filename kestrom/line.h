@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace vek {
 
@@ -26,6 +27,13 @@ void SetDtr(bool on);
 void PurgeOutput();
 // The DTR pulse that makes the modem hang up; DTR stays low.
 void DropLine();
+
+// Waits while queued output still goes to a caller who is there, but no
+// longer than the board's inactivity time: a peer that has stopped taking
+// bytes must not hold the door for ever. `between`, when given, runs before
+// each wait and returns true when it took input (the wait is then skipped);
+// without it the sysop's keys are left waiting for later.
+void DrainOutput(const std::function<bool()>& between = nullptr);
 
 // Blocks in the kernel for up to `ms` until the line or the local keyboard
 // has something (the line's output moves meanwhile).

@@ -52,9 +52,7 @@ void WriteBoth(std::string_view text) {
     SendChar(ch);
     EmulateChar(ch);
     if (!CarrierPresent()) EndCall();
-    if (door.WaitEachChar) {
-      while (!OutputEmpty() && CarrierPresent()) platform::GetFossilDriver().Wait(-1, 5);
-    }
+    if (door.WaitEachChar) DrainOutput();
   }
 }
 

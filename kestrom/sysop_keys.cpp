@@ -9,7 +9,6 @@
 #include "kestrom/status_line.h"
 #include "kestrom/sysop_functions.h"
 #include "platform/crt_console.h"
-#include "platform/fossil.h"
 #include "platform/keyboard.h"
 #include "platform/program_exit.h"
 #include "platform/sysop_terminal.h"
@@ -101,9 +100,7 @@ void HandleSysopScanCode(uint8_t code) {
 void EndCall() {
   DoorState& door = Door();
   door.LocalMode = CallIsLocal();
-  if (!door.LocalMode) {
-    while (!OutputEmpty() && CarrierPresent()) platform::GetFossilDriver().Wait(-1, 5);
-  }
+  DrainOutput();
   platform::CrtSetTextAttr(SysopWindowAttr());
   SysopBoxRow(10, Edge('\xC9', '\xCD', '\xBB').view());
   SysopBoxRow(11, Edge('\xBA', ' ', '\xBA').view());

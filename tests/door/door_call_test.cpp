@@ -62,6 +62,23 @@ TEST_F(DoorCall, WorkedCallRaisesTheCallerAndWritesTheLevelBack) {
   EXPECT_EQ(line.calls.back(), "05h");  // the normal close deinitialises the driver
 }
 
+// The sysop's status line follows the door's own raise at once; a caller
+// who is not raised keeps the level shown at the start.
+TEST_F(DoorCall, StatusLineShowsTheLevelTheReportLeaves) {
+  struct {
+    uint16_t up, down, level;
+    const char* shown;
+  } cases[] = {{10, 120, 10, "Security: 20   "}, {0, 500, 10, "Security: 10   "}};
+  for (auto& c : cases) {
+    SetCounters(c.up, c.down, c.level);
+    WriteBoard();
+    line.DropCarrierAt(clock.MonotonicMs() + 20000);  // the caller leaves at the Enter prompt
+    ExitCodeOf([] { RunCall(); }, 0);
+    EXPECT_NE(testing::ScreenText().find(c.shown), std::string::npos) << c.up << " " << c.level << "\n"
+                                                                      << testing::ScreenText();
+  }
+}
+
 TEST_F(DoorCall, TheFiveDotsTakeTwoSeconds) {
   WriteBoard();
   line.Send(0, "\r");

@@ -90,6 +90,40 @@ inline std::vector<std::string> ChangedFields(const ExitInfo& before, const Exit
   return changed;
 }
 
+// The fake line with an output buffer that empties only at a given moment
+// (never, by default), as a slow or stalled caller's does.
+class SlowLine final : public platform::FossilDriver {
+ public:
+  explicit SlowLine(platform::FakeFossil& line) : line_(line) {}
+  uint64_t drained_at_ms = UINT64_MAX;
+  bool purge_empties = true;
+  int polls_while_full = 0;
+
+  void SetParameters(uint8_t p) override { line_.SetParameters(p); }
+  void Transmit(uint8_t ch) override { line_.Transmit(ch); }
+  uint8_t Receive() override { return line_.Receive(); }
+  uint16_t Status() override {
+    uint16_t status = line_.Status();
+    if (platform::GetClock().MonotonicMs() < drained_at_ms) {
+      status &= static_cast<uint16_t>(~platform::fossil_status::kOutputEmpty);
+      ++polls_while_full;
+    }
+    return status;
+  }
+  platform::FossilInitResult Initialise(uint8_t port) override { return line_.Initialise(port); }
+  void Deinitialise() override { line_.Deinitialise(); }
+  void SetDtr(bool on) override { line_.SetDtr(on); }
+  void PurgeOutput() override {
+    line_.PurgeOutput();
+    if (purge_empties) drained_at_ms = 0;  // nothing left to send
+  }
+  void SetFlowControl(uint8_t mask) override { line_.SetFlowControl(mask); }
+  void Wait(int fd, uint32_t ms) override { line_.Wait(fd, ms); }
+
+ private:
+  platform::FakeFossil& line_;
+};
+
 class DoorFixture : public ::testing::Test {
  protected:
   DoorFixture() : use_clock_(clock) {

@@ -7,6 +7,7 @@
 #include "kestrom/door_state.h"
 #include "kestrom/line.h"
 #include "kestrom/output.h"
+#include "kestrom/sysop_keys.h"
 #include "tests/kestrom/door_fixture.h"
 
 namespace vek {
@@ -80,6 +81,57 @@ TEST_F(Line, CloseDrainsThenDeinitialises) {
   Door().LocalMode = true;
   FossilClose();
   EXPECT_TRUE(line.calls.empty());
+}
+
+// A caller's output that drains slowly is waited for; one that never
+// drains (a peer that stopped reading, its carrier still up) is left after
+// the board's inactivity time, on each path that waits for it.
+TEST_F(Line, EveryDrainOfTheOutputEndsAfterTheInactivityTime) {
+  enum class Path { Close, EndCall, WaitEachChar };
+  struct {
+    const char* name;
+    Path path;
+    uint16_t inactivity;
+    uint64_t drained_at_ms;  // after the start; UINT64_MAX: never
+    uint64_t least_ms, most_ms;
+  } cases[] = {
+      {"close, stuck", Path::Close, 60, UINT64_MAX, 60000, 61000},
+      {"close, slow", Path::Close, 60, 5000, 5000, 6000},
+      {"close, no time in CONFIG.RA", Path::Close, 0, UINT64_MAX, 300000, 301000},
+      {"end of call, stuck", Path::EndCall, 60, UINT64_MAX, 60000, 63000},
+      {"end of call, slow", Path::EndCall, 60, 5000, 5000, 8000},
+      {"each character waited for, stuck", Path::WaitEachChar, 60, UINT64_MAX, 60000, 61000},
+  };
+  for (auto& c : cases) {
+    config.SetInactivitySeconds(c.inactivity);
+    StartLibraryOnBoard(true);
+    testing::SlowLine slow(line);
+    const uint64_t start = clock.MonotonicMs();
+    slow.drained_at_ms = c.drained_at_ms == UINT64_MAX ? UINT64_MAX : start + c.drained_at_ms;
+    platform::SetFossilDriver(&slow);
+    int code = -1;
+    switch (c.path) {
+      case Path::Close: FossilClose(); break;
+      case Path::EndCall: code = ExitCodeOf([] { EndCall(); }); break;
+      case Path::WaitEachChar:
+        Door().WaitEachChar = true;
+        WriteBoth("x");
+        Door().WaitEachChar = false;
+        break;
+    }
+    platform::SetFossilDriver(&line);
+    const uint64_t took = clock.MonotonicMs() - start;
+    EXPECT_GE(took, c.least_ms) << c.name;
+    EXPECT_LT(took, c.most_ms) << c.name;
+    if (c.path == Path::EndCall) {
+      EXPECT_EQ(code, Door().ErrorExitCode) << c.name;
+    }
+    if (c.path == Path::Close) {
+      EXPECT_EQ(line.calls.back(), "05h") << c.name;
+    }
+    EXPECT_LT(slow.polls_while_full, static_cast<int>(c.most_ms / 50 * 4)) << c.name;  // waiting, not spinning
+    line.calls.clear();
+  }
 }
 
 TEST_F(Line, ReceiveCharWithNothingComingGivesFalse) {
