@@ -734,6 +734,26 @@ TEST_F(MaintE2E, TwoRunsStartedTogetherMakeTheBaseAndLogOfOne) {
   for (const UserRecord& u : testing_board::ReadUsers(dir_ / "USERS.BBS")) ASSERT_EQ(u.Security(), 10);
 }
 
+TEST_F(MaintE2E, ALogOnAFullDiskNeverLeavesALetterWithoutItsLevel) {
+  board_.WriteAll(kWorkedUsers);
+  board_.WriteTemplates("up\r\n", "down\r\n");
+  // The log's header fits; the first dossier record does not.
+  fs::create_symlink("/dev/full", dir_ / "VEK_PRG.TMP");
+  RunResult r = Run("/S /L /M2", "LC_ALL=C");
+  fs::remove(dir_ / "VEK_PRG.TMP");
+  EXPECT_EQ(r.code, 101) << r.out;
+  EXPECT_NE(r.out.find("I/O error 101 writing VEK_PRG.TMP"), std::string::npos) << r.out;
+  ASSERT_EQ(fs::file_size(dir_ / "msghdr.bbs"), MsgHeader::kSize) << "the first lowered user's letter";
+  EXPECT_EQ(HeaderOf(dir_, 0).WhoTo(), "JOHN SMITH");
+  EXPECT_EQ(testing_board::ReadUsers(dir_ / "USERS.BBS")[0].Security(), 10) << "the letter's level is on disk";
+
+  // The rerun goes on from there: no second letter to the same user.
+  r = Run("/S /L /M2", "LC_ALL=C");
+  EXPECT_EQ(r.code, 0) << r.out;
+  ASSERT_EQ(fs::file_size(dir_ / "msghdr.bbs"), 2 * MsgHeader::kSize);
+  EXPECT_EQ(HeaderOf(dir_, 1).WhoTo(), "ANNE BLACK");
+}
+
 TEST_F(MaintE2E, HelpAndVersion) {
   RunResult help = Run("--help");
   EXPECT_EQ(help.code, 0);
