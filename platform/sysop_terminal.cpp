@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "platform/charset.h"
 #include "platform/clock_wait_hook.h"
@@ -140,11 +141,27 @@ bool NothingChanged(const Terminal& t, const TextScreen& screen) {
          screen.cursor_visible == t.shown_cursor_visible && screen.adapter == t.shown_adapter;
 }
 
+// A terminal smaller than the screen cannot show all of it: its last row
+// says so, in one line, and the rows above it show what fits.
+bool TerminalTooSmall() { return LINES < TextScreen::kRows || COLS < TextScreen::kColumns; }
+
+void DrawSizeNotice() {
+  const std::string notice = "The screen needs a terminal of 80x25; this one is " + std::to_string(COLS) +
+                             "x" + std::to_string(LINES) + ".";
+  attrset(A_REVERSE);
+  mvaddnstr(LINES - 1, 0, notice.c_str(), COLS);
+  clrtoeol();
+  attrset(A_NORMAL);
+}
+
 void DrawFrame(Terminal& t) {
   const TextScreen& screen = VideoMemory();
+  const bool too_small = TerminalTooSmall();
   int rows = LINES < TextScreen::kRows ? LINES : TextScreen::kRows;
+  if (too_small && rows > LINES - 1) rows = LINES - 1;  // the notice's row
   int columns = COLS < TextScreen::kColumns ? COLS : TextScreen::kColumns;
   bool all = !t.shown_valid || screen.adapter != t.shown_adapter;
+  if (all && too_small && LINES > 0) DrawSizeNotice();
   const auto& words = screen.Words();
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
