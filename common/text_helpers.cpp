@@ -180,7 +180,7 @@ Text OverlayText(int pos, std::string_view piece, std::string_view line) {
     char buffer[kMax];
     std::fill(buffer, buffer + len, ' ');
     std::copy(line.begin(), line.end(), buffer);
-    std::copy(piece.begin(), piece.end(), buffer + pos - 1);
+    std::copy(piece.begin(), piece.end(), buffer + (pos - 1));  // pos may be 256 with an empty piece
     return Text(std::string_view(buffer, static_cast<size_t>(len)));
   }
   Text r(line.substr(0, std::min<size_t>(line.size(), static_cast<size_t>(pos - 1))));

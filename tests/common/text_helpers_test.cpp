@@ -105,5 +105,20 @@ TEST(OverlayText, LaysAPieceOverALine) {
   EXPECT_EQ(r.size(), 3u + 5u) << "the line's head and the first 255 - pos of the piece";
 }
 
+// Found by fuzzing: an empty piece at 256 ends exactly at the capacity, and
+// placing it must stay inside the line's buffer (the sanitizer build sees it).
+TEST(OverlayText, EmptyPieceAtTheCapacityStaysInside) {
+  struct Case {
+    int pos;
+    std::string piece;
+    std::size_t size;
+  } cases[] = {{256, "", 255}, {255, "", 254}, {255, "q", 255}, {256, "q", 3}, {300, "", 3}};
+  for (const Case& c : cases) {
+    const Text r = OverlayText(c.pos, c.piece, "abc");
+    EXPECT_EQ(r.size(), c.size) << c.pos << " '" << c.piece << "'";
+    EXPECT_EQ(r.view().substr(0, 3), "abc") << c.pos;
+  }
+}
+
 }  // namespace
 }  // namespace vek

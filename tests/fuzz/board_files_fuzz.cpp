@@ -1,0 +1,75 @@
+// The board's records from any bytes: CONFIG.RA (its VersionID picks the
+// 1.x or the 2.x layout), EXITINFO.BBS and USERON.BBS, packed as
+// fuzz_input.h says. Each loader either takes the record or ends the
+// program with its one error line; an EXITINFO.BBS taken and written back
+// reads back as written.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kestrom/board_files.h"
+#include "kestrom/board_records.h"
+#include "kestrom/door_state.h"
+#include "platform/clock.h"
+#include "platform/program_exit.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "tests/fuzz/temp_dir.h"
+
+namespace {
+
+using namespace vek;
+
+template <class Body>
+bool Runs(Body body) {
+  try {
+    body();
+    return true;
+  } catch (const platform::ProgramExit&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static platform::FakeClock clock;
+  platform::SetClock(&clock);
+  SetBoardErrorReporter([](std::string_view) {});
+  fuzz::EmptyTempDir();
+  const std::filesystem::path sys = fuzz::TempDir() / "sys", node = fuzz::TempDir() / "node";
+  std::filesystem::create_directories(sys);
+  std::filesystem::create_directories(node);
+
+  fuzz::Input in(data, size);
+  const uint64_t users_size = in.Word() * 7u;
+  const std::vector<std::string> files = fuzz::Unpack(in, 3);
+  fuzz::WriteFile(sys / "CONFIG.RA", files[0]);
+  if (!files[1].empty()) fuzz::WriteFile(node / "EXITINFO.BBS", files[1]);
+  fuzz::WriteFile(sys / "USERON.BBS", files[2]);
+  setenv("RA", sys.c_str(), 1);
+  // The board's files are looked for in the current directory first; the
+  // fuzzer's own paths may be relative, so the directory is given back.
+  static const std::filesystem::path home = std::filesystem::current_path();
+  std::filesystem::current_path(node);
+  struct Home {
+    ~Home() { std::filesystem::current_path(home); }
+  } back_home;
+
+  Door() = DoorState{};
+  SystemConfig config;
+  Text dir;
+  if (!Runs([&] { LoadSystemConfig(BoardProgram::Door, config, dir); })) return 0;
+  VEK_FUZZ_CHECK(config.Size() == kConfig1x.Size || config.Size() == kConfig2x.Size);
+  Runs([&] { CheckUsersFileSize(BoardProgram::Maintenance, "USERS.BBS", users_size, config); });
+  ExitInfo exit_info;
+  if (!Runs([&] { LoadExitInfo(exit_info, config, dir.view()); })) return 0;
+  VEK_FUZZ_CHECK(exit_info.Layout() == config.Layout());
+  FindLineNumber(config, dir.view(), exit_info);  // 0 when the caller is on no line
+  if (!Runs([&] { SaveExitInfo(exit_info); })) return 0;
+  ExitInfo again;
+  VEK_FUZZ_CHECK(Runs([&] { LoadExitInfo(again, config, dir.view()); }));
+  VEK_FUZZ_CHECK(again.Size() == exit_info.Size());
+  for (std::size_t i = 0; i < again.Size(); ++i) VEK_FUZZ_CHECK(again.bytes[i] == exit_info.bytes[i]);
+  return 0;
+}

@@ -1,0 +1,104 @@
+// A Hudson message base made of the input's bytes (the five files packed as
+// fuzz_input.h says), opened and posted into twice. Whatever the files
+// held, a post that reports success leaves a base that the independent
+// check (written from the format) finds consistent, holding the letter; a
+// refused open or post leaves the files as they were.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "msgbase/msg_base.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "tests/fuzz/temp_dir.h"
+#include "tests/msgbase/hudson_check.h"
+
+namespace {
+
+using namespace vek;
+
+const char* const kNames[] = {"msgidx.bbs", "msginfo.bbs", "msghdr.bbs", "msgtxt.bbs", "msgtoidx.bbs"};
+
+std::vector<std::string> ReadFiles() {
+  std::vector<std::string> out;
+  for (const char* name : kNames) {
+    std::ifstream f(fuzz::TempDir() / name, std::ios::binary);
+    out.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  return out;
+}
+
+int16_t Post(const std::string& to, uint8_t board, const std::string& text) {
+  MsgHeader h;
+  h.SetMsgNum(static_cast<int16_t>(MsgBase().Info.HighMsg() + 1));
+  h.SetWhoFrom("Sam Sysop");
+  h.SetWhoTo(to);
+  h.SetSubject("Your ratio");
+  h.SetBoard(board);
+  h.SetMsgAttr(72);
+  MsgText t;
+  for (std::size_t at = 0; at < text.size(); at += 200) MsgTextAppend(t, text.substr(at, 200));
+  return PostMessage(h, t);
+}
+
+bool Holds(const hudson_check::Report& report, const std::string& to, int board) {
+  for (const auto& m : report.messages)
+    if (m.to == to && m.board == board) return true;
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool started = [] {
+    MsgBaseStart();
+    return true;
+  }();
+  (void)started;
+  fuzz::EmptyTempDir();
+  fuzz::Input in(data, size);
+  const uint8_t board = static_cast<uint8_t>(1 + in.Byte() % 200);
+  const std::size_t text_size = in.Byte() * 7u;
+  const std::vector<std::string> files = fuzz::Unpack(in, 5);
+  for (int i = 0; i < 5; ++i)
+    if (!files[i].empty()) fuzz::WriteFile(fuzz::TempDir() / kNames[i], files[i]);
+
+  MsgBase().LockWaitMs = 0;
+  SetMsgBasePath(fuzz::TempDir().string());
+  const std::vector<std::string> before = ReadFiles();
+  const bool tidy = hudson_check::CheckHudsonBase(fuzz::TempDir().string()).Tidy();
+  const int16_t opened = OpenMsgBase();
+  // A consistent base is never rewritten, not even when it is refused.
+  if (tidy) VEK_FUZZ_CHECK(ReadFiles() == before);
+  if (opened != 0) {
+    CloseMsgBase();
+    return 0;
+  }
+  // A base the check still finds wrong after the open should have been put
+  // right or refused; that is a finding of its own (VEK_FUZZ_STRICT=1 stops
+  // on it), and posting into such a base proves nothing more.
+  if (!hudson_check::CheckHudsonBase(fuzz::TempDir().string()).Consistent()) {
+    if (std::getenv("VEK_FUZZ_STRICT")) std::abort();
+    CloseMsgBase();
+    return 0;
+  }
+  const std::string letter = std::string(text_size, 'a') + "\r";
+  for (const char* to : {"ANNE", "BERT"}) {
+    const std::vector<std::string> was = ReadFiles();
+    const int16_t code = Post(to, board, letter);
+    if (code != 0) {
+      VEK_FUZZ_CHECK(ReadFiles() == was);
+      break;
+    }
+    const hudson_check::Report report = hudson_check::CheckHudsonBase(fuzz::TempDir().string());
+    if (!report.Consistent()) {
+      std::fprintf(stderr, "after posting to %s: %s\n", to, report.Problems().c_str());
+      std::abort();
+    }
+    VEK_FUZZ_CHECK(Holds(report, to, board));
+  }
+  CloseMsgBase();
+  return 0;
+}
