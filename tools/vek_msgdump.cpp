@@ -118,7 +118,11 @@ int main(int argc, char** argv) {
     if (info.ActiveMsgs(b) != 0) head += " " + std::to_string(b) + "=" + std::to_string(info.ActiveMsgs(b));
   Out(head + "\n");
 
-  const std::size_t headers = hdr.size() / vek::MsgHeader::kSize;
+  // Readers find messages through the index: a header past it belongs to a
+  // post that never finished, and the next post takes it back.
+  std::string idx;
+  std::size_t headers = hdr.size() / vek::MsgHeader::kSize;
+  if (ReadAll(dir + "msgidx.bbs", idx)) headers = std::min(headers, idx.size() / vek::MsgIdxEntry::kSize);
   const std::size_t blocks = txt.size() / vek::MsgTextBlock::kSize;
   for (std::size_t p = 0; p < headers; ++p) {
     vek::MsgHeader h = RecordAt<vek::MsgHeader>(hdr, p);
