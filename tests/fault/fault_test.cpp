@@ -367,5 +367,33 @@ TEST_F(FaultTest, AMaintenanceRunRefusesABaseItCannotPostIntoUntouched) {
   fs::remove_all(board);
 }
 
+// vek_msgdump --check on a base as posted, with what an interrupted post
+// leaves, and torn: its verdict and exit code.
+TEST_F(FaultTest, TheDumpToolChecksABase) {
+  const Files posted = ThreeLetters();
+  struct Case {
+    const char* name;
+    void (*shape)(Files&);
+    int code;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"as posted", [](Files&) {}, 0, ": 3 messages, consistent\n"},
+      {"an unfinished post's header", [](Files& f) { f["msghdr.bbs"] += std::string(187, 'h'); }, 0,
+       "Left over: msghdr.bbs holds 1 headers past the index\n"},
+      {"counters one too high", [](Files& f) { f["msginfo.bbs"][4] = 4; }, 3, "Wrong: TotalMsgs 4 for 3 messages\n"},
+  };
+  for (const Case& c : cases) {
+    Files base = posted;
+    c.shape(base);
+    Write(base);
+    const std::string out = (dir_ / "check.out").string();
+    const int status = std::system((Quote(VEK_MSGDUMP) + " --check " + Quote(base_) + " >" + Quote(out) + " 2>&1").c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.code) << c.name;
+    EXPECT_NE(Slurp(out).find(c.says), std::string::npos) << c.name << ":\n" << Slurp(out);
+    EXPECT_EQ(Read(), base) << c.name << ": it only reads";
+  }
+}
+
 }  // namespace
 }  // namespace vek

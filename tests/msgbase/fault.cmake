@@ -16,6 +16,7 @@ target_link_libraries(fault_tests PRIVATE vek_msgbase vek_hudson_check GTest::gt
 target_compile_definitions(fault_tests PRIVATE VEK_WRITE_FAULT="$<TARGET_FILE:vek_write_fault>"
                                                VEK_HUDSON_POST="$<TARGET_FILE:hudson_post>"
                                                VEK_PRG="$<TARGET_FILE:vek_prg>"
-                                               VEK_MKBOARD="$<TARGET_FILE:vek_mkboard>")
-add_dependencies(fault_tests vek_write_fault hudson_post vek_prg vek_mkboard)
+                                               VEK_MKBOARD="$<TARGET_FILE:vek_mkboard>"
+                                               VEK_MSGDUMP="$<TARGET_FILE:vek_msgdump>")
+add_dependencies(fault_tests vek_write_fault hudson_post vek_prg vek_mkboard vek_msgdump)
 gtest_discover_tests(fault_tests)
