@@ -233,9 +233,11 @@ void PauseCheck(uint32_t ms) {
   last_look = now;
   platform::Keyboard& keys = platform::GetKeyboard();
   if (!keys.KeyWaiting()) return;
-  if (keys.ReadKey() != ' ') return;
+  // Whole keys: Alt-D's scan code is 32, and read alone it would pause.
+  const platform::PcKey key = platform::ReadPcKey(keys);
+  if (key.extended || key.code != ' ') return;
   platform::GetClock().WaitMs(ms);
-  keys.ReadKey();
+  platform::ReadPcKey(keys);
 }
 
 bool ProgressCellDue(int32_t cell, int32_t step, int32_t record_number) {

@@ -471,6 +471,33 @@ TEST_F(MaintTest, PauseCheckWaitsOnlyForTheSpaceBar) {
   EXPECT_FALSE(keys.Empty()) << "a silent run never looks at the keyboard";
 }
 
+// An extended key is one key: Alt-D (0 and scan code 32, the space's code)
+// does not pause, and an arrow that ends a pause leaves no scan code behind
+// to be taken for the space bar.
+TEST_F(MaintTest, PauseCheckTakesExtendedKeysWhole) {
+  Maint().SilentRun = false;
+  platform::FakeClock clock;
+  platform::ScopedClock use(clock);
+  platform::FakeKeyboard keys;
+  platform::SetKeyboard(&keys);
+  clock.Advance(1000);
+
+  keys.TypeExtended(0, 32);
+  PauseCheck(110);
+  EXPECT_TRUE(keys.Empty());
+  EXPECT_EQ(clock.TotalWaitedMs(), 1000u) << "Alt-D is not the space bar";
+
+  clock.Advance(1);
+  keys.Type(0, ' ');
+  keys.TypeExtended(0, 32);
+  PauseCheck(57);
+  EXPECT_TRUE(keys.Empty()) << "the key that ends the pause is taken whole";
+  EXPECT_EQ(clock.TotalWaitedMs(), 1001u + 57u);
+  clock.Advance(1);
+  PauseCheck(57);
+  EXPECT_EQ(clock.TotalWaitedMs(), 1001u + 57u + 1u) << "no second pause";
+}
+
 TEST_F(MaintTest, ProgressAndRecordPositionsDoNotWrap) {
   // 40 records: a cell after records 2, 4, ... 40.
   std::vector<int32_t> due;
