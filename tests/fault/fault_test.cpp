@@ -1,8 +1,10 @@
 // A post stopped at every one of its writes, by a kill and by a full disk
-// (the write fault injector preloaded into a small poster): readers never
-// see half a letter, the next run puts right what was left and posts its own
-// letter after the others. And the base's lock: a post waits for another
-// program that holds it, then says so instead of writing.
+// (the write fault injector preloaded into a small poster, and into
+// vek_prg): readers never see half a letter, the next run puts right what
+// was left and posts its own letter after the others. The base's lock: a
+// post waits for another program that holds it, then says so instead of
+// writing; two posters at once lose nothing. A base no interrupted post
+// explains is refused untouched, and vek_msgdump --check tells them apart.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
