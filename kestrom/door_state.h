@@ -51,6 +51,8 @@ struct DoorState {
   LenStr<79> UserStatusLine2;
   LenStr<1> AbortKey;
   bool InChat = false;
+  // From the sysop's lock-out on: however the call then ends, at level 0.
+  bool LockingOut = false;
   PcColour SavedColour;
   // Time keeping: set by its own start-up before the library's.
   ClockTime Clock;

@@ -9,7 +9,8 @@
 // holds a level typed beyond 65535 at 65535 rather than wrapping it; while
 // the box is open the keys that would take over the local screen or
 // write to the caller behind it (chat, shell, a second security box,
-// lock-out) do nothing.
+// lock-out) do nothing; a caller who hangs up while LOCKOUT is shown is
+// locked out all the same.
 #include "kestrom/sysop_functions.h"
 
 #include "common/text_helpers.h"
@@ -147,6 +148,9 @@ void ChangeSecurity() {
 }
 
 void LockOut() {
+  // A caller who hangs up at LOCKOUT's page prompt, or a Ctrl-K X in it,
+  // ends the call before the level below is set: EndCall sets it then.
+  Door().LockingOut = true;
   if (!ShowFile("LOCKOUT", true, true, true, "")) {
     FreshLine();
     WriteBoth(ColourCode(12, 0).view());

@@ -111,6 +111,7 @@ void EndCall() {
   if (!door.LocalMode) DropLine();
   platform::CrtSetTextAttr(7);
   platform::CrtClearWindow();
+  if (door.LockingOut) DoorExitInfo().User().SetSecurity(0);
   SaveExitInfo(DoorExitInfo());
   platform::ExitProgram(door.ErrorExitCode);
 }

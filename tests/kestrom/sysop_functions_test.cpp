@@ -484,6 +484,33 @@ TEST_F(SysopFunctions, LockOutWritesLevelZeroAndEndsWithErrorExitCode) {
   }
 }
 
+// However the call ends once the sysop has locked the caller out, it ends
+// at level 0: the caller cannot keep the level by hanging up while LOCKOUT
+// is still being shown.
+TEST_F(SysopFunctions, LockOutHoldsHoweverTheCallEndsDuringIt) {
+  std::vector<std::string> long_file;
+  for (int i = 1; i <= 30; ++i) long_file.push_back("line " + std::to_string(i));
+  struct {
+    const char* name;
+    std::vector<std::string> lockout;  // LOCKOUT.ASC
+    bool hang_up;                      // the caller leaves 5 s into the lock-out
+  } cases[] = {
+      {"hangs up at the page prompt", long_file, true},
+      {"nobody answers the page prompt", long_file, false},
+      {"Ctrl-K X in the file", {"You are out", "\x0bX", "never shown"}, false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    exit_info.User().SetSecurity(100);
+    StartCall(true);
+    testing::WriteTextFile(dir / "LOCKOUT.ASC", c.lockout);
+    if (c.hang_up) line.DropCarrierAt(Now() + 5000);
+    EXPECT_EQ(Press(scan::kAltL), Door().ErrorExitCode);
+    EXPECT_EQ(ReadBackExitInfo().User().Security(), 0);
+    line.DropCarrierAt(UINT64_MAX);
+  }
+}
+
 // --- The board's display files ------------------------------------
 
 TEST_F(SysopFunctions, BoardsDisplayFilesTakeThePlaceOfTheFixedTexts) {
