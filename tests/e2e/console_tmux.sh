@@ -6,9 +6,9 @@
 # page, the arrows the time, Alt-H hangs up; a detach leaves the call
 # going, and the caller's Enter still ends it with EXITINFO.BBS written.
 # Refusals: a second console, another user, no door. The socket is gone
-# after a normal end, a caller's hang-up and SIGTERM; a kill -9's stale
-# socket is replaced by the next door. A ,utf8 caller gets UTF-8 text and
-# the same AVATAR attribute bytes as a CP437 caller.
+# after a normal end, a caller's hang-up, a fatal error and SIGTERM; a
+# kill -9's stale socket is replaced by the next door. A ,utf8 caller gets
+# UTF-8 text, and an AVATAR one its attribute bytes as they are.
 # Usage: console_tmux.sh VEK_DOOR VEK_CONSOLE VEK_MKBOARD CONSOLE_CALLER
 #        (skips, code 77, without tmux)
 set -u
@@ -190,6 +190,17 @@ if start_door term "" ""; then
   socket_gone "SIGTERM"
   echo "ok: socket gone after SIGTERM"
 fi
+
+# --- A fatal error (no VEK.CTL) on a local call: the socket goes with it.
+fatal="$work/fatal"
+"$mkboard" "$fatal" >/dev/null || fail "fatal: mkboard"
+rm -f "$fatal/VEK.CTL"
+(cd "$fatal/NODE1" && RA="$fatal" exec setsid "$door" </dev/null >"$fatal/door.out" 2>"$fatal/door.err"); rc=$?
+[ "$rc" = 1 ] || fail "fatal: exit code $rc"
+grep -q "vek.ctl not found" "$fatal/door.err" || { fail "fatal: not the error the test means"; cat "$fatal/door.err"; }
+grep -q "console" "$fatal/door.err" && { fail "fatal: the console was not offered"; cat "$fatal/door.err"; }
+[ -e "$fatal/NODE1/vek_door.sock" ] && fail "fatal: the socket is still there after a fatal error"
+echo "ok: socket gone after a fatal error"
 
 # --- No door; a kill -9 leaves a stale socket, which the next door replaces.
 "$console" "$work" </dev/null >"$work/none.out" 2>&1; rc=$?
