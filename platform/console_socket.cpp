@@ -340,13 +340,16 @@ void Look(Console& c, bool force) {
     SendFrame(c, now);
 }
 
+// Whether a door listens on the socket. Never waits: a listener whose
+// queue is full (a door that is stuck) answers EAGAIN, and counts as live.
 bool PeerAnswers(const std::string& path) {
-  int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (probe < 0) return false;
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, path.data(), path.size());
-  const bool answers = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  const bool answers = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ||
+                       errno == EAGAIN || errno == EINPROGRESS;
   close(probe);
   return answers;
 }

@@ -137,6 +137,23 @@ TEST_F(ConsoleSocketTest, LiveSocketOfAnotherDoorIsLeftAlone) {
   EXPECT_TRUE(fs::exists(fs::symlink_status(path_)));
 }
 
+// A door that is stuck (its queue of connections full) is still a live door,
+// and finding that out must not wait on it.
+TEST_F(ConsoleSocketTest, StuckDoorOnTheNodeIsLiveAndNotWaitedOn) {
+  const int listener = MakeSocketFile(true);
+  ASSERT_GE(listener, 0);
+  for (int i = 0; i < 8; ++i) {  // fill the queue, never accepting
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path_.c_str());
+    connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    open_.push_back(fd);
+  }
+  EXPECT_FALSE(StartConsoleSocket(dir_));
+  EXPECT_TRUE(fs::exists(fs::symlink_status(path_)));
+}
+
 TEST_F(ConsoleSocketTest, FileThatIsNoSocketIsLeftAlone) {
   std::ofstream(path_) << "notes";
   EXPECT_FALSE(StartConsoleSocket(dir_));
