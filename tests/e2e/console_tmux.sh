@@ -5,6 +5,7 @@
 # screen has them (cell for cell against VEK_SCREEN_DUMP), F2 changes the
 # page, the arrows the time, Alt-H hangs up; a detach leaves the call
 # going, and the caller's Enter still ends it with EXITINFO.BBS written.
+# A door on its own terminal offers the console too.
 # Refusals: a second console, another user, no door. The socket is gone
 # after a normal end, a caller's hang-up, a fatal error and SIGTERM; a
 # kill -9's stale socket is replaced by the next door. A ,utf8 caller gets
@@ -221,6 +222,26 @@ if start_door stale "" ""; then
     door_ended && socket_gone "the normal end"
     echo "ok: a stale socket is replaced"
   fi
+fi
+
+# --- A local call on the door's own terminal: the door keeps its terminal
+# and offers the console all the same; keys from either act on both screens.
+board="$work/local" node="$work/local/NODE1" name=local
+"$mkboard" "$board" >/dev/null || fail "local: mkboard"
+tmux -L "$sock" -f /dev/null new-session -d -s door -x 80 -y 25 \
+  "cd '$node' && TERM=xterm-256color LANG=C.UTF-8 RA='$board' '$door'; echo \$? > '$board/door.rc'; sleep 60"
+if wait_for door "[Local]"; then
+  attach c8
+  wait_for c8 "[Local]"
+  keys c8 F2
+  wait_for door "Voice#:"
+  keys door F3
+  wait_for c8 "Downloads:"
+  keys c8 Enter
+  for _ in $(seq 100); do [ -s "$board/door.rc" ] && break; sleep 0.1; done
+  [ "$(cat "$board/door.rc" 2>/dev/null)" = 0 ] || fail "local: door exit code $(cat "$board/door.rc" 2>/dev/null)"
+  socket_gone "a local call"
+  echo "ok: a local call's console, on its own terminal and attached"
 fi
 
 # --- UTF-8 callers. The banner's box characters and the report arrive as
