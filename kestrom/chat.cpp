@@ -7,7 +7,8 @@
 // that ends the chat is not written to the caller (a lone ESC would open an
 // escape sequence on the caller's terminal and swallow the first letter of
 // what follows); a caller's ESC is a space even in raw mode; and a lost
-// carrier while nobody types ends the call instead of waiting for ever.
+// carrier while nobody types ends the call instead of waiting for ever;
+// DEL, which most terminals send for their backspace key, is a backspace.
 #include "kestrom/chat.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@
 namespace vek {
 namespace {
 
-constexpr uint8_t kEsc = 27, kBackspace = 8, kReturn = 13;
+constexpr uint8_t kEsc = 27, kBackspace = 8, kReturn = 13, kDelete = 127;
 constexpr uint16_t kWordStartColumn = 60, kLastColumn = 78;
 
 enum class Typist { Nobody, Sysop, Caller };
@@ -143,6 +144,9 @@ void ChatMode() {
       if (ch == kEsc) ch = ' ';  // only the sysop ends the chat
     }
     if (ch == 0) continue;  // a sysop key, already carried out
+    // Most terminals send DEL for their backspace key; as in a line read,
+    // it rubs out rather than landing on both screens as a character.
+    if (ch == kDelete) ch = kBackspace;
     TypeChar(wrap, ch);
   }
 

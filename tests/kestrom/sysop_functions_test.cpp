@@ -169,6 +169,26 @@ TEST_F(SysopFunctions, ChatBackspaceAndReturn) {
   EXPECT_NE(line.Sent().find("abx\b \bc\r\nnext"), std::string::npos);
 }
 
+// DEL, what most terminals send for their backspace key, rubs out on
+// both screens as BS does, whoever types it.
+TEST_F(SysopFunctions, ChatDeleteRubsOutAsBackspace) {
+  for (bool by_sysop : {false, true}) {
+    SCOPED_TRACE(by_sysop ? "the sysop's DEL" : "the caller's DEL");
+    StartCall(true);
+    line.ClearSent();
+    if (by_sysop) {
+      SysopTypes(Now() + 10, "abx\x7f" "c\x1b");
+    } else {
+      line.Send(Now() + 10, "abx\x7f" "c");
+      keys.Type(Now() + 60000, 27);
+    }
+    ASSERT_EQ(Chat(), -1);
+    EXPECT_EQ(ScreenRow(2), Padded("abc"));
+    EXPECT_NE(line.Sent().find("abx\b \bc"), std::string::npos);
+    EXPECT_EQ(line.Sent().find('\x7f'), std::string::npos);
+  }
+}
+
 TEST_F(SysopFunctions, ChatColoursSwitchOnlyWhenTheTypistChanges) {
   StartCall(true);
   const Text before = AttrColourCode(platform::CrtTextAttr());
