@@ -6,7 +6,8 @@
 // cursor back where it was before the box although the status line's
 // refresh saves the cursor again while the box is open, puts back the exact
 // text attribute (a plain-text caller has no colour code that would), and
-// holds a level typed beyond 65535 at 65535 rather than wrapping it; while
+// holds a level typed beyond 65535 at 65535 rather than wrapping it, and
+// leaves the level as it was when the sysop's answer holds an ESC; while
 // the box is open the keys that would take over the local screen or
 // write to the caller behind it (chat, shell, a second security box,
 // lock-out) do nothing; a caller who hangs up while LOCKOUT is shown is
@@ -134,7 +135,10 @@ void ChangeSecurity() {
   door.LocalMode = true;
   Text answer;
   ReadLine(answer, 5, NumberText(DoorExitInfo().User().Security()).view());
-  DoorExitInfo().User().SetSecurity(SecurityOfAnswer(answer.view()));
+  // ESC is the sysop's way out of the box: the level stays as it was,
+  // rather than reading as a non-number (level 0, a lock-out by mistake).
+  if (answer.view().find('\x1b') == std::string_view::npos)
+    DoorExitInfo().User().SetSecurity(SecurityOfAnswer(answer.view()));
   door.LocalMode = g_box.call_local;
   g_box = {};
 

@@ -443,6 +443,20 @@ TEST_F(SysopFunctions, SecurityAnswersAndTheLevelStored) {
   EXPECT_EQ(DoorExitInfo().User().Security(), 12345);
 }
 
+// ESC in the box, wherever it is typed, leaves the caller's level as it
+// was: it does not read as a non-number and set level 0.
+TEST_F(SysopFunctions, EscInTheSecurityBoxKeepsTheLevel) {
+  for (const char* typed : {"\x1b\r", "\b\x1b\r", "\b\b\b7\x1b\r", "\b\b\b\x1b" "55\r"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(typed)));
+    exit_info.User().SetSecurity(100);
+    StartCall(true);
+    SysopTypes(Extended(Now(), scan::kAltS), typed);
+    EXPECT_EQ(ReadOneKey(), -1);
+    EXPECT_EQ(DoorExitInfo().User().Security(), 100);
+    EXPECT_EQ(ScreenRow(10).find("Security:"), std::string::npos);  // the box is gone
+  }
+}
+
 TEST_F(SysopFunctions, SecurityBoxReadsOnlyTheLocalKeyboard) {
   StartCall(true);
   line.Send(Now(), "77\r");
