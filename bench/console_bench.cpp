@@ -4,6 +4,7 @@
 // console attached, with a console that reads, and with one that connects
 // and never reads; and the CPU time of a door that waits for a key with the
 // socket listening. Usage: console_bench [--megabytes N] [--idle-seconds S]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kestrom/door_library.h"
 #include "kestrom/door_state.h"
@@ -42,6 +44,11 @@ std::string SampleOutput(std::size_t bytes) {
 }
 
 enum class Console { None, Reading, Stuck };
+
+double Median(std::vector<double> runs) {
+  std::sort(runs.begin(), runs.end());
+  return runs[runs.size() / 2];
+}
 
 // The door's socket is started afresh for each run and stopped after it,
 // which also ends a reading console's stream.
@@ -134,15 +141,20 @@ int main(int argc, char** argv) {
   const std::string text = SampleOutput(megabytes << 20);
   std::printf("caller's throughput, %zu MB in 80-byte lines over telnet, a key look after each:\n", megabytes);
   uint64_t frames = 0, unused = 0;
-  // Each case twice, alternating, so that a warm-up or a neighbour's load
-  // does not favour one.
-  double none_mb = 0, reading_mb = 0, stuck_mb = 0;
-  for (int round = 0; round < 2; ++round) {
-    none_mb += Throughput(text, Console::None, dir, &unused) / 2;
-    reading_mb += Throughput(text, Console::Reading, dir, &frames) / 2;
-    stuck_mb += Throughput(text, Console::Stuck, dir, &unused) / 2;
+  // The cases take turns, five rounds, and the median of each is shown, so
+  // that a warm-up or a neighbour's load does not favour one.
+  constexpr int kRounds = 5;
+  std::vector<double> none_runs, reading_runs, stuck_runs;
+  for (int round = 0; round < kRounds; ++round) {
+    none_runs.push_back(Throughput(text, Console::None, dir, &unused));
+    reading_runs.push_back(Throughput(text, Console::Reading, dir, &frames));
+    stuck_runs.push_back(Throughput(text, Console::Stuck, dir, &unused));
   }
-  std::printf("  no console attached            %8.1f MB/s\n", none_mb);
+  const double none_mb = Median(none_runs), reading_mb = Median(reading_runs), stuck_mb = Median(stuck_runs);
+  for (int round = 0; round < kRounds; ++round)
+    std::printf("  round %d: none %.1f, reading %.1f, never reading %.1f MB/s\n", round + 1, none_runs[round],
+                reading_runs[round], stuck_runs[round]);
+  std::printf("  no console attached            %8.1f MB/s (median of %d)\n", none_mb, kRounds);
   std::printf("  a console that reads           %8.1f MB/s (%llu frames in the last run)\n", reading_mb,
               static_cast<unsigned long long>(frames));
   std::printf("  a console that never reads     %8.1f MB/s (%+.1f %% against none)\n", stuck_mb,
