@@ -1,7 +1,9 @@
 // The sysop's shell, security change and lock-out.
 //
-// Where these deliberately differ from the board's old door: the shell
-// puts back the window the door had (rows 1 to 25 while F10 has hidden the
+// Where these deliberately differ from the board's old door: the caller's
+// output drains before the shell starts, since nothing sends it while the
+// shell runs (the caller would see the shelled notice only after); the
+// shell puts back the window the door had (rows 1 to 25 while F10 has hidden the
 // status rows), not always rows 1 to 23; the security change puts the
 // cursor back where it was before the box although the status line's
 // refresh saves the cursor again while the box is open, puts back the exact
@@ -19,6 +21,7 @@
 #include "kestrom/display_file.h"
 #include "kestrom/door_state.h"
 #include "kestrom/input.h"
+#include "kestrom/line.h"
 #include "kestrom/output.h"
 #include "kestrom/status_line.h"
 #include "kestrom/sysop_keys.h"
@@ -97,6 +100,8 @@ void DosShell() {
   FreshLine(FreshLineEnd::WithTick);
   WriteBoth(ColourCode(15, 0).view());
   WriteBothLn("Sysop shelled to DOS...");
+  // Nothing moves the line while the shell runs: the caller is told first.
+  DrainOutput();
 
   WriteLocal("\x1b[s");
   const platform::CrtWindow window = platform::CrtGetWindow();

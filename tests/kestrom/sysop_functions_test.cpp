@@ -348,6 +348,27 @@ TEST_F(SysopFunctions, ShellHandsOverTheScreenAndPutsItBack) {
   EXPECT_EQ(GetKey(), 'k');
 }
 
+// The caller's line does not move while the shell runs, so what is queued
+// for the caller (the shelled notice) goes out before the shell starts.
+TEST_F(SysopFunctions, CallerIsToldBeforeTheShellStarts) {
+  StartCall(true);
+  testing::SlowLine slow(line);
+  slow.drained_at_ms = Now() + 4000;  // the line takes four seconds for it
+  platform::SetFossilDriver(&slow);
+  uint64_t shell_started = 0;
+  bool drained = false;
+  shell.during = [&] {
+    shell_started = Now();
+    drained = (slow.Status() & platform::fossil_status::kOutputEmpty) != 0;
+  };
+  const uint64_t pressed = Extended(Now(), scan::kAltJ) - 1000;
+  EXPECT_EQ(ReadOneKey(), -1);
+  platform::SetFossilDriver(&line);
+  ASSERT_EQ(shell.programs.size(), 1u);
+  EXPECT_TRUE(drained);
+  EXPECT_GE(shell_started, pressed + 4000);
+}
+
 TEST_F(SysopFunctions, HeadlessDoorStartsNoShell) {
   // No sysop's terminal here (as on a headless node, or with the caller on
   // standard input and output): the real interpreter must not start one.
