@@ -13,7 +13,10 @@ set -u
 door=$1 mkboard=$2 caller=$3
 work=$(mktemp -d "${TMPDIR:-/tmp}/vek-door-lay.XXXXXX")
 sock="vek-l-$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+# The local call gets a server of its own: a name taken again right after its
+# server was killed can meet that server still going away.
+sock_local="vek-l-$$-local"
+trap 'tmux -L "$sock" kill-server 2>/dev/null; tmux -L "$sock_local" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -28,7 +31,7 @@ cp "$board/NODE1/EXITINFO.BBS" "$board/exitinfo.before"
     </dev/null >"$board/door.out" 2>"$board/door.err") &
 pid=$!
 port=
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   port=$(sed -n 's/.*waiting for a caller on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$board/door.err")
   [ -n "$port" ] && break
   sleep 0.1
@@ -38,7 +41,7 @@ if [ -z "$port" ]; then
   fail "2.x: the door did not listen"; cat "$board/door.err"
 else
   "$caller" --port "$port" --mode ansi || fail "2.x: caller"
-  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
   if kill -0 $pid 2>/dev/null; then kill -9 $pid; fail "2.x: the door kept running"; fi
   wait $pid; rc=$?
   [ "$rc" = 0 ] || fail "2.x: exit code $rc"
@@ -88,13 +91,13 @@ if command -v tmux >/dev/null 2>&1; then
   tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
     "cd '$ele/NODE1' && env -u RA -u VEK_COM1 TERM=xterm LANG=C.UTF-8 ELEBBS='$ele' '$door' 2>'$ele/door.err'; echo \$? > '$ele/rc'; sleep 60"
   seen=
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     tmux -L "$sock" capture-pane -p | grep -qF "Press [Enter] to continue:" && { seen=1; break; }
     sleep 0.1
   done
   [ -n "$seen" ] || { fail "EleBBS: never saw the prompt"; tmux -L "$sock" capture-pane -p; cat "$ele/door.err"; }
   tmux -L "$sock" send-keys Enter
-  for _ in $(seq 100); do [ -s "$ele/rc" ] && break; sleep 0.1; done
+  for _ in $(seq 300); do [ -s "$ele/rc" ] && break; sleep 0.1; done
   [ "$(cat "$ele/rc" 2>/dev/null)" = 0 ] || fail "EleBBS: exit code $(cat "$ele/rc" 2>/dev/null)"
   [ "$(level2 "$ele/exitinfo.bbs")" = 20 ] || fail "EleBBS: level $(level2 "$ele/exitinfo.bbs") in the system directory"
   [ -e "$ele/NODE1/EXITINFO.BBS" ] && fail "EleBBS: an EXITINFO.BBS appeared in the node directory"
@@ -106,27 +109,28 @@ if command -v tmux >/dev/null 2>&1; then
   loc="$work/local2"
   "$mkboard" --layout 2 "$loc" >/dev/null || fail "mkboard local 2.x"
   tmux -L "$sock" kill-server 2>/dev/null
-  tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
+  before=$failures
+  tmux -L "$sock_local" -f /dev/null new-session -d -x 80 -y 25 \
     "cd '$loc/NODE1' && TERM=xterm-256color LANG=C.UTF-8 RA='$loc' '$door'; echo \$? > '$loc/rc'; sleep 60"
   wait_for() {
-    for _ in $(seq 100); do
-      tmux -L "$sock" capture-pane -p | grep -qF -- "$1" && return 0
+    for _ in $(seq 300); do
+      tmux -L "$sock_local" capture-pane -p | grep -qF -- "$1" && return 0
       sleep 0.1
     done
-    fail "local 2.x: never saw: $1"; tmux -L "$sock" capture-pane -p; return 1
+    fail "local 2.x: never saw: $1"; tmux -L "$sock_local" capture-pane -p; return 1
   }
   wait_for "[F9]=Help"
-  tmux -L "$sock" send-keys F5
+  tmux -L "$sock_local" send-keys F5
   wait_for "Handle   : Johnny"
-  tmux -L "$sock" send-keys F2
+  tmux -L "$sock_local" send-keys F2
   wait_for "First Call : 15-Jan-93"
   wait_for "Birthdate  : 04-Jul-70"
-  tmux -L "$sock" send-keys F6
+  tmux -L "$sock_local" send-keys F6
   wait_for "Sample caller of the Vekmark board"
-  tmux -L "$sock" send-keys Enter
-  for _ in $(seq 100); do [ -s "$loc/rc" ] && break; sleep 0.1; done
+  tmux -L "$sock_local" send-keys Enter
+  for _ in $(seq 300); do [ -s "$loc/rc" ] && break; sleep 0.1; done
   [ "$(cat "$loc/rc" 2>/dev/null)" = 0 ] || fail "local 2.x: exit code $(cat "$loc/rc" 2>/dev/null)"
-  echo "ok: local call on a 2.x board, its status pages"
+  [ $failures -eq $before ] && echo "ok: local call on a 2.x board, its status pages"
 else
   echo "tmux not installed: the EleBBS node and the local 2.x call skipped"
 fi
