@@ -101,7 +101,14 @@ if command -v tmux >/dev/null 2>&1; then
   [ "$(cat "$ele/rc" 2>/dev/null)" = 0 ] || fail "EleBBS: exit code $(cat "$ele/rc" 2>/dev/null)"
   [ "$(level2 "$ele/exitinfo.bbs")" = 20 ] || fail "EleBBS: level $(level2 "$ele/exitinfo.bbs") in the system directory"
   [ -e "$ele/NODE1/EXITINFO.BBS" ] && fail "EleBBS: an EXITINFO.BBS appeared in the node directory"
-  tmux -L "$sock" capture-pane -p | grep -qF "Now returning to Vekmark Sample BBS" || fail "EleBBS: no closing line"
+  # The door's last line can still be on its way through tmux when the shell
+  # has written the exit code: poll for it as for any screen.
+  closed=
+  for _ in $(seq 300); do
+    tmux -L "$sock" capture-pane -p | grep -qF "Now returning to Vekmark Sample BBS" && { closed=1; break; }
+    sleep 0.1
+  done
+  [ -n "$closed" ] || { fail "EleBBS: no closing line"; tmux -L "$sock" capture-pane -p; }
   echo "ok: EleBBS node"
 
   # 4. A local call on the 2.x board: the sysop's pages show the 2.x fields
@@ -127,6 +134,7 @@ if command -v tmux >/dev/null 2>&1; then
   wait_for "Birthdate  : 04-Jul-70"
   tmux -L "$sock_local" send-keys F6
   wait_for "Sample caller of the Vekmark board"
+  wait_for "Press [Enter] to continue:"
   tmux -L "$sock_local" send-keys Enter
   for _ in $(seq 300); do [ -s "$loc/rc" ] && break; sleep 0.1; done
   [ "$(cat "$loc/rc" 2>/dev/null)" = 0 ] || fail "local 2.x: exit code $(cat "$loc/rc" 2>/dev/null)"
