@@ -78,11 +78,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // A base the check still finds wrong after the open should have been put
   // right or refused; that is a finding of its own (VEK_FUZZ_STRICT=1 stops
-  // on it), and posting into such a base proves nothing more.
-  if (!hudson_check::CheckHudsonBase(fuzz::TempDir().string()).Consistent()) {
-    if (std::getenv("VEK_FUZZ_STRICT")) std::abort();
-    CloseMsgBase();
-    return 0;
+  // on it, VEK_FUZZ_STRICT=post goes on to post into it), and posting into
+  // such a base proves nothing more.
+  if (const auto opened_report = hudson_check::CheckHudsonBase(fuzz::TempDir().string());
+      !opened_report.Consistent()) {
+    const char* strict = std::getenv("VEK_FUZZ_STRICT");
+    if (strict) std::fprintf(stderr, "opened, still wrong: %s\n", opened_report.Problems().c_str());
+    if (strict && std::string(strict) != "post") std::abort();
+    if (!strict) {
+      CloseMsgBase();
+      return 0;
+    }
   }
   const std::string letter = std::string(text_size, 'a') + "\r";
   for (const char* to : {"ANNE", "BERT"}) {
