@@ -136,10 +136,12 @@ void LoadExitInfo(ExitInfo& exit_info) { LoadExitInfo(exit_info, DoorConfig(), D
 
 void LoadExitInfo(ExitInfo& exit_info, const SystemConfig& config, std::string_view system_dir) {
   DoorState& door = Door();
-  // A single-line EleBBS leaves it in the system directory.
+  // A single-line EleBBS leaves it in the system directory. Only a node
+  // without one of its own looks there: a node's file that is held by
+  // another process is not swapped for what may be another caller's record.
   Text name("EXITINFO.BBS");
   auto file = platform::DosFile::Open(name.view(), om::kRead | om::kDenyAll);
-  if (!file && !system_dir.empty()) {
+  if (!file && !system_dir.empty() && !platform::FileExists(name.view())) {
     name = Text(system_dir) + "EXITINFO.BBS";
     file = platform::DosFile::Open(name.view(), om::kRead | om::kDenyAll);
   }

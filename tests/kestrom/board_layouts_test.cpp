@@ -17,6 +17,7 @@
 #include "kestrom/door_state.h"
 #include "localterm/terminal_flags.h"
 #include "platform/clock.h"
+#include "platform/dos_file.h"
 #include "platform/program_exit.h"
 
 namespace vek {
@@ -586,6 +587,32 @@ TEST_F(LayoutBoardTest, EleBbsNodeExitInfoInTheSystemDirectoryGoesBackThere) {
   unsetenv("ELEBBS");
   EXPECT_EQ(ExitCodeOf([] { LoadSystemDir(BoardProgram::Maintenance); }), 1);
   EXPECT_EQ(lines().back(), "\xFE ERROR: RA environment variable not found");
+}
+
+// The system directory's EXITINFO.BBS is for a node that has none of its
+// own. One that is there but held by another process is the could-not-open
+// error, not a reason to take what may be another caller's record and write
+// it back.
+TEST_F(LayoutBoardTest, ANodesExitInfoHeldElsewhereIsNotSwappedForTheSystemDirectorysOne) {
+  unsetenv("RA");
+  setenv("ELEBBS", (root_ / "sys").c_str(), 1);
+  WriteConfig(L::Ra2x);
+  ExitInfo node(L::Ra2x), other(L::Ra2x);
+  node.User().SetName("John Smith");
+  other.User().SetName("Mary Jones");
+  WriteBytes(root_ / "node" / "EXITINFO.BBS", Bytes(node));
+  WriteBytes(root_ / "sys" / "exitinfo.bbs", Bytes(other));
+  LoadDoorConfig();
+  auto held = platform::DosFile::Open((root_ / "node" / "EXITINFO.BBS").string(),
+                                      platform::open_mode::kRead | platform::open_mode::kDenyAll);
+  ASSERT_TRUE(held);
+  ExitInfo got;
+  EXPECT_EQ(ExitCodeOf([&] { LoadExitInfo(got); }), 1);
+  ASSERT_FALSE(lines().empty());
+  EXPECT_EQ(lines().back(), "\xFE ERROR: Could not open exitinfo.bbs");
+  EXPECT_NE(got.User().Name(), "Mary Jones");
+  EXPECT_EQ(ReadBytes(root_ / "sys" / "exitinfo.bbs"), Bytes(other));
+  EXPECT_EQ(ReadBytes(root_ / "node" / "EXITINFO.BBS"), Bytes(node));
 }
 
 TEST_F(LayoutBoardTest, LineNumberFrom2xUseronRecords) {
