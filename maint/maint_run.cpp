@@ -1,6 +1,7 @@
 // vek_prg's start-up, options, run window, the pass over USERS.BBS and the
 // fatal-error routine.
 #include "maint/maint_run.h"
+#include "maint/letter_journal.h"
 
 #include <algorithm>
 #include <string>
@@ -47,13 +48,12 @@ void EmitOperatorText(std::string_view cp437) {
   platform::WriteStdoutChecked(cp437);
 }
 
-// A file operation of the run that failed: the run stops at once.
-[[noreturn]] void IoFailure(int code, std::string_view what) {
+}  // namespace
+
+void IoFailure(int code, std::string_view what) {
   OperatorText("I/O error " + std::to_string(code) + " " + std::string(what) + "\n");
   platform::ExitProgram(code);
 }
-
-}  // namespace
 
 MaintState& Maint() {
   static MaintState state;
@@ -349,6 +349,7 @@ void CheckUsersLayout() {
   if (!users) return;
   // The run's lock is taken on the same file first: a second run refuses
   // before it has created a log or opened the message base.
+  m.UsersName = name;
   if (m.UsersLock.Take(name.view()) == platform::RunLock::Result::Busy)
     FatalError(("another run of vek_prg is in progress on " + name).view());
   if (auto size = users->Size()) CheckUsersFileSize(BoardProgram::Maintenance, name.view(), *size, m.Config);
@@ -385,6 +386,9 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
     int16_t e = m.LetterAreaIsJam ? OpenJamBase(JamBaseName(area->JamBase).view()) : OpenMsgBase();
     if (e) FatalError(e == msg_error::kLocked ? "Message base is locked by another program" : "Cannot open message base");
   }
+  // With the base open and put right, a letter an earlier run was cut off
+  // after gets its level, before this run could weigh that user again.
+  if (m.PostRun) OpenLetterJournal();
   // 7.
   ReadMaintControlFile();
   // 8., 9. The check closes what it opened itself.
@@ -404,6 +408,7 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   // 13.
   RunReport();
   // 14.
+  if (m.PostRun) CloseLetterJournal();
   if (m.PostRun && (m.LetterAreaIsJam ? CloseJamBase() : CloseMsgBase()) != 0) FatalError("Cannot close message base");
   // 15.
   if (m.LogRun) m.LogFile.reset();

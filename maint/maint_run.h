@@ -124,6 +124,9 @@ struct MaintState {
   std::optional<platform::DosFile> UsersFile;
   // Held on USERS.BBS from start-up to the end: one run at a time.
   platform::RunLock UsersLock;
+  Text UsersName;  // the USERS.BBS the lock is on
+  // The note of a letter whose level is not yet on disk (letter_journal.h).
+  std::optional<platform::DosFile> JournalFile;
   // The pass ended early on a stop signal or a closed standard output.
   bool Stopped = false;
   // Letter templates by name, read once: their lines, or nothing when the
@@ -158,6 +161,9 @@ inline constexpr int kExitCutShort = 3;
 void ReadParameters(const std::vector<std::string_view>& params);
 
 [[noreturn]] void FatalError(std::string_view message);
+// A file operation of the run that failed: "I/O error <code> <what>" and
+// the run ends with that code.
+[[noreturn]] void IoFailure(int code, std::string_view what);
 void AddDossierLine(std::string_view text);
 // A dossier line already laid out: its text from column 1 of the 50
 // (the first is always a blank), blanks to the end.

@@ -7,6 +7,7 @@
 #include "console/direct_video.h"
 #include "common/text_helpers.h"
 #include "maint/maint_run.h"
+#include "maint/letter_journal.h"
 #include "msgbase/jam_base.h"
 #include "msgbase/msg_base.h"
 #include "platform/clock.h"
@@ -91,10 +92,12 @@ void RaiseOrLower(int slot, bool raise) {
   }
   m.LetterIsRestore = raise;
   if (m.PostRun) {
+    JournalLetter();
     PostLetter(m.Control.Slot(slot));
     // The letter is out: the new level goes to disk before anything else
     // can fail or wait, so that a rerun never sends a second letter.
     WriteUserBack();
+    JournalLetterDone();
   }
   if (m.LogRun) WriteLogRecord();
 }

@@ -322,6 +322,61 @@ TEST_F(FaultTest, AMaintenanceRunCutOffEndsWithTheLettersOfOneRun) {
   fs::remove_all(board);
 }
 
+// A run killed after a letter's post and before its user's record is
+// written (the first write to USERS.BBS after the letter): the rerun sends
+// no second letter, and USERS.BBS ends as after one whole run.
+TEST_F(FaultTest, AMaintenanceRunKilledBetweenALetterAndItsLevelSendsNoSecondLetter) {
+  const fs::path board = fs::temp_directory_path() / ("vekj-" + std::to_string(getpid()));
+  auto make_board = [&] {
+    fs::remove_all(board);
+    const std::string cmd = Quote(VEK_MKBOARD) + " --users 10 " + Quote(board.string()) + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  };
+  auto run = [&](const std::string& fault) {
+    std::string env;
+    if (!fault.empty()) {
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      env = "ASAN_OPTIONS=" + Quote(std::string(asan ? asan : "") + (asan && *asan ? ":" : "") +
+                                    "verify_asan_link_order=0") +
+            " LD_PRELOAD=" + Quote(VEK_WRITE_FAULT) + " VEK_FAULT_FILES='users.bbs' " + fault + " ";
+    }
+    const std::string cmd = "cd " + Quote(board.string()) + " && env -u VEK_SCREEN_DUMP RA=" +
+                            Quote(board.string()) + " " + env + Quote(VEK_PRG) + " /S /M2 >/dev/null 2>&1 </dev/null";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  auto letters = [&] {
+    hudson_check::Report r = hudson_check::CheckHudsonBase((board / "MSGBASE").string());
+    EXPECT_TRUE(r.Tidy()) << r.Problems();
+    std::vector<std::string> all;
+    for (std::size_t i = 0; i < r.messages.size(); ++i) {
+      EXPECT_EQ(r.messages[i].number, static_cast<int>(i) + 1);
+      all.push_back(r.messages[i].to + "\n" + r.messages[i].text);
+    }
+    return all;
+  };
+
+  make_board();
+  ASSERT_EQ(run(""), 0);
+  const std::vector<std::string> one_run = letters();
+  const std::string users_after_one_run = Slurp(board / "MSGBASE" / "USERS.BBS");
+  ASSERT_GE(one_run.size(), 3u) << "the sample board has letters to post";
+
+  // Record 1 is raised and record 2 lowered, each with a letter; record 3's
+  // write follows no letter. Write 2 twice: the rerun cut off there too.
+  const std::vector<std::vector<int>> kills = {{1}, {2}, {3}, {2, 1}};
+  for (const auto& at : kills) {
+    SCOPED_TRACE("killed at USERS.BBS write " + std::to_string(at[0]) + (at.size() > 1 ? ", then again" : ""));
+    make_board();
+    for (int k : at) EXPECT_NE(run("VEK_FAULT_MODE=kill VEK_FAULT_AT=" + std::to_string(k)), 0);
+    EXPECT_EQ(run(""), 0);
+    EXPECT_EQ(letters(), one_run);
+    EXPECT_TRUE(Slurp(board / "MSGBASE" / "USERS.BBS") == users_after_one_run);
+    EXPECT_FALSE(fs::exists(board / "MSGBASE" / "VEK_PRG.JRN")) << "a whole run leaves no note behind";
+  }
+  fs::remove_all(board);
+}
+
 // vek_prg on an empty base whose counters say LowMsg 94, HighMsg 0, and on
 // a base whose index is out of order: the run stops at its first letter
 // with "Cannot write message", and neither that run nor a rerun writes a

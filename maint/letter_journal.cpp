@@ -1,0 +1,135 @@
+#include "maint/letter_journal.h"
+
+#include <array>
+#include <cstring>
+
+#include "maint/maint_run.h"
+#include "msgbase/jam_base.h"
+#include "msgbase/msg_base.h"
+#include "platform/dos_file.h"
+
+namespace vek {
+
+namespace {
+
+namespace om = platform::open_mode;
+
+// The note: a state byte ('P' while a letter's level is not on disk, 0
+// once it is), the letter board, whether it is a JAM area, the record
+// number, the base's message count before the post, the record's length
+// and its bytes with the new level, all little-endian.
+constexpr uint8_t kPending = 'P';
+constexpr std::size_t kHead = 14;
+constexpr std::size_t kMaxNote = kHead + UserRecord::kMaxSize;
+
+void Put16(uint8_t* at, uint32_t v) {
+  at[0] = static_cast<uint8_t>(v);
+  at[1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(uint8_t* at, uint32_t v) {
+  Put16(at, v);
+  Put16(at + 2, v >> 16);
+}
+uint32_t Get16(const uint8_t* at) { return at[0] | static_cast<uint32_t>(at[1]) << 8; }
+uint32_t Get32(const uint8_t* at) { return Get16(at) | Get16(at + 2) << 16; }
+
+Text JournalName() {
+  const Text& users = Maint().UsersName;
+  const std::size_t cut = users.view().find_last_of("\\/");
+  Text name(cut == std::string_view::npos ? std::string_view() : users.view().substr(0, cut + 1));
+  return name + "VEK_PRG.JRN";
+}
+
+// Messages in the open base: a post that landed has added one.
+uint32_t MessagesInBase() {
+  if (Maint().LetterAreaIsJam) {
+    auto size = JamBase().files[kJamIdx].Size();
+    return size ? static_cast<uint32_t>(*size / 8) : 0;
+  }
+  return static_cast<uint32_t>(MsgBase().IndexCount);
+}
+
+void WriteNote(const uint8_t* bytes, std::size_t n) {
+  platform::DosFile& note = *Maint().JournalFile;
+  if (!note.Seek(0) || !note.Write(bytes, n)) IoFailure(101, "writing VEK_PRG.JRN");
+}
+
+// The record the note speaks of gets its new level when the letter is in
+// the base and the record is otherwise as the note has it (the board may
+// have changed it since: then it is left alone).
+void FinishRecord(const uint8_t* note, std::size_t record_size) {
+  MaintState& m = Maint();
+  const auto record_number = static_cast<int32_t>(Get32(note + 4));
+  UserRecord noted(m.Config.Layout());
+  if (noted.Size() != record_size || record_number < 1) return;
+  std::memcpy(noted.bytes.data(), note + kHead, record_size);
+  auto users = platform::DosFile::Open(m.UsersName.view(), om::kReadWrite | om::kDenyNone);
+  if (!users) IoFailure(100, "reading USERS.BBS");
+  auto size = users->Size();
+  const uint64_t at = UserRecordOffset(record_number);
+  if (!size || at + record_size > *size) return;
+  UserRecord found(m.Config.Layout());
+  if (!users->Seek(at) || !users->ReadExact(found.bytes.data(), record_size)) IoFailure(100, "reading USERS.BBS");
+  if (found.Security() == noted.Security()) return;
+  found.SetSecurity(noted.Security());
+  if (!(found.bytes == noted.bytes)) return;
+  if (!users->Seek(at) || !users->Write(noted.bytes.data(), record_size)) IoFailure(101, "writing USERS.BBS");
+}
+
+}  // namespace
+
+void OpenLetterJournal() {
+  MaintState& m = Maint();
+  const Text name = JournalName();
+  auto note = platform::DosFile::Open(name.view(), om::kReadWrite | om::kDenyNone);
+  if (note) {
+    std::array<uint8_t, kMaxNote> bytes{};
+    const long got = note->Read(bytes.data(), bytes.size());
+    if (got >= static_cast<long>(kHead) && bytes[0] == kPending) {
+      const std::size_t record_size = Get16(bytes.data() + 12);
+      // A note for another letter area waits for a run that posts there.
+      if (Get16(bytes.data() + 1) != static_cast<uint32_t>(m.LetterBoard) ||
+          (bytes[3] != 0) != m.LetterAreaIsJam) {
+        return;
+      }
+      if (static_cast<std::size_t>(got) >= kHead + record_size && MessagesInBase() > Get32(bytes.data() + 8))
+        FinishRecord(bytes.data(), record_size);
+    }
+  } else {
+    note = platform::DosFile::Create(name.view());
+    if (!note) IoFailure(101, "writing VEK_PRG.JRN");
+  }
+  m.JournalFile = std::move(*note);
+  const uint8_t done = 0;
+  WriteNote(&done, 1);
+}
+
+void JournalLetter() {
+  MaintState& m = Maint();
+  if (!m.JournalFile) return;
+  std::array<uint8_t, kMaxNote> bytes{};
+  bytes[0] = kPending;
+  Put16(bytes.data() + 1, static_cast<uint32_t>(m.LetterBoard));
+  bytes[3] = m.LetterAreaIsJam ? 1 : 0;
+  Put32(bytes.data() + 4, static_cast<uint32_t>(m.RecordNumber));
+  Put32(bytes.data() + 8, MessagesInBase());
+  Put16(bytes.data() + 12, static_cast<uint32_t>(m.User.Size()));
+  std::memcpy(bytes.data() + kHead, m.User.bytes.data(), m.User.Size());
+  WriteNote(bytes.data(), kHead + m.User.Size());
+}
+
+void JournalLetterDone() {
+  if (!Maint().JournalFile) return;
+  const uint8_t done = 0;
+  WriteNote(&done, 1);
+}
+
+void CloseLetterJournal() {
+  MaintState& m = Maint();
+  if (!m.JournalFile) return;
+  m.JournalFile->Close();
+  m.JournalFile.reset();
+  platform::DeleteFile(JournalName().view());
+}
+
+}  // namespace vek
