@@ -206,4 +206,20 @@ if start lockfiles && text_files; then
   [ "$failures" = "$before" ] && echo "ok: lock-out with LOCKOUT"
 fi
 
+# --- A real ANSI screen as LOCKOUT, the caller leaving at its page prompt --
+# The lock-out holds: the call ends at level 0 all the same.
+art=/work/shared/corpus/LD-AF1.ANS
+before=$failures
+if [ -r "$art" ] && start lockleave && cp "$art" "$board/TEXT/LOCKOUT.ANS"; then
+  "$caller" --port "$port" expect "Press [Enter] to continue:" signal "$work/lockleave-ready" \
+    expect "More ? [Y/n/=] :" &
+  pid=$!
+  wait_file "$work/lockleave-ready" && tmux -L "$sock" send-keys -t lockleave M-l
+  finish lockleave $pid
+  [ "${rc:-}" = 0 ] || fail "lockleave: exit code ${rc:-none}"
+  [ "$(level "$board/NODE1/EXITINFO.BBS")" = 0 ] ||
+    fail "lockleave: level $(level "$board/NODE1/EXITINFO.BBS") after hanging up during LOCKOUT, not 0"
+  [ "$failures" = "$before" ] && echo "ok: lock-out holds when the caller leaves during LOCKOUT"
+fi
+
 [ "$failures" = 0 ]
