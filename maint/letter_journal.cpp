@@ -66,7 +66,7 @@ void FinishRecord(const uint8_t* note, std::size_t record_size) {
   auto users = platform::DosFile::Open(m.UsersName.view(), om::kReadWrite | om::kDenyNone);
   if (!users) IoFailure(100, "reading USERS.BBS");
   auto size = users->Size();
-  const uint64_t at = UserRecordOffset(record_number);
+  const uint64_t at = static_cast<uint64_t>(record_number - 1) * record_size;
   if (!size || at + record_size > *size) return;
   UserRecord found(m.Config.Layout());
   if (!users->Seek(at) || !users->ReadExact(found.bytes.data(), record_size)) IoFailure(100, "reading USERS.BBS");

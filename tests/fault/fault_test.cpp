@@ -22,6 +22,7 @@
 
 #include "msgbase/msg_base.h"
 #include "tests/msgbase/hudson_check.h"
+#include "tests/msgbase/jam_reader.h"
 
 namespace vek {
 namespace {
@@ -323,56 +324,84 @@ TEST_F(FaultTest, AMaintenanceRunCutOffEndsWithTheLettersOfOneRun) {
 }
 
 // A run killed after a letter's post and before its user's record is
-// written (the first write to USERS.BBS after the letter): the rerun sends
-// no second letter, and USERS.BBS ends as after one whole run.
+// written (the first write to USERS.BBS after the letter), with the letters
+// in the Hudson base of a 1.x board and in the JAM area of a 2.x board: the
+// rerun sends no second letter, and USERS.BBS ends as after one whole run.
 TEST_F(FaultTest, AMaintenanceRunKilledBetweenALetterAndItsLevelSendsNoSecondLetter) {
   const fs::path board = fs::temp_directory_path() / ("vekj-" + std::to_string(getpid()));
-  auto make_board = [&] {
-    fs::remove_all(board);
-    const std::string cmd = Quote(VEK_MKBOARD) + " --users 10 " + Quote(board.string()) + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  struct Case {
+    const char* layout;  // vek_mkboard's option
+    const char* post;    // vek_prg's letter board
+    bool jam;
   };
-  auto run = [&](const std::string& fault) {
-    std::string env;
-    if (!fault.empty()) {
-      const char* asan = std::getenv("ASAN_OPTIONS");
-      env = "ASAN_OPTIONS=" + Quote(std::string(asan ? asan : "") + (asan && *asan ? ":" : "") +
-                                    "verify_asan_link_order=0") +
-            " LD_PRELOAD=" + Quote(VEK_WRITE_FAULT) + " VEK_FAULT_FILES='users.bbs' " + fault + " ";
-    }
-    const std::string cmd = "cd " + Quote(board.string()) + " && env -u VEK_SCREEN_DUMP RA=" +
-                            Quote(board.string()) + " " + env + Quote(VEK_PRG) + " /S /M2 >/dev/null 2>&1 </dev/null";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  };
-  auto letters = [&] {
-    hudson_check::Report r = hudson_check::CheckHudsonBase((board / "MSGBASE").string());
-    EXPECT_TRUE(r.Tidy()) << r.Problems();
-    std::vector<std::string> all;
-    for (std::size_t i = 0; i < r.messages.size(); ++i) {
-      EXPECT_EQ(r.messages[i].number, static_cast<int>(i) + 1);
-      all.push_back(r.messages[i].to + "\n" + r.messages[i].text);
-    }
-    return all;
-  };
+  const Case cases[] = {{"", "/M2", false}, {"--layout 2", "/M6", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("letters ") + c.post + (c.jam ? " (JAM)" : " (Hudson)"));
+    auto make_board = [&] {
+      fs::remove_all(board);
+      const std::string cmd =
+          Quote(VEK_MKBOARD) + " --users 10 " + c.layout + " " + Quote(board.string()) + " >/dev/null 2>&1";
+      ASSERT_EQ(std::system(cmd.c_str()), 0);
+    };
+    auto run = [&](const std::string& fault) {
+      std::string env;
+      if (!fault.empty()) {
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        env = "ASAN_OPTIONS=" + Quote(std::string(asan ? asan : "") + (asan && *asan ? ":" : "") +
+                                      "verify_asan_link_order=0") +
+              " LD_PRELOAD=" + Quote(VEK_WRITE_FAULT) + " VEK_FAULT_FILES='users.bbs' " + fault + " ";
+      }
+      const std::string cmd = "cd " + Quote(board.string()) + " && env -u VEK_SCREEN_DUMP RA=" +
+                              Quote(board.string()) + " " + env + Quote(VEK_PRG) + " /S " + c.post +
+                              " >/dev/null 2>&1 </dev/null";
+      const int status = std::system(cmd.c_str());
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    auto letters = [&] {
+      std::vector<std::string> all;
+      if (c.jam) {
+        const jamtest::Base base = jamtest::ReadBase(board / "JAM" / "RATIO");
+        EXPECT_TRUE(base.ok) << base.problem;
+        uint32_t active = 0;
+        for (std::size_t i = 0; i < base.messages.size(); ++i) {
+          const jamtest::Message& msg = base.messages[i];
+          EXPECT_EQ(msg.number, base.base_msg_num + i);
+          if (msg.removed || (msg.attribute & jamtest::kDeleted)) continue;
+          ++active;
+          all.push_back(msg.Field(jamtest::kReceiverName) + "\n" + msg.text);
+        }
+        EXPECT_EQ(base.active_msgs, active);
+        return all;
+      }
+      hudson_check::Report r = hudson_check::CheckHudsonBase((board / "MSGBASE").string());
+      EXPECT_TRUE(r.Tidy()) << r.Problems();
+      for (std::size_t i = 0; i < r.messages.size(); ++i) {
+        EXPECT_EQ(r.messages[i].number, static_cast<int>(i) + 1);
+        all.push_back(r.messages[i].to + "\n" + r.messages[i].text);
+      }
+      return all;
+    };
 
-  make_board();
-  ASSERT_EQ(run(""), 0);
-  const std::vector<std::string> one_run = letters();
-  const std::string users_after_one_run = Slurp(board / "MSGBASE" / "USERS.BBS");
-  ASSERT_GE(one_run.size(), 3u) << "the sample board has letters to post";
-
-  // Record 1 is raised and record 2 lowered, each with a letter; record 3's
-  // write follows no letter. Write 2 twice: the rerun cut off there too.
-  const std::vector<std::vector<int>> kills = {{1}, {2}, {3}, {2, 1}};
-  for (const auto& at : kills) {
-    SCOPED_TRACE("killed at USERS.BBS write " + std::to_string(at[0]) + (at.size() > 1 ? ", then again" : ""));
     make_board();
-    for (int k : at) EXPECT_NE(run("VEK_FAULT_MODE=kill VEK_FAULT_AT=" + std::to_string(k)), 0);
-    EXPECT_EQ(run(""), 0);
-    EXPECT_EQ(letters(), one_run);
-    EXPECT_TRUE(Slurp(board / "MSGBASE" / "USERS.BBS") == users_after_one_run);
-    EXPECT_FALSE(fs::exists(board / "MSGBASE" / "VEK_PRG.JRN")) << "a whole run leaves no note behind";
+    ASSERT_EQ(run(""), 0);
+    const std::vector<std::string> one_run = letters();
+    const std::string users_after_one_run = Slurp(board / "MSGBASE" / "USERS.BBS");
+    ASSERT_GE(one_run.size(), 3u) << "the sample board has letters to post";
+
+    // A changed user's record is written twice (after the letter and at the
+    // end of the user): write 1 follows record 1's letter, write 3 record
+    // 2's, write 5 is record 3's without a letter. 3 then 1: the rerun is
+    // cut off too, before its first letter.
+    const std::vector<std::vector<int>> kills = {{1}, {3}, {5}, {3, 1}};
+    for (const auto& at : kills) {
+      SCOPED_TRACE("killed at USERS.BBS write " + std::to_string(at[0]) + (at.size() > 1 ? ", then again" : ""));
+      make_board();
+      for (int k : at) EXPECT_NE(run("VEK_FAULT_MODE=kill VEK_FAULT_AT=" + std::to_string(k)), 0);
+      EXPECT_EQ(run(""), 0);
+      EXPECT_EQ(letters(), one_run);
+      EXPECT_TRUE(Slurp(board / "MSGBASE" / "USERS.BBS") == users_after_one_run);
+      EXPECT_FALSE(fs::exists(board / "MSGBASE" / "VEK_PRG.JRN")) << "a whole run leaves no note behind";
+    }
   }
   fs::remove_all(board);
 }
