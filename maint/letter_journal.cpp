@@ -87,9 +87,11 @@ void OpenLetterJournal() {
     const long got = note->Read(bytes.data(), bytes.size());
     if (got >= static_cast<long>(kHead) && bytes[0] == kPending) {
       const std::size_t record_size = Get16(bytes.data() + 12);
-      // A note for another letter area waits for a run that posts there.
-      if (Get16(bytes.data() + 1) != static_cast<uint32_t>(m.LetterBoard) ||
-          (bytes[3] != 0) != m.LetterAreaIsJam) {
+      // All Hudson boards share one base; a JAM area has its own. A note
+      // for another base waits for a run that posts there.
+      const bool noted_jam = bytes[3] != 0;
+      if (noted_jam != m.LetterAreaIsJam ||
+          (noted_jam && Get16(bytes.data() + 1) != static_cast<uint32_t>(m.LetterBoard))) {
         return;
       }
       if (static_cast<std::size_t>(got) >= kHead + record_size && MessagesInBase() > Get32(bytes.data() + 8))

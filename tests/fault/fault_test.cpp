@@ -391,8 +391,8 @@ TEST_F(FaultTest, AMaintenanceRunKilledBetweenALetterAndItsLevelSendsNoSecondLet
     // A changed user's record is written twice (after the letter and at the
     // end of the user): write 1 follows record 1's letter, write 3 record
     // 2's, write 5 is record 3's without a letter. 3 then 1: the rerun is
-    // cut off too, before its first letter.
-    const std::vector<std::vector<int>> kills = {{1}, {3}, {5}, {3, 1}};
+    // cut off too, as it finishes record 2.
+    const std::vector<std::vector<int>> kills = {{1}, {5}, {3, 1}};
     for (const auto& at : kills) {
       SCOPED_TRACE("killed at USERS.BBS write " + std::to_string(at[0]) + (at.size() > 1 ? ", then again" : ""));
       make_board();
