@@ -23,6 +23,7 @@
 #include "platform/charset.h"
 #include "platform/environment.h"
 #include "platform/program_exit.h"
+#include "platform/signal_chain.h"
 #include "platform/sysop_terminal.h"
 #include "platform/text_screen.h"
 
@@ -110,20 +111,11 @@ void OnStopSignal(int sig, siginfo_t* info, void* context) {
   if (g_signal_path[0] != '\0') unlink(g_signal_path);
   g_signal_path[0] = '\0';
   Console& c = Con();
+  // The handler that was there before (the terminal's, the line's) has its
+  // say now that the socket is gone.
   for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-    if (kStopSignals[i] != sig) continue;
-    // The handler that was there before (the terminal's, the line's)
-    // has its say now that the socket is gone.
-    const struct sigaction& old = c.old_actions[i];
-    if (old.sa_flags & SA_SIGINFO) {
-      if (old.sa_sigaction) {
-        old.sa_sigaction(sig, info, context);
-        return;
-      }
-    } else if (old.sa_handler == SIG_IGN) {
-      return;
-    } else if (old.sa_handler != SIG_DFL) {
-      old.sa_handler(sig);
+    if (kStopSignals[i] == sig) {
+      PassSignalOn(c.old_actions[i], sig, info, context);
       return;
     }
   }

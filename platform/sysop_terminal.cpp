@@ -24,6 +24,7 @@
 #include "platform/console_socket.h"
 #include "platform/environment.h"
 #include "platform/program_exit.h"
+#include "platform/signal_chain.h"
 #include "platform/terminal_colours.h"
 #include "platform/terminal_keys.h"
 #include "platform/text_screen.h"
@@ -315,20 +316,11 @@ void OnSignal(int sig, siginfo_t* info, void* context) {
   // a terminal in raw mode and no echo is worse.
   if (t.active && !t.suspended) endwin();
   t.active = false;
+  // A handler the program had before keeps its say, now that the terminal
+  // is safe.
   for (size_t i = 0; i < std::size(kHandledSignals); ++i) {
-    if (kHandledSignals[i] != sig) continue;
-    // A handler the program had before keeps its say, now that the
-    // terminal is safe.
-    const struct sigaction& old = t.old_actions[i];
-    if (old.sa_flags & SA_SIGINFO) {
-      if (old.sa_sigaction) {
-        old.sa_sigaction(sig, info, context);
-        return;
-      }
-    } else if (old.sa_handler == SIG_IGN) {
-      return;
-    } else if (old.sa_handler != SIG_DFL) {
-      old.sa_handler(sig);
+    if (kHandledSignals[i] == sig) {
+      PassSignalOn(t.old_actions[i], sig, info, context);
       return;
     }
   }
