@@ -64,6 +64,9 @@ void FossilOpen(uint32_t speed) {
     platform::ExitProgram(door.ErrorExitCode);
   }
   Driver().SetParameters(SpeedParameter(static_cast<uint16_t>(speed & 0xFFFF)));
+  // A caller whose line takes nothing for the inactivity time is gone, even
+  // while a write waits for room.
+  platform::SetStalledLineLimitMs(1000ull * DoorConfig().InactivitySeconds());
 }
 
 void FossilClose() {

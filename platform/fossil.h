@@ -75,6 +75,13 @@ bool EndpointIsStdio(uint8_t port);
 using CarrierReader = bool (*)(int fd, bool& carrier);
 void SetCarrierReader(CarrierReader reader);  // nullptr restores the port's own
 
+// How long a write that waits for room in the transmit queue bears a line
+// that takes no byte at all before the caller counts as gone (carrier lost,
+// queued output dropped); a line that takes bytes, however slowly, is waited
+// for. The door library sets the board's inactivity time; 0 restores the
+// default of 300 s.
+void SetStalledLineLimitMs(uint64_t ms);
+
 // Blocks until the keyboard descriptor is readable or the timeout passes;
 // without a descriptor waits on the clock in use (a fake clock advances).
 void WaitForKeyboard(int keyboard_fd, uint32_t timeout_ms);

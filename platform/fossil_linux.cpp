@@ -53,6 +53,12 @@ bool PortCarrier(int fd, bool& carrier) {
 
 CarrierReader g_carrier_reader = PortCarrier;
 
+// A line that has taken no byte for this long while output waits for room
+// holds a caller who is gone: the same time the door waits on a silent
+// caller when the board names none.
+constexpr uint64_t kDefaultStalledLineMs = 300000;
+uint64_t g_stalled_line_ms = kDefaultStalledLineMs;
+
 // A fixed ring of bytes: constant time, no allocation after start.
 template <std::size_t N>
 class ByteQueue {
@@ -232,6 +238,7 @@ class LineFossil final : public FossilDriver {
   void Transmit(uint8_t ch) override {
     if (!Carrier()) return;
     if (tx_.Free() < kTxHeadroom) FlushForRoom();
+    if (!Carrier()) return;  // gone while we waited: nothing more is queued for him
     if (endpoint_.utf8) {
       const Utf8Out out = encoder_.Encode(ch);
       SendBytes(out.bytes, out.count);
@@ -336,6 +343,7 @@ class LineFossil final : public FossilDriver {
   static constexpr std::size_t kReadChunk = 512;
   static constexpr std::size_t kTxHeadroom = 64;  // telnet may double a byte, and answers
   static constexpr uint32_t kCarrierPollMs = 250;
+  static constexpr uint32_t kRoomSliceMs = 250;  // between looks at a line that takes nothing
 
   bool Carrier() const { return open_ && !lost_ && !g_hangup && dcd_; }
 
@@ -506,6 +514,7 @@ class LineFossil final : public FossilDriver {
     ssize_t put = socket_ ? send(out_fd_, p, n, MSG_DONTWAIT | MSG_NOSIGNAL) : write(out_fd_, p, n);
     if (put > 0) {
       tx_.Drop(static_cast<std::size_t>(put));
+      taken_ += static_cast<uint64_t>(put);
     } else if (put < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
       lost_ = true;
       tx_.Clear();
@@ -513,8 +522,23 @@ class LineFossil final : public FossilDriver {
   }
 
   // The transmit queue is full: wait in the kernel until the line takes some.
+  // A slow line is waited for as long as it takes bytes; a peer that keeps
+  // the connection but reads nothing (a stuck client, a window that stays
+  // shut, flow control held for ever) would otherwise hold every write of
+  // the door, and with it the door's own time-outs, for good. The sysop's
+  // screen is kept drawn meanwhile.
   void FlushForRoom() {
-    while (Carrier() && tx_.Free() < kTxQueue / 2) Wait(-1, 1000);
+    Clock& clock = GetClock();
+    uint64_t last_taken = clock.MonotonicMs();
+    while (Carrier() && tx_.Free() < kTxQueue / 2) {
+      const uint64_t taken = taken_;
+      RefreshSysopTerminal();
+      const int attention = SysopTerminalAttentionMs();
+      Wait(-1, attention >= 0 ? std::min<uint32_t>(static_cast<uint32_t>(attention), kRoomSliceMs) : kRoomSliceMs);
+      const uint64_t now = clock.MonotonicMs();
+      if (taken_ != taken) last_taken = now;
+      else if (now - last_taken >= g_stalled_line_ms) lost_ = true;
+    }
     if (!Carrier()) tx_.Clear();
   }
 
@@ -574,6 +598,7 @@ class LineFossil final : public FossilDriver {
   bool exit_hook_added_ = false;
   termios saved_tio_{};
   int in_fd_ = -1, out_fd_ = -1;
+  uint64_t taken_ = 0;  // bytes the line has taken, to tell a slow line from a stuck one
   telnet_t* telnet_ = nullptr;
   Utf8LineEncoder encoder_;
   Utf8LineDecoder decoder_;
@@ -593,6 +618,8 @@ FossilDriver& GetFossilDriver() {
 void SetFossilDriver(FossilDriver* driver) { g_driver = driver; }
 
 void SetCarrierReader(CarrierReader reader) { g_carrier_reader = reader ? reader : PortCarrier; }
+
+void SetStalledLineLimitMs(uint64_t ms) { g_stalled_line_ms = ms != 0 ? ms : kDefaultStalledLineMs; }
 
 std::string FossilOpenFailure() { return g_open_failure; }
 

@@ -123,6 +123,11 @@ PtyPair OpenPty() {
 
 void ShutdownWrite(int fd) { shutdown(fd, SHUT_WR); }
 
+void ShrinkSocketBuffers(int fd, int bytes) {
+  setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+}
+
 double ProcessCpuMs() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

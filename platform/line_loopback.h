@@ -53,6 +53,10 @@ PtyPair OpenPty();
 // Shuts the sending side of a socket down (the reader then sees its end).
 void ShutdownWrite(int fd);
 
+// Asks for kernel send and receive buffers of about `bytes` on a socket, so
+// that a peer that stops reading is felt after little output.
+void ShrinkSocketBuffers(int fd, int bytes);
+
 // CPU time (user + system) of this process so far, in milliseconds.
 double ProcessCpuMs();
 

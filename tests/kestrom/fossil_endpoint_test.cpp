@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/fossil.h"
 #include "platform/line_loopback.h"
 
@@ -135,6 +136,87 @@ TEST_F(Endpoint, PurgeThrowsQueuedOutputAway) {
   driver().Transmit('z');
   driver().PurgeOutput();
   EXPECT_TRUE(driver().Status() & fs::kOutputEmpty);
+}
+
+// A clock that moves a step at every look, so that a write's patience with
+// the line is counted in looks, not in how fast this machine is.
+class SteppingClock final : public platform::Clock {
+ public:
+  explicit SteppingClock(uint64_t step_ms) : step_ms_(step_ms) {}
+  platform::TimeOfDay Now() override { return {}; }
+  platform::CalendarDate Today() override { return {}; }
+  uint64_t MonotonicMs() override { return now_ms_ += step_ms_; }
+  void WaitMs(uint32_t ms) override { now_ms_ += ms; }
+  uint64_t Elapsed() const { return now_ms_; }
+
+ private:
+  uint64_t step_ms_, now_ms_ = 0;
+};
+
+// Output far beyond what the queue and the kernel's small buffers hold.
+class FullLine : public Endpoint {
+ protected:
+  static constexpr uint64_t kLimitMs = 8000;
+  static constexpr std::size_t kBytes = 512 * 1024;
+  void SetUp() override {
+    Endpoint::SetUp();
+    ShrinkBuffers();
+    platform::SetStalledLineLimitMs(kLimitMs);
+  }
+  // Small enough to fill at once, large enough for loopback TCP to move
+  // without waiting on its own timers.
+  void ShrinkBuffers() {
+    platform::ShrinkSocketBuffers(pair_.a, 16384);
+    platform::ShrinkSocketBuffers(pair_.b, 16384);
+  }
+  void TearDown() override {
+    platform::SetStalledLineLimitMs(0);
+    Endpoint::TearDown();
+  }
+  // Sends it all, as the door's writes do, byte by byte.
+  void SendAllOfIt() {
+    for (std::size_t i = 0; i < kBytes; ++i) driver().Transmit(static_cast<uint8_t>('a' + i % 26));
+  }
+  SteppingClock clock_{1000};
+  platform::ScopedClock use_clock_{clock_};
+};
+
+// The peer keeps the connection but never reads: the door's write must not
+// wait for ever. The caller counts as gone, as on a dropped carrier, and
+// what was queued for him is thrown away.
+TEST_F(FullLine, APeerThatNeverReadsIsALostCarrier) {
+  Open(false);
+  SendAllOfIt();
+  EXPECT_FALSE(driver().Status() & fs::kCarrier);
+  EXPECT_TRUE(driver().Status() & fs::kOutputEmpty);
+  EXPECT_EQ(driver().Receive(), 0);
+  // Gone means gone: a later write costs nothing and sends nothing.
+  driver().Transmit('z');
+  EXPECT_TRUE(driver().Status() & fs::kOutputEmpty);
+}
+
+// A peer that reads, however long the whole takes, is waited for: the time
+// counts from the last byte the line took, not from the start of the write.
+TEST_F(FullLine, ALineThatTakesBytesIsWaitedFor) {
+  for (bool telnet : {false, true}) {
+    SCOPED_TRACE(telnet ? "telnet" : "plain");
+    platform::Drain peer(pair_.b);
+    Open(telnet);
+    const uint64_t started = clock_.Elapsed();
+    SendAllOfIt();
+    EXPECT_TRUE(driver().Status() & fs::kCarrier);
+    EXPECT_GT(clock_.Elapsed() - started, 2 * kLimitMs);  // far longer than the limit in all
+    Flush();
+    EXPECT_TRUE(driver().Status() & fs::kOutputEmpty);
+    driver().Deinitialise();
+    platform::ShutdownWrite(pair_.a);
+    EXPECT_EQ(peer.Join(), kBytes);
+    if (!telnet) {  // a fresh connection for the telnet round
+      Endpoint::TearDown();
+      Endpoint::SetUp();
+      ShrinkBuffers();
+    }
+  }
 }
 
 // A serial port (a pty whose modem lines the test plays): bytes pass, and a
