@@ -82,39 +82,44 @@ void OpenLetterJournal() {
   MaintState& m = Maint();
   const Text name = JournalName();
   auto note = platform::DosFile::Open(name.view(), om::kReadWrite | om::kDenyNone);
-  if (note) {
-    std::array<uint8_t, kMaxNote> bytes{};
-    const long got = note->Read(bytes.data(), bytes.size());
-    if (got >= static_cast<long>(kHead) && bytes[0] == kPending) {
-      const std::size_t record_size = Get16(bytes.data() + 12);
-      // All Hudson boards share one base; a JAM area has its own. A note
-      // for another base waits for a run that posts there.
-      const bool noted_jam = bytes[3] != 0;
-      if (noted_jam != m.LetterAreaIsJam ||
-          (noted_jam && Get16(bytes.data() + 1) != static_cast<uint32_t>(m.LetterBoard))) {
-        return;
-      }
-      if (static_cast<std::size_t>(got) >= kHead + record_size && MessagesInBase() > Get32(bytes.data() + 8))
-        FinishRecord(bytes.data(), record_size);
+  if (!note) return;
+  std::array<uint8_t, kMaxNote> bytes{};
+  const long got = note->Read(bytes.data(), bytes.size());
+  if (got >= static_cast<long>(kHead) && bytes[0] == kPending) {
+    const std::size_t record_size = Get16(bytes.data() + 12);
+    // All Hudson boards share one base; a JAM area has its own. A note for
+    // another base waits for a run that posts there, and this run posts
+    // without one rather than lose it.
+    const bool noted_jam = bytes[3] != 0;
+    if (noted_jam != m.LetterAreaIsJam ||
+        (noted_jam && Get16(bytes.data() + 1) != static_cast<uint32_t>(m.LetterBoard))) {
+      m.JournalBlocked = true;
+      return;
     }
-  } else {
-    note = platform::DosFile::Create(name.view());
-    if (!note) IoFailure(101, "writing VEK_PRG.JRN");
+    if (static_cast<std::size_t>(got) >= kHead + record_size && MessagesInBase() > Get32(bytes.data() + 8))
+      FinishRecord(bytes.data(), record_size);
   }
-  m.JournalFile = std::move(*note);
-  const uint8_t done = 0;
-  WriteNote(&done, 1);
+  note->Close();
+  platform::DeleteFile(name.view());
 }
 
 void JournalLetter() {
   MaintState& m = Maint();
-  if (!m.JournalFile) return;
+  if (m.JournalBlocked) return;
+  // Made at the first letter, so that a run that posts nothing, or stops
+  // before its first letter, leaves nothing behind.
+  if (!m.JournalFile) {
+    auto note = platform::DosFile::Create(JournalName().view());
+    if (!note) IoFailure(101, "writing VEK_PRG.JRN");
+    m.JournalFile = std::move(*note);
+  }
   std::array<uint8_t, kMaxNote> bytes{};
   bytes[0] = kPending;
   Put16(bytes.data() + 1, static_cast<uint32_t>(m.LetterBoard));
   bytes[3] = m.LetterAreaIsJam ? 1 : 0;
   Put32(bytes.data() + 4, static_cast<uint32_t>(m.RecordNumber));
-  Put32(bytes.data() + 8, MessagesInBase());
+  m.JournalCount = MessagesInBase();
+  Put32(bytes.data() + 8, m.JournalCount);
   Put16(bytes.data() + 12, static_cast<uint32_t>(m.User.Size()));
   std::memcpy(bytes.data() + kHead, m.User.bytes.data(), m.User.Size());
   WriteNote(bytes.data(), kHead + m.User.Size());
@@ -124,6 +129,11 @@ void JournalLetterDone() {
   if (!Maint().JournalFile) return;
   const uint8_t done = 0;
   WriteNote(&done, 1);
+}
+
+void JournalLetterRefused() {
+  MaintState& m = Maint();
+  if (m.JournalFile && MessagesInBase() == m.JournalCount) CloseLetterJournal();
 }
 
 void CloseLetterJournal() {

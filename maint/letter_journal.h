@@ -10,15 +10,19 @@
 
 namespace vek {
 
-// Opens (creating it) the note for this run; a note an earlier run left
-// for the same letter area is settled first. Ends the run through
-// IoFailure when USERS.BBS or the note cannot be written.
+// With the letter base open: a note an earlier run left for the same base
+// is settled and removed. Ends the run through IoFailure when USERS.BBS
+// cannot be read or written.
 void OpenLetterJournal();
 // Before a post: the user in hand (MaintState::User, RecordNumber) with
-// the new level, and how many messages the base holds now.
+// the new level, and how many messages the base holds now; the note is
+// made at the first letter.
 void JournalLetter();
 // After the record is written back: nothing is pending any more.
 void JournalLetterDone();
+// A post that failed: when the base holds no more messages than before
+// it, the letter is not out and the note goes.
+void JournalLetterRefused();
 // At the end of a run: the note is removed.
 void CloseLetterJournal();
 

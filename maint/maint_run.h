@@ -127,6 +127,8 @@ struct MaintState {
   Text UsersName;  // the USERS.BBS the lock is on
   // The note of a letter whose level is not yet on disk (letter_journal.h).
   std::optional<platform::DosFile> JournalFile;
+  uint32_t JournalCount = 0;    // messages in the base before the noted letter
+  bool JournalBlocked = false;  // a note for another base is waiting
   // The pass ended early on a stop signal or a closed standard output.
   bool Stopped = false;
   // Letter templates by name, read once: their lines, or nothing when the

@@ -345,10 +345,16 @@ void PostLetter(const Text& rule_line) {
     letter.Subject = header.Subject();
     letter.Private = (header.MsgAttr() & MsgHeader::kAttrPrivate) != 0;
     letter.DateWritten = JamLocalSeconds(today, now);
-    if (PostJamMessage(letter, m.Letter) != 0) FatalError("Cannot write message");
+    if (PostJamMessage(letter, m.Letter) != 0) {
+      JournalLetterRefused();
+      FatalError("Cannot write message");
+    }
     return;
   }
-  if (PostMessage(header, m.Letter) != 0) FatalError("Cannot write message");
+  if (PostMessage(header, m.Letter) != 0) {
+    JournalLetterRefused();
+    FatalError("Cannot write message");
+  }
 }
 
 void ComposeLetter(const Text& rule_line) {

@@ -407,14 +407,16 @@ TEST_F(FaultTest, AMaintenanceRunKilledBetweenALetterAndItsLevelSendsNoSecondLet
 }
 
 // vek_prg on an empty base whose counters say LowMsg 94, HighMsg 0, and on
-// a base whose index is out of order: the run stops at its first letter
-// with "Cannot write message", and neither that run nor a rerun writes a
-// byte into the five files.
+// a base whose index is out of order: the run stops, at its first letter
+// with "Cannot write message", or before anything at all when the open
+// sees the fault, and neither that run nor a rerun writes a byte into the
+// five files or leaves a note of a letter beside USERS.BBS.
 TEST_F(FaultTest, AMaintenanceRunRefusesABaseItCannotPostIntoUntouched) {
   const fs::path board = fs::temp_directory_path() / ("vekr-" + std::to_string(getpid()));
   struct Case {
     const char* name;
     Files base;
+    const char* error;
   };
   std::string counters(406, '\0');
   counters[0] = 94;
@@ -426,13 +428,15 @@ TEST_F(FaultTest, AMaintenanceRunRefusesABaseItCannotPostIntoUntouched) {
   two_infos[6 + 2] = 2;
   const Case cases[] = {
       {"LowMsg 94, HighMsg 0",
-       {{"msgidx.bbs", ""}, {"msginfo.bbs", counters}, {"msghdr.bbs", ""}, {"msgtxt.bbs", ""}, {"msgtoidx.bbs", ""}}},
+       {{"msgidx.bbs", ""}, {"msginfo.bbs", counters}, {"msghdr.bbs", ""}, {"msgtxt.bbs", ""}, {"msgtoidx.bbs", ""}},
+       "Cannot write message"},
       {"an index out of order",
        {{"msgidx.bbs", disordered},
         {"msginfo.bbs", two_infos},
         {"msghdr.bbs", std::string(2 * 187, '\0')},
         {"msgtxt.bbs", ""},
-        {"msgtoidx.bbs", std::string(2 * 36, '\0')}}},
+        {"msgtoidx.bbs", std::string(2 * 36, '\0')}},
+       "Cannot open message base"},
   };
   for (const Case& c : cases) {
     fs::remove_all(board);
@@ -445,9 +449,11 @@ TEST_F(FaultTest, AMaintenanceRunRefusesABaseItCannotPostIntoUntouched) {
                               " 2>&1 </dev/null";
       const int status = std::system(cmd.c_str());
       EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << c.name << " run " << attempt;
-      EXPECT_NE(Slurp(out).find("Cannot write message"), std::string::npos) << c.name << ": " << Slurp(out);
+      EXPECT_NE(Slurp(out).find(c.error), std::string::npos) << c.name << ": " << Slurp(out);
       for (const auto& [name, bytes] : c.base)
         EXPECT_EQ(Slurp(board / "MSGBASE" / name), bytes) << c.name << ": " << name << " after run " << attempt;
+      // Nor beside USERS.BBS: no letter went out, so no note of one stays.
+      EXPECT_FALSE(fs::exists(board / "MSGBASE" / "VEK_PRG.JRN")) << c.name << " run " << attempt;
     }
   }
   fs::remove_all(board);
