@@ -40,13 +40,16 @@ Text JournalName() {
   return name + "VEK_PRG.JRN";
 }
 
-// Messages in the open base: a post that landed has added one.
+// Messages in the open base, from its index file as it is now (a board may
+// have posted since the base was read): a post that landed has added one.
+// The open has cut what an unfinished post left.
 uint32_t MessagesInBase() {
   if (Maint().LetterAreaIsJam) {
     auto size = JamBase().files[kJamIdx].Size();
     return size ? static_cast<uint32_t>(*size / 8) : 0;
   }
-  return static_cast<uint32_t>(MsgBase().IndexCount);
+  auto size = MsgBase().files[kMsgIdx].Size();
+  return size ? static_cast<uint32_t>(*size / MsgIdxEntry::kSize) : 0;
 }
 
 void WriteNote(const uint8_t* bytes, std::size_t n) {
