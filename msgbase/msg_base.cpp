@@ -134,6 +134,50 @@ bool IndexAscending(const std::vector<MsgIdxEntry>& index, std::size_t count) {
   return true;
 }
 
+// The counters must be those of the entries they describe: a post adds one
+// to each, so counters that are off already would stay off for ever, and
+// a number outside LowMsg..HighMsg is one no reader looks for.
+int16_t CountersDisagree(const std::vector<MsgIdxEntry>& index, std::size_t count, const MsgInfo& info) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const MsgIdxEntry& e = index[i];
+    if (!Live(e)) continue;
+    if (e.Board() < 1 || e.Board() > MsgInfo::kBoards) return msg_error::kBadBoard;
+    if (e.MsgNum() > info.HighMsg()) return msg_error::kNumberTaken;
+    if (e.MsgNum() < info.LowMsg()) return msg_error::kCounters;
+  }
+  if (CountersFor(index, count, info, info.HighMsg()).bytes != info.bytes) return msg_error::kCounters;
+  return msg_error::kNone;
+}
+
+// Each live entry's header must be its message's (number and board), its
+// addressee the header's, and its text its own, inside MSGTXT.BBS: a post
+// into a base whose headers belong elsewhere adds to a muddle no reader
+// can follow.
+std::optional<int16_t> HeadersDisagree(const std::vector<MsgIdxEntry>& index, std::size_t count,
+                                       uint64_t text_records) {
+  if (count == 0) return msg_error::kNone;
+  std::vector<uint8_t> hdr(count * MsgHeader::kSize), to(count * MsgToIdxEntry::kSize);
+  if (!ReadAt(kMsgHdr, 0, hdr.data(), hdr.size()) || !ReadAt(kMsgToIdx, 0, to.data(), to.size()))
+    return std::nullopt;
+  std::vector<std::pair<uint64_t, uint64_t>> runs;
+  for (std::size_t p = 0; p < count; ++p) {
+    if (!Live(index[p])) continue;
+    MsgHeader h;
+    std::copy_n(hdr.begin() + static_cast<long>(p * MsgHeader::kSize), MsgHeader::kSize, h.bytes.begin());
+    MsgToIdxEntry name;
+    std::copy_n(to.begin() + static_cast<long>(p * MsgToIdxEntry::kSize), MsgToIdxEntry::kSize, name.bytes.begin());
+    const uint64_t start = h.StartBlock(), end = start + h.NumBlocks();
+    if (h.MsgNum() != index[p].MsgNum() || h.Board() != index[p].Board() || end > text_records ||
+        name.Name() != h.WhoTo())
+      return msg_error::kFilesDisagree;
+    if (end > start) runs.emplace_back(start, end);
+  }
+  std::sort(runs.begin(), runs.end());
+  for (std::size_t i = 1; i < runs.size(); ++i)
+    if (runs[i].first < runs[i - 1].second) return msg_error::kFilesDisagree;
+  return msg_error::kNone;
+}
+
 // One past the last text block a header of [0, count) references.
 std::optional<uint64_t> TextInUse(std::size_t count, uint64_t text_records) {
   if (count == 0) return 0;
@@ -172,7 +216,8 @@ bool CurrentSizes(std::array<uint64_t, kMsgBaseFiles>& sizes) {
 // left is taken back in the order that keeps each step repairable should
 // it be cut off itself: counters first, then the index entry, then the
 // records behind it, text last. A base that disagrees in any other way is
-// left untouched and every post refused; a consistent one is not written.
+// left untouched and refused (by the open, or by a post that reads the
+// base again); a consistent one is not written.
 int16_t LoadBase() {
   MsgBaseState& s = MsgBase();
   s.Refusal = msg_error::kNone;
@@ -208,6 +253,14 @@ int16_t LoadBase() {
   Tail tail = refusal ? Tail::kKept : ClassifyTail(index, info, before);
   const uint64_t kept = tail == Tail::kKept ? n : n - 1;
   if (!refusal && !IndexAscending(index, static_cast<std::size_t>(kept))) refusal = msg_error::kIndexOrder;
+  if (!refusal) refusal = CountersDisagree(index, static_cast<std::size_t>(kept), tail == Tail::kKept ? info : before);
+  // MSGINFO.BBS is one record; a longer file is no post's.
+  if (!refusal && sizes[kMsgInfo] > MsgInfo::kSize) refusal = msg_error::kFilesDisagree;
+  if (!refusal) {
+    auto headers = HeadersDisagree(index, static_cast<std::size_t>(kept), records(kMsgTxt));
+    if (!headers) return msg_error::kDiskRead;
+    refusal = *headers;
+  }
 
   if (refusal) {
     s.Refusal = refusal;  // and the base stays as read
@@ -427,6 +480,8 @@ int16_t OpenMsgBase() {
   int16_t loaded = LoadBase();
   s.files[kMsgInfo].UnlockRange(kLockByte, 1);
   if (loaded != msg_error::kNone) return fail(loaded);
+  // Refused here, before the caller has changed anything of its own.
+  if (s.Refusal != msg_error::kNone) return fail(s.Refusal);
   s.Open = true;
   return msg_error::kNone;
 }

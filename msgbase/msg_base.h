@@ -51,7 +51,8 @@ struct MsgBaseState {
   // How long a post waits for another program to let go of the base.
   int LockWaitMs = 10000;
   // A base whose files disagree in a way no interrupted post explains is
-  // left as it is; every post is refused with this code.
+  // left as it is; the open, or every post after a reload, is refused with
+  // this code.
   int16_t Refusal = 0;
   // What the last load put right (an interrupted post taken back).
   bool Repaired = false;
@@ -72,7 +73,8 @@ void MsgBaseStart();
 void SetMsgBasePath(std::string_view directory);
 
 // Opens (creating what is missing) the five files and loads index and info,
-// under the base's lock, putting right what an interrupted post left.
+// under the base's lock, putting right what an interrupted post left. A base
+// nothing explains is refused with its code, every byte as it was.
 int16_t OpenMsgBase();
 // Posts a message whose MsgNum is HighMsg + 1, under the base's lock.
 // Refused without writing anything when the base has no room for it or

@@ -72,6 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int16_t opened = OpenMsgBase();
   // A consistent base is never rewritten, not even when it is refused.
   if (tidy) VEK_FUZZ_CHECK(ReadFiles() == before);
+  // A base the open refuses (our own codes are negative) is left as it was.
+  if (opened < 0) VEK_FUZZ_CHECK(ReadFiles() == before);
   if (opened != 0) {
     CloseMsgBase();
     return 0;

@@ -187,8 +187,6 @@ TEST_F(MsgBaseRepairTest, AConsistentBaseIsNeverRewritten) {
          f["msginfo.bbs"][4] = 2;
          f["msginfo.bbs"][6 + 2 * 2] = 1;        // ActiveMsgs[3]
        }},
-      {"counters of its own",
-       [](Files& f) { f["msginfo.bbs"][4] = 9; }},
       {"LowMsg and HighMsg wider than the index",
        [](Files& f) {
          f["msginfo.bbs"][0] = 1;
@@ -208,14 +206,17 @@ TEST_F(MsgBaseRepairTest, AConsistentBaseIsNeverRewritten) {
   }
 }
 
-// A base whose files disagree in a way no interrupted post leaves: the open
-// succeeds, every post is refused, and not one byte of the five files
-// changes (before, a refused post had already written four of them).
+// A base whose files disagree in a way no interrupted post leaves is
+// refused, by the open where the files show it, else by every post, and not
+// one byte of the five files changes (before, a refused post had already
+// written four of them, and an open made a short MSGINFO.BBS whole).
 TEST_F(MsgBaseRepairTest, ABaseNoInterruptedPostExplainsIsRefusedUntouched) {
+  enum Where { kByTheOpen, kByThePost };
   struct Case {
     const char* name;
     void (*shape)(Files&);
     int16_t code;
+    Where where;
   };
   const Case cases[] = {
       {"an empty base whose counters say LowMsg 94, HighMsg 0",
@@ -224,37 +225,83 @@ TEST_F(MsgBaseRepairTest, ABaseNoInterruptedPostExplainsIsRefusedUntouched) {
          f["msginfo.bbs"] = std::string(406, '\0');
          f["msginfo.bbs"][0] = 94;
        },
-       msg_error::kCounters},
+       msg_error::kCounters, kByThePost},
       {"an index out of order",
        [](Files& f) {
          std::swap(f["msgidx.bbs"][0], f["msgidx.bbs"][3]);  // numbers 2, 1, 3
        },
-       msg_error::kIndexOrder},
+       msg_error::kIndexOrder, kByTheOpen},
       {"an index entry without a header",
        [](Files& f) { f["msghdr.bbs"].resize(2 * 187); },
-       msg_error::kFilesDisagree},
+       msg_error::kFilesDisagree, kByTheOpen},
       {"headers two more than the index",
        [](Files& f) { f["msgidx.bbs"].resize(1 * 3); },
-       msg_error::kFilesDisagree},
+       msg_error::kFilesDisagree, kByTheOpen},
       {"MSGINFO.BBS one number behind the index",
        [](Files& f) { f["msginfo.bbs"][2] = 2; },
-       msg_error::kNumberTaken},
+       msg_error::kNumberTaken, kByTheOpen},
       {"a cut header on a base that is otherwise refused",
        [](Files& f) {
          std::swap(f["msgidx.bbs"][0], f["msgidx.bbs"][3]);
          f["msghdr.bbs"] += std::string(100, 'h');
        },
-       msg_error::kIndexOrder},
+       msg_error::kIndexOrder, kByTheOpen},
+      {"counters of its own: TotalMsgs 9 for three messages",
+       [](Files& f) { f["msginfo.bbs"][4] = 9; },
+       msg_error::kCounters, kByTheOpen},
+      {"a board's ActiveMsgs one off",
+       [](Files& f) { f["msginfo.bbs"][6 + 2 * 6] = 2; },  // board 7 holds one
+       msg_error::kCounters, kByTheOpen},
+      {"a 5-byte MSGINFO.BBS, counters for messages an empty index lacks",
+       [](Files& f) {
+         for (auto& [name, bytes] : f) bytes.clear();
+         f["msginfo.bbs"] = std::string("\x00\xff\x40\xff\x7e", 5);  // TotalMsgs 126
+       },
+       msg_error::kCounters, kByTheOpen},
+      {"an index of two zero entries and no headers",
+       [](Files& f) {
+         for (auto& [name, bytes] : f) bytes.clear();
+         f["msgidx.bbs"] = std::string(6, '\0');
+       },
+       msg_error::kFilesDisagree, kByTheOpen},
+      {"a live index entry on board 0",
+       [](Files& f) { f["msgidx.bbs"][3 + 2] = 0; },
+       msg_error::kBadBoard, kByTheOpen},
+      {"a header of another number",
+       [](Files& f) { f["msghdr.bbs"][187 + 0] = 9; },
+       msg_error::kFilesDisagree, kByTheOpen},
+      {"a header of another board",
+       [](Files& f) { f["msghdr.bbs"][187 + 26] = 3; },
+       msg_error::kFilesDisagree, kByTheOpen},
+      {"a header whose text passes the end of MSGTXT.BBS",
+       [](Files& f) { f["msghdr.bbs"][10] = 40; },  // NumBlocks of message 1
+       msg_error::kFilesDisagree, kByTheOpen},
+      {"two headers sharing a text block",
+       [](Files& f) { f["msghdr.bbs"][2 * 187 + 8] = 0; },  // message 3 starts at block 0
+       msg_error::kFilesDisagree, kByTheOpen},
+      {"an addressee that is not the header's",
+       [](Files& f) { f["msgtoidx.bbs"][36 + 1] = 'X'; },
+       msg_error::kFilesDisagree, kByTheOpen},
+      {"MSGINFO.BBS longer than its one record",
+       [](Files& f) { f["msginfo.bbs"] += std::string(10, '\0'); },
+       msg_error::kFilesDisagree, kByTheOpen},
   };
   const Files posted = ThreeLetters();
   for (const Case& c : cases) {
     Files base = posted;
     c.shape(base);
     Write(base);
-    ASSERT_EQ(OpenMsgBase(), 0) << c.name;
-    EXPECT_EQ(Post("INTRUDER", 3, "nowhere to go"), c.code) << c.name;
-    EXPECT_EQ(Post("INTRUDER", 3, "nor on the rerun"), c.code) << c.name;
-    ASSERT_EQ(CloseMsgBase(), 0) << c.name;
+    if (c.where == kByTheOpen) {
+      EXPECT_EQ(OpenMsgBase(), c.code) << c.name;
+      EXPECT_FALSE(MsgBase().Open) << c.name;
+      EXPECT_EQ(Post("INTRUDER", 3, "nowhere to go"), msg_error::kFileNotOpen) << c.name;
+      EXPECT_EQ(OpenMsgBase(), c.code) << c.name << ", on the rerun";
+    } else {
+      ASSERT_EQ(OpenMsgBase(), 0) << c.name;
+      EXPECT_EQ(Post("INTRUDER", 3, "nowhere to go"), c.code) << c.name;
+      EXPECT_EQ(Post("INTRUDER", 3, "nor on the rerun"), c.code) << c.name;
+      ASSERT_EQ(CloseMsgBase(), 0) << c.name;
+    }
     EXPECT_TRUE(Same(Read(), base)) << c.name << ": all five files byte-identical";
   }
 }
