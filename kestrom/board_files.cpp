@@ -123,8 +123,12 @@ void LoadSystemConfig(BoardProgram program, SystemConfig& config, Text& system_d
 
 void CheckUsersFileSize(BoardProgram program, std::string_view file_name, uint64_t size,
                         const SystemConfig& config) {
-  const std::size_t own = UserRecordSize(config.Layout());
-  const std::size_t other = UserRecordSize(OtherLayout(config.Layout()));
+  CheckLayoutFileSize(program, file_name, size, config, UserRecordSize(config.Layout()),
+                      UserRecordSize(OtherLayout(config.Layout())));
+}
+
+void CheckLayoutFileSize(BoardProgram program, std::string_view file_name, uint64_t size,
+                         const SystemConfig& config, std::size_t own, std::size_t other) {
   if (size % own == 0 || size % other != 0) return;
   LayoutMismatch(program, file_name, size,
                  ", whole " + std::to_string(other) + "-byte records of the " +

@@ -49,6 +49,10 @@ void SaveExitInfo(ExitInfo& exit_info);
 // neither is a cut last record, which the pass deals with.
 void CheckUsersFileSize(BoardProgram program, std::string_view file_name, uint64_t size,
                         const SystemConfig& config);
+// The same for any board file of fixed records: `own` bytes each in
+// CONFIG.RA's layout, `other` in the other one.
+void CheckLayoutFileSize(BoardProgram program, std::string_view file_name, uint64_t size,
+                         const SystemConfig& config, std::size_t own, std::size_t other);
 
 // The caller's line number from USERON.BBS in the board's directory.
 uint16_t FindLineNumber(const SystemConfig& config, std::string_view system_dir,

@@ -355,6 +355,24 @@ void CheckUsersLayout() {
   if (auto size = users->Size()) CheckUsersFileSize(BoardProgram::Maintenance, name.view(), *size, m.Config);
 }
 
+std::vector<Text> MessageAreaPlaces() { return {Text("MESSAGES.RA"), Maint().SystemDir + "MESSAGES.RA"}; }
+
+// MESSAGES.RA of the other layout would be read as records of the wrong
+// size: no board name found, letters to a board of no name. It stops the
+// run before anything is written, as USERS.BBS does.
+void CheckMessageAreasLayout() {
+  const MaintState& m = Maint();
+  const bool layout2 = m.Config.VersionID() >= kFirst2xAreasVersionID;
+  for (const Text& name : MessageAreaPlaces()) {
+    auto areas = platform::DosFile::Open(name.view(), om::kRead | om::kDenyNone);
+    if (!areas) continue;
+    if (auto size = areas->Size())
+      CheckLayoutFileSize(BoardProgram::Maintenance, name.view(), *size, m.Config, MessageAreaRecordSize(layout2),
+                          MessageAreaRecordSize(!layout2));
+    return;
+  }
+}
+
 }  // namespace
 
 int RunMaintenance(const std::vector<std::string_view>& params) {
@@ -372,12 +390,13 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   CheckUsersLayout();
   // 4.
   ReadParameters(params);
+  if (m.PostRun) CheckMessageAreasLayout();
   // 5.
   if (m.LogRun) CreateLogFiles();
   // 6.
   if (m.PostRun) {
     SetMsgBasePath(m.MsgBasePath);
-    auto areas = ReadMessageAreas({Text("MESSAGES.RA"), m.SystemDir + "MESSAGES.RA"}, m.Config.VersionID());
+    auto areas = ReadMessageAreas(MessageAreaPlaces(), m.Config.VersionID());
     if (!areas) FatalError((m.SystemDir + "messages.ra not found").view());
     m.BoardNames = BoardNamesByNumber(*areas);
     // A JAM area's letters go into its own base instead of the Hudson one.

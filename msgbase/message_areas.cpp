@@ -7,6 +7,8 @@ namespace vek {
 
 namespace om = platform::open_mode;
 
+std::size_t MessageAreaRecordSize(bool layout2) { return layout2 ? MessageAreaRecord::kSize : BoardRecord::kSize; }
+
 std::optional<std::vector<MessageArea>> ReadMessageAreas(const std::vector<Text>& places, uint16_t version_id) {
   const bool layout2 = version_id >= kFirst2xAreasVersionID;
   const bool numbered = version_id >= kFirstAreaNumVersionID;

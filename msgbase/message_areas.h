@@ -4,6 +4,7 @@
 // its own board number from VersionID 0210h on.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -23,6 +24,9 @@ struct MessageArea {
 // records carry their board number.
 constexpr uint16_t kFirst2xAreasVersionID = 0x0200;
 constexpr uint16_t kFirstAreaNumVersionID = 0x0210;
+
+// The bytes of one MESSAGES.RA record in the 2.x layout or the 1.x one.
+std::size_t MessageAreaRecordSize(bool layout2);
 
 // The areas of the first place that opens, in file order; the layout is
 // that of CONFIG.RA's VersionID word (0200h and later: 2.x). A cut last

@@ -190,6 +190,49 @@ TEST_F(LayoutBoards, AUserFileOfTheOtherLayoutStopsTheRunWithNothingWritten) {
   }
 }
 
+// MESSAGES.RA of the other layout (RemoteAccess 1.x's 200 records of 128
+// bytes on a 2.x board, or 2.x records on a 1.x board) would be read as
+// records of the wrong size: no board name found and letters to a board of
+// no name. The run stops, naming the file, with nothing written.
+TEST_F(LayoutBoards, AMessageAreaFileOfTheOtherLayoutStopsTheRunWithNothingWritten) {
+  struct Case {
+    BoardLayout config, areas;
+    int records;
+    std::string out;
+  } cases[] = {
+      {BoardLayout::Ra2x, BoardLayout::Ra1x, 200,
+       "\xFE ERROR: MESSAGES.RA is 25600 bytes, whole 128-byte records of the 1.x layout, not the 224-byte "
+       "records of the RemoteAccess 2.x layout that CONFIG.RA (version 0250h) names\n"},
+      {BoardLayout::Ra1x, BoardLayout::Ra2x, 5,
+       "\xFE ERROR: MESSAGES.RA is 1120 bytes, whole 224-byte records of the 2.x layout, not the 128-byte "
+       "records of the RemoteAccess 1.x layout that CONFIG.RA (version 0000h) names\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(LayoutName(c.config)) + " CONFIG.RA");
+    Board b = WorkedBoard(c.config);
+    std::vector<std::string> names;
+    for (int n = 1; n <= c.records; ++n) names.push_back("Board " + std::to_string(n));
+    Board{b.dir, "MSGBASE", c.areas}.WriteBoards(names);
+    WriteFile(b.dir / "VEK_PRG.LOG", "the last run's log\r\n");
+    const std::string users = ReadFile(b.MsgBaseDir() / "USERS.BBS");
+    auto listing = [&b] {
+      std::vector<fs::path> files;
+      for (const auto& e : fs::recursive_directory_iterator(b.dir)) files.push_back(e.path());
+      std::sort(files.begin(), files.end());
+      return files;
+    };
+    const std::vector<fs::path> files_before = listing();
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+      RunResult r = Run(b.dir, "/L /M2");
+      EXPECT_EQ(r.code, 1) << "run " << attempt;
+      EXPECT_EQ(r.out, c.out) << "run " << attempt;
+    }
+    EXPECT_EQ(ReadFile(b.MsgBaseDir() / "USERS.BBS"), users);
+    EXPECT_EQ(ReadFile(b.dir / "VEK_PRG.LOG"), "the last run's log\r\n");
+    EXPECT_EQ(listing(), files_before) << "no message base, no staging file";
+  }
+}
+
 }  // namespace
 }  // namespace vek
 
