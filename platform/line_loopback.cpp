@@ -86,6 +86,16 @@ SocketPair MakeTcpPair() {
   return pair;
 }
 
+SocketPair MakeUnixPair() {
+  SocketPair pair;
+  int fds[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return pair;
+  fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+  pair.a = fds[0];
+  pair.b = fds[1];
+  return pair;
+}
+
 Drain::Drain(int fd) : fd_(fd) {
   thread_ = std::thread([this] {
     char buf[65536];

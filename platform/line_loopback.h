@@ -26,6 +26,9 @@ struct SocketPair {
   int a = -1, b = -1;
 };
 SocketPair MakeTcpPair();
+// Two connected UNIX-domain stream sockets; `a` stays open across exec, to
+// be handed to a child program as its line.
+SocketPair MakeUnixPair();
 
 // Reads a socket to its end on a thread of its own, counting the bytes.
 class Drain {
