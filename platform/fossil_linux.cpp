@@ -344,6 +344,7 @@ class LineFossil final : public FossilDriver {
   static constexpr std::size_t kTxHeadroom = 64;  // telnet may double a byte, and answers
   static constexpr uint32_t kCarrierPollMs = 250;
   static constexpr uint32_t kRoomSliceMs = 250;  // between looks at a line that takes nothing
+  static constexpr uint32_t kFrameSliceMs = 40;  // no more often, for the sysop's screen
 
   bool Carrier() const { return open_ && !lost_ && !g_hangup && dcd_; }
 
@@ -533,8 +534,11 @@ class LineFossil final : public FossilDriver {
     while (Carrier() && tx_.Free() < kTxQueue / 2) {
       const uint64_t taken = taken_;
       RefreshSysopTerminal();
+      // Woken for the screen's next frame, not for its keys: nothing here
+      // reads them, so a pending lone ESC must not make this spin.
       const int attention = SysopTerminalAttentionMs();
-      Wait(-1, attention >= 0 ? std::min<uint32_t>(static_cast<uint32_t>(attention), kRoomSliceMs) : kRoomSliceMs);
+      Wait(-1, attention >= 0 ? std::clamp<uint32_t>(static_cast<uint32_t>(attention), kFrameSliceMs, kRoomSliceMs)
+                              : kRoomSliceMs);
       const uint64_t now = clock.MonotonicMs();
       if (taken_ != taken) last_taken = now;
       else if (now - last_taken >= g_stalled_line_ms) lost_ = true;
