@@ -149,8 +149,13 @@ int16_t CountersDisagree(const std::vector<MsgIdxEntry>& index, std::size_t coun
   return msg_error::kNone;
 }
 
+// What boards put in MSGTOIDX.BBS for a private letter its addressee has
+// read; the header keeps the name.
+constexpr std::string_view kReceivedName = "* Received *";
+
 // Each live entry's header must be its message's (number and board), its
-// addressee the header's, and its text its own, inside MSGTXT.BBS: a post
+// addressee the header's (or marked received), and its text its own,
+// inside MSGTXT.BBS: a post
 // into a base whose headers belong elsewhere adds to a muddle no reader
 // can follow.
 std::optional<int16_t> HeadersDisagree(const std::vector<MsgIdxEntry>& index, std::size_t count,
@@ -168,7 +173,7 @@ std::optional<int16_t> HeadersDisagree(const std::vector<MsgIdxEntry>& index, st
     std::copy_n(to.begin() + static_cast<long>(p * MsgToIdxEntry::kSize), MsgToIdxEntry::kSize, name.bytes.begin());
     const uint64_t start = h.StartBlock(), end = start + h.NumBlocks();
     if (h.MsgNum() != index[p].MsgNum() || h.Board() != index[p].Board() || end > text_records ||
-        name.Name() != h.WhoTo())
+        (name.Name() != h.WhoTo() && name.Name() != kReceivedName))
       return msg_error::kFilesDisagree;
     if (end > start) runs.emplace_back(start, end);
   }

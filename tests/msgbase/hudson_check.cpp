@@ -101,7 +101,8 @@ Report CheckHudsonBase(const std::string& dir_in) {
       m.from = Str(hdr, h + 78, 35);
       m.subject = Str(hdr, h + 114, 72);
       for (uint64_t b = start; b < start + count && b < r.text_blocks; ++b) m.text += Str(txt, b * kTxt, 255);
-      if ((p + 1) * kTo <= to.size() && Str(to, p * kTo, 35) != m.to)
+      // A board marks a private letter its addressee has read as received.
+      if ((p + 1) * kTo <= to.size() && Str(to, p * kTo, 35) != m.to && Str(to, p * kTo, 35) != "* Received *")
         problem("message " + std::to_string(number) + ": addressee \"" + Str(to, p * kTo, 35) + "\" in msgtoidx.bbs, \"" + m.to + "\" in the header");
       r.messages.push_back(std::move(m));
     }

@@ -192,6 +192,15 @@ TEST_F(MsgBaseRepairTest, AConsistentBaseIsNeverRewritten) {
          f["msginfo.bbs"][0] = 1;
          f["msginfo.bbs"][2] = 40;
        }},
+      {"a private letter its addressee has read",
+       [](Files& f) {
+         // Boards mark it so in MSGTOIDX.BBS, the header keeps the name.
+         const std::string received = "* Received *";
+         std::string& to = f["msgtoidx.bbs"];
+         to.replace(36, 36, std::string(36, '\0'));
+         to[36] = static_cast<char>(received.size());
+         to.replace(37, received.size(), received);
+       }},
   };
   const Files posted = ThreeLetters();
   for (const Case& c : cases) {
@@ -203,6 +212,7 @@ TEST_F(MsgBaseRepairTest, AConsistentBaseIsNeverRewritten) {
     EXPECT_FALSE(MsgBase().Repaired) << c.name;
     ASSERT_EQ(CloseMsgBase(), 0) << c.name;
     EXPECT_TRUE(Same(Read(), base)) << c.name << ": byte for byte as it was";
+    EXPECT_TRUE(hudson_check::CheckHudsonBase(dir_.string()).Consistent()) << c.name;
   }
 }
 
