@@ -6,6 +6,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -42,7 +43,13 @@ int Connect(const std::string& node_dir, const std::string& path) {
   const int fd = DialConsoleSocket(path);
   if (fd >= 0) return fd;
   const int why = errno;
-  if (why == ENOENT) {
+  // A connect to a file that is no socket is refused just as one to a
+  // socket nobody listens on: only the file's kind tells them apart.
+  struct stat st {};
+  if (why == ECONNREFUSED && lstat(path.c_str(), &st) == 0 && !S_ISSOCK(st.st_mode)) {
+    Say("cannot reach a door on node " + node_dir + ": " + path + " is not a console socket but " +
+        (S_ISDIR(st.st_mode) ? "a directory" : "a file of another kind"));
+  } else if (why == ENOENT) {
     Say("no door is running on node " + node_dir + " (there is no console socket " + path + ")");
   } else if (why == ECONNREFUSED) {
     Say("no door is running on node " + node_dir + " (the console socket " + path +
