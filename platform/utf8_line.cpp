@@ -32,6 +32,17 @@ void PutHome(Utf8Out& out) {
   out.Put('H');
 }
 
+// The AVATAR and plain clear, a form feed, is only a line feed to a VT
+// terminal: the old screen would stay under the new one. The form feed
+// still goes first, for a terminal that does clear on it.
+void PutVtClear(Utf8Out& out) {
+  out.Put(kEsc);
+  out.Put('[');
+  out.Put('2');
+  out.Put('J');
+  PutHome(out);
+}
+
 bool IsCsiParameter(uint8_t ch) { return (ch >= '0' && ch <= '9') || ch == ';' || ch == '=' || ch == '?'; }
 
 }  // namespace
@@ -63,7 +74,7 @@ Utf8Out Utf8LineEncoder::Encode(uint8_t ch) {
   switch (state_) {
     case State::Normal:
       Text(out, ch);
-      if (ch == kFormFeed) PutHome(out);
+      if (ch == kFormFeed) PutVtClear(out);
       return out;
     case State::EscSeen:
       if (ch == '[') {

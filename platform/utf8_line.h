@@ -10,7 +10,8 @@
 namespace vek::platform {
 
 // Up to three bytes of UTF-8 for one byte the door sends, and for a clear
-// the cursor home that VT-family terminals need after it.
+// what VT-family terminals need after it: the cursor home, and for a form
+// feed the clear itself (ESC [2J ESC [H after the form feed: 8 bytes).
 struct Utf8Out {
   uint8_t bytes[8];
   uint8_t count = 0;

@@ -286,7 +286,13 @@ if start_door avatar ",utf8" "--avatar"; then
     echo "$bytes" | grep -q "$piece" || fail "avatar: $piece did not arrive"
   done
   grep -qF "┌" "$board/caller.raw" || fail "avatar: the banner's box characters are not UTF-8"
-  LC_ALL=C grep -qF "$(printf '\014\033[H')" "$board/caller.raw" || fail "avatar: the clear is not followed by ESC [H"
+  LC_ALL=C grep -qF "$(printf '\014\033[2J\033[H')" "$board/caller.raw" || fail "avatar: the clear is not followed by ESC [2J ESC [H"
+  # The caller's bytes on a VT terminal: the form feed before the closing
+  # line must have cleared the report away, not only homed the cursor.
+  tmux -L "$sock" -f /dev/null new-session -d -s vt -x 80 -y 25 "LANG=C.UTF-8 cat '$board/caller.raw'; sleep 60"
+  wait_for vt "Thank you for using"
+  pane vt | head -n 1 | grep -q "^Thank you for using" || fail "avatar: the closing line is not on row 1 of a VT terminal"
+  pane vt | grep -q "Amount downloaded" && fail "avatar: the report stays under the closing line on a VT terminal"
   echo "ok: an AVATAR caller on ,utf8"
 fi
 
