@@ -4,10 +4,10 @@
 # both screens in its colour, ESC ends it), Alt-S changes the level that
 # reaches EXITINFO.BBS, Alt-L locks the caller out at level 0, Alt-J runs
 # the shell named by COMSPEC and gives the door's screen back.
-# Usage: door_sysop.sh VEK_DOOR VEK_MKBOARD DOOR_SYSOP_CALLER
+# Usage: door_sysop.sh VEK_DOOR VEK_MKBOARD DOOR_SYSOP_CALLER [CORPUS_DIR]
 #   (skips, code 77, without tmux)
 set -u
-door=$1 mkboard=$2 caller=$3
+door=$1 mkboard=$2 caller=$3 corpus=${4:-}
 command -v tmux >/dev/null 2>&1 || { echo "tmux not installed: skipped"; exit 77; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/vek-door-sysop.XXXXXX")
 sock="vek-s-$$"
@@ -208,7 +208,7 @@ fi
 
 # --- A real ANSI screen as LOCKOUT, the caller leaving at its page prompt --
 # The lock-out holds: the call ends at level 0 all the same.
-art=/work/shared/corpus/LD-AF1.ANS
+art=$corpus/LD-AF1.ANS
 before=$failures
 if [ -r "$art" ] && start lockleave && cp "$art" "$board/TEXT/LOCKOUT.ANS"; then
   "$caller" --port "$port" expect "Press [Enter] to continue:" signal "$work/lockleave-ready" \

@@ -442,7 +442,7 @@ TEST_F(DisplayFile, LineThatNeverDrainsIsLeftAfterTheInactivityTime) {
 // --- Real art ------------------------------------------------------------------
 
 TEST_F(DisplayFile, RealArtShownToItsEnd) {
-  const fs::path corpus = "/work/shared/corpus";
+  const fs::path corpus = VEK_CORPUS_DIR;
   if (!fs::is_directory(corpus)) GTEST_SKIP() << "no display-file corpus here";
   const struct {
     const char* name;  // as the board names it; the file itself is in mixed case

@@ -7,7 +7,6 @@ add_executable(localterm_tests
   ${CMAKE_CURRENT_LIST_DIR}/hostile_input_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/corpus_test.cpp)
 target_link_libraries(localterm_tests PRIVATE vek_localterm GTest::gtest_main)
-set(VEK_CORPUS_DIR ${CMAKE_SOURCE_DIR}/../shared/corpus)
 target_compile_definitions(localterm_tests PRIVATE VEK_CORPUS_DIR="${VEK_CORPUS_DIR}")
 gtest_discover_tests(localterm_tests)
 
