@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/door_bench_support.h"
 #include "kestrom/door_library.h"
 #include "kestrom/door_state.h"
 #include "kestrom/input.h"
@@ -30,18 +31,10 @@
 namespace {
 
 namespace p = vek::platform;
-using Clock = std::chrono::steady_clock;
+using vek::bench::Clock;
+using vek::bench::SampleOutput;
+using vek::bench::Seconds;
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-std::string SampleOutput(std::size_t bytes) {
-  std::string line = "          Amount downloaded ..................... : \x1b[1;33m  120\x1b[0;32m K\n\r";
-  std::string text;
-  text.reserve(bytes + line.size());
-  while (text.size() < bytes) text += line;
-  text.resize(bytes);
-  return text;
-}
 
 enum class Console { None, Reading, Stuck };
 
@@ -109,21 +102,11 @@ double IdleCpuPercent(int idle_seconds, double* waited) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::size_t megabytes = 16;
-  int idle_seconds = 30;
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--megabytes") && i + 1 < argc) megabytes = std::strtoul(argv[++i], nullptr, 10);
-    else if (!std::strcmp(argv[i], "--idle-seconds") && i + 1 < argc) idle_seconds = std::atoi(argv[++i]);
-    else {
-      std::fprintf(stderr, "usage: console_bench [--megabytes N] [--idle-seconds S]\n");
-      return 2;
-    }
-  }
-  p::CrtReset();
-  vek::StartLocalTerminal();
-  vek::StartTimeKeeping();
-  vek::StartDoorLibrary();
-  vek::Door().StatusLineOff = true;
+  vek::bench::BenchOptions options{.idle_seconds = 30};
+  if (!vek::bench::ReadBenchOptions(argc, argv, "console_bench", options)) return 2;
+  const std::size_t megabytes = options.megabytes;
+  const int idle_seconds = options.idle_seconds;
+  vek::bench::StartDoorForBench();
 
   char dir[] = "/tmp/vek-console-bench-XXXXXX";
   if (!mkdtemp(dir)) return 1;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/door_bench_support.h"
 #include "kestrom/door_library.h"
 #include "kestrom/door_state.h"
 #include "kestrom/input.h"
@@ -22,19 +23,10 @@
 namespace {
 
 namespace p = vek::platform;
-using Clock = std::chrono::steady_clock;
+using vek::bench::Clock;
+using vek::bench::SampleOutput;
+using vek::bench::Seconds;
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-// Text like the door's: report lines with a colour change now and then.
-std::string SampleOutput(std::size_t bytes) {
-  std::string line = "          Amount downloaded ..................... : \x1b[1;33m  120\x1b[0;32m K\n\r";
-  std::string text;
-  text.reserve(bytes + line.size());
-  while (text.size() < bytes) text += line;
-  text.resize(bytes);
-  return text;
-}
 
 void OpenLineOn(int fd, bool telnet) {
   std::string endpoint = "fd:" + std::to_string(fd) + (telnet ? ",telnet" : "");
@@ -93,21 +85,11 @@ double PlainThroughput(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::size_t megabytes = 16;
-  int idle_seconds = 60;
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--megabytes") && i + 1 < argc) megabytes = std::strtoul(argv[++i], nullptr, 10);
-    else if (!std::strcmp(argv[i], "--idle-seconds") && i + 1 < argc) idle_seconds = std::atoi(argv[++i]);
-    else {
-      std::fprintf(stderr, "usage: door_bench [--megabytes N] [--idle-seconds S]\n");
-      return 2;
-    }
-  }
-  p::CrtReset();
-  vek::StartLocalTerminal();
-  vek::StartTimeKeeping();
-  vek::StartDoorLibrary();
-  vek::Door().StatusLineOff = true;
+  vek::bench::BenchOptions options{.idle_seconds = 60};
+  if (!vek::bench::ReadBenchOptions(argc, argv, "door_bench", options)) return 2;
+  const std::size_t megabytes = options.megabytes;
+  const int idle_seconds = options.idle_seconds;
+  vek::bench::StartDoorForBench();
 
   const std::string text = SampleOutput(megabytes << 20);
   std::printf("large output, %zu MB to a loopback TCP caller:\n", megabytes);

@@ -1,0 +1,64 @@
+// What the door's benchmarks share: the clock, the sample text, the two
+// options and the library's start-up as the door has it.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "kestrom/door_library.h"
+#include "kestrom/door_state.h"
+#include "kestrom/input.h"
+#include "localterm/local_terminal.h"
+#include "platform/crt_console.h"
+
+namespace vek::bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// Text like the door's: report lines with a colour change now and then.
+inline std::string SampleOutput(std::size_t bytes) {
+  std::string line = "          Amount downloaded ..................... : \x1b[1;33m  120\x1b[0;32m K\n\r";
+  std::string text;
+  text.reserve(bytes + line.size());
+  while (text.size() < bytes) text += line;
+  text.resize(bytes);
+  return text;
+}
+
+struct BenchOptions {
+  std::size_t megabytes = 16;
+  int idle_seconds;
+};
+
+// --megabytes N and --idle-seconds S; false (after the usage line) for
+// anything else.
+inline bool ReadBenchOptions(int argc, char** argv, const char* name, BenchOptions& o) {
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--megabytes") && i + 1 < argc) o.megabytes = std::strtoul(argv[++i], nullptr, 10);
+    else if (!std::strcmp(argv[i], "--idle-seconds") && i + 1 < argc) o.idle_seconds = std::atoi(argv[++i]);
+    else {
+      std::fprintf(stderr, "usage: %s [--megabytes N] [--idle-seconds S]\n", name);
+      return false;
+    }
+  }
+  return true;
+}
+
+// The door library's start-up, with the status rows off so that only the
+// line's own cost is measured.
+inline void StartDoorForBench() {
+  platform::CrtReset();
+  StartLocalTerminal();
+  StartTimeKeeping();
+  StartDoorLibrary();
+  Door().StatusLineOff = true;
+}
+
+}  // namespace vek::bench
