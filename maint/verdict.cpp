@@ -337,6 +337,7 @@ void PostLetter(const Text& rule_line) {
   header.SetBoard(static_cast<uint8_t>(m.LetterBoard));
   header.SetMsgAttr(MsgHeader::kAttrLocal | MsgHeader::kAttrPrivate);
   header.SetNetAttr(0);
+  int16_t error;
   if (m.LetterAreaIsJam) {
     // The same letter, as a JAM area keeps it.
     JamLetter letter;
@@ -345,13 +346,11 @@ void PostLetter(const Text& rule_line) {
     letter.Subject = header.Subject();
     letter.Private = (header.MsgAttr() & MsgHeader::kAttrPrivate) != 0;
     letter.DateWritten = JamLocalSeconds(today, now);
-    if (PostJamMessage(letter, m.Letter) != 0) {
-      JournalLetterRefused();
-      FatalError("Cannot write message");
-    }
-    return;
+    error = PostJamMessage(letter, m.Letter);
+  } else {
+    error = PostMessage(header, m.Letter);
   }
-  if (PostMessage(header, m.Letter) != 0) {
+  if (error != 0) {
     JournalLetterRefused();
     FatalError("Cannot write message");
   }
