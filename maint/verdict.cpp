@@ -1,6 +1,7 @@
 // The verdict on one user: the dossier lines, the ratio, lowering or giving
 // the level back by the control file's rules, and the letter.
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <string>
 
@@ -25,23 +26,13 @@ int32_t Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)
 // Decimal text of a number without a Text in between, as NumberText writes it.
 class Num {
  public:
-  explicit Num(int64_t value) {
-    char digits[24];
-    int n = 0;
-    const bool negative = value < 0;
-    uint64_t v = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    do {
-      digits[n++] = static_cast<char>('0' + v % 10);
-      v /= 10;
-    } while (v != 0);
-    if (negative) text_[size_++] = '-';
-    while (n > 0) text_[size_++] = digits[--n];
-  }
+  explicit Num(int64_t value)
+      : size_(static_cast<std::size_t>(std::to_chars(text_, text_ + sizeof text_, value).ptr - text_)) {}
   std::string_view view() const { return {text_, size_}; }
 
  private:
-  char text_[24] = {};
-  std::size_t size_ = 0;
+  char text_[24];
+  std::size_t size_;
 };
 
 // A number written as text and read back: every 32-bit value comes back
