@@ -11,7 +11,7 @@
 // DEL, which most terminals send for their backspace key, is a backspace.
 #include "kestrom/chat.h"
 
-#include <algorithm>
+#include <cstdint>
 
 #include "common/lenstr.h"
 #include "kestrom/display_file.h"
@@ -21,9 +21,7 @@
 #include "kestrom/output.h"
 #include "kestrom/sysop_keys.h"
 #include "localterm/local_terminal.h"
-#include "platform/clock.h"
 #include "platform/keyboard.h"
-#include "platform/sysop_terminal.h"
 
 namespace vek {
 namespace {
@@ -98,20 +96,11 @@ void FixedNotice(std::string_view text, bool line_end) {
 // sysop's terminal needs a look (a lone ESC becomes the ESC key only then),
 // so the sysop's ESC ends the chat at once.
 void WaitForTypist() {
-  DoorState& door = Door();
-  for (;;) {
-    RefreshStatusTimes();
-    Tick();
-    if (platform::GetKeyboard().KeyWaiting() || CharReady()) return;
-    if (!door.LocalMode && !CarrierPresent()) EndCall();
-    const uint64_t now = platform::GetClock().MonotonicMs();
-    const uint64_t until = door.StatusRefreshAt.DueMs;
-    uint32_t timeout = until > now ? static_cast<uint32_t>(std::min<uint64_t>(until - now, 60000)) : 0;
-    const int attention = platform::SysopTerminalAttentionMs();
-    if (attention >= 0 && static_cast<uint32_t>(attention) < timeout) timeout = static_cast<uint32_t>(attention);
-    platform::RefreshSysopTerminal(true);
-    WaitLineOrKeyboard(timeout);
-  }
+  Deadline never;
+  never.DueMs = UINT64_MAX;  // only a key, a character or the carrier ends the wait
+  WaitForInput(never);
+  const bool typed = platform::GetKeyboard().KeyWaiting() || CharReady();
+  if (!typed && !Door().LocalMode && !CarrierPresent()) EndCall();
 }
 
 }  // namespace
