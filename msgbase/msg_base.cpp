@@ -157,13 +157,12 @@ constexpr std::string_view kReceivedName = "* Received *";
 // addressee the header's (or marked received), and its text its own,
 // inside MSGTXT.BBS: a post
 // into a base whose headers belong elsewhere adds to a muddle no reader
-// can follow.
+// can follow. `hdr` holds the headers of [0, count).
 std::optional<int16_t> HeadersDisagree(const std::vector<MsgIdxEntry>& index, std::size_t count,
-                                       uint64_t text_records) {
+                                       const std::vector<uint8_t>& hdr, uint64_t text_records) {
   if (count == 0) return msg_error::kNone;
-  std::vector<uint8_t> hdr(count * MsgHeader::kSize), to(count * MsgToIdxEntry::kSize);
-  if (!ReadAt(kMsgHdr, 0, hdr.data(), hdr.size()) || !ReadAt(kMsgToIdx, 0, to.data(), to.size()))
-    return std::nullopt;
+  std::vector<uint8_t> to(count * MsgToIdxEntry::kSize);
+  if (!ReadAt(kMsgToIdx, 0, to.data(), to.size())) return std::nullopt;
   std::vector<std::pair<uint64_t, uint64_t>> runs;
   for (std::size_t p = 0; p < count; ++p) {
     if (!Live(index[p])) continue;
@@ -183,22 +182,19 @@ std::optional<int16_t> HeadersDisagree(const std::vector<MsgIdxEntry>& index, st
   return msg_error::kNone;
 }
 
-// One past the last text block a header of [0, count) references.
-std::optional<uint64_t> TextInUse(std::size_t count, uint64_t text_records) {
+// One past the last text block a header of [0, count) references; `hdr`
+// holds those headers.
+uint64_t TextInUse(const std::vector<uint8_t>& hdr, std::size_t count, uint64_t text_records) {
   if (count == 0) return 0;
-  MsgHeader h;
+  auto end_of = [&hdr](std::size_t p) {
+    const uint8_t* r = hdr.data() + p * MsgHeader::kSize;
+    return uint64_t{Load16(r + msghdr_field::StartBlock)} + Load16(r + msghdr_field::NumBlocks);
+  };
   // Letters are appended, so the last header normally ends the text.
-  if (!ReadAt(kMsgHdr, (count - 1) * MsgHeader::kSize, h.bytes.data(), MsgHeader::kSize)) return std::nullopt;
-  uint64_t end = uint64_t{h.StartBlock()} + h.NumBlocks();
+  uint64_t end = end_of(count - 1);
   if (end == text_records) return end;
-  std::vector<uint8_t> raw(count * MsgHeader::kSize);
-  if (!ReadAt(kMsgHdr, 0, raw.data(), raw.size())) return std::nullopt;
   end = 0;
-  for (std::size_t p = 0; p < count; ++p) {
-    const uint8_t* r = raw.data() + p * MsgHeader::kSize;
-    end = std::max<uint64_t>(end, uint64_t{Load16(r + msghdr_field::StartBlock)} +
-                                      Load16(r + msghdr_field::NumBlocks));
-  }
+  for (std::size_t p = 0; p < count; ++p) end = std::max(end, end_of(p));
   return end;
 }
 
@@ -261,8 +257,12 @@ int16_t LoadBase() {
   if (!refusal) refusal = CountersDisagree(index, static_cast<std::size_t>(kept), tail == Tail::kKept ? info : before);
   // MSGINFO.BBS is one record; a longer file is no post's.
   if (!refusal && sizes[kMsgInfo] > MsgInfo::kSize) refusal = msg_error::kFilesDisagree;
+  // The headers are read once, for the check and for the text they use.
+  std::vector<uint8_t> hdr;
   if (!refusal) {
-    auto headers = HeadersDisagree(index, static_cast<std::size_t>(kept), records(kMsgTxt));
+    hdr.resize(static_cast<std::size_t>(kept) * MsgHeader::kSize);
+    if (!hdr.empty() && !ReadAt(kMsgHdr, 0, hdr.data(), hdr.size())) return msg_error::kDiskRead;
+    auto headers = HeadersDisagree(index, static_cast<std::size_t>(kept), hdr, records(kMsgTxt));
     if (!headers) return msg_error::kDiskRead;
     refusal = *headers;
   }
@@ -271,10 +271,9 @@ int16_t LoadBase() {
     s.Refusal = refusal;  // and the base stays as read
   } else {
     index.resize(static_cast<std::size_t>(kept));
-    auto in_use = TextInUse(static_cast<std::size_t>(kept), records(kMsgTxt));
-    if (!in_use) return msg_error::kDiskRead;
+    const uint64_t in_use = TextInUse(hdr, static_cast<std::size_t>(kept), records(kMsgTxt));
     uint64_t text_to = records(kMsgTxt);
-    if (*in_use < text_to && text_to - *in_use <= kMostLooseBlocks) text_to = *in_use;
+    if (in_use < text_to && text_to - in_use <= kMostLooseBlocks) text_to = in_use;
     if (tail != Tail::kKept) info = before;
     // Torn counters go back to what they were; a record cut short at the
     // end of the file (the first post on a full disk) is made whole.
