@@ -13,10 +13,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 #include "platform/charset.h"
+#include "platform/clock.h"
 #include "platform/console_socket.h"
 #include "platform/keyboard.h"
 #include "platform/sysop_terminal.h"
@@ -29,11 +29,8 @@ constexpr int kFirstAnswerMs = 5000;
 
 void Say(const std::string& line) { WriteStderr("vek_console: " + line + "\n"); }
 
-uint64_t NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
-}
+// The machine's own clock, whatever clock a test has put in use.
+uint64_t NowMs() { return RealClock().MonotonicMs(); }
 
 int Connect(const std::string& node_dir, const std::string& path) {
   if (path.size() >= sizeof(sockaddr_un{}.sun_path)) {

@@ -18,9 +18,9 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
 #include "platform/charset.h"
+#include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/program_exit.h"
 #include "platform/signal_chain.h"
@@ -35,11 +35,8 @@ constexpr uint64_t kLookMs = 5;     // how often an unforced look at the socket 
 constexpr int kSendBuffer = 16384;  // a few frames: a stuck console holds little
 constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-uint64_t NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
-}
+// The machine's own clock, whatever clock a test has put in use.
+uint64_t NowMs() { return RealClock().MonotonicMs(); }
 
 // Keys from the console, whole keys only, in a fixed ring.
 class KeyRing {
