@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "kestrom/board_records.h"
+#include "board/board_records.h"
 #include "platform/dos_file.h"
 
 int main(int argc, char** argv) {

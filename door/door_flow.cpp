@@ -1,11 +1,12 @@
 // The door's call flow, from module start-up to the closing line.
 #include "door/door_flow.h"
 
+#include "board/board_files.h"
+#include "board/door32_file.h"
 #include "common/control_file.h"
 #include "common/text_helpers.h"
-#include "door/door32_file.h"
-#include "kestrom/board_files.h"
 #include "kestrom/console_report.h"
+#include "kestrom/door_board.h"
 #include "kestrom/door_library.h"
 #include "kestrom/door_state.h"
 #include "kestrom/input.h"
@@ -60,6 +61,16 @@ int PortNumberOf(std::string_view port_line) {
   if (port_line.size() == 4 && port_line.substr(0, 3) == "COM" && port_line[3] >= '0' && port_line[3] <= '4')
     return port_line[3] - '0';
   return -1;
+}
+
+bool TakeLineFromDoor32(uint8_t port) {
+  if (platform::EndpointNamedInEnvironment(port)) return false;
+  const std::optional<Door32Line> line = ReadDoor32Line();
+  if (!line) return false;
+  if (line->CommType == 0) return true;
+  const bool socket = line->Handle > 0 && platform::DescriptorIsSocket(static_cast<int>(line->Handle));
+  platform::SetFallbackEndpoint(port, Door32Endpoint(*line, socket));
+  return false;
 }
 
 void ReadDorInfoAndOpenLine() {
@@ -132,6 +143,7 @@ void StartDoorModules() {
   StartTimeKeeping();
   StartDoorLibrary();
   SetBoardErrorReporter(ReportBoardErrorOnConsole);
+  SetBoardErrorExitCode(Door().ErrorExitCode);
 }
 
 int RunDoor() {
@@ -150,7 +162,7 @@ int RunDoor() {
 int RunCall() {
   StartDoorModules();
   // 2 to 4: the board's files.
-  LoadSystemConfig(BoardProgram::Door, DoorConfig(), DoorSystemDir());
+  LoadDoorSystemConfig(DoorConfig(), DoorSystemDir());
   LoadExitInfo(DoorExitInfo());
   Door().LineNumber = FindLineNumber(DoorConfig(), DoorSystemDir().view(), DoorExitInfo());
   // 5 and 6: the line, then the status line now that LocalMode is settled.

@@ -2,6 +2,7 @@
 // closing line, with DORINFO1.DEF, vek_door.cfg, the banner and FatalExit.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -21,6 +22,10 @@ std::optional<Text> ReadDorInfoPort();
 // The port a DORINFO1.DEF port line names: 0 for COM0 (local), 1..4 for
 // COM1..COM4, -1 for anything else (the comparison is exact).
 int PortNumberOf(std::string_view port_line);
+
+// When VEK_COMn is not set for the port and DOOR32.SYS names the line, makes
+// it the port's endpoint; true when the line is a local call.
+bool TakeLineFromDoor32(uint8_t port);
 
 // Step 5: local call or the line opened at the caller's speed.
 void ReadDorInfoAndOpenLine();

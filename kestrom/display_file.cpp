@@ -18,8 +18,8 @@
 
 #include <algorithm>
 
+#include "board/board_records.h"
 #include "common/text_helpers.h"
-#include "kestrom/board_records.h"
 #include "kestrom/door_state.h"
 #include "kestrom/input.h"
 #include "kestrom/line.h"

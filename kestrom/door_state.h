@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "board/board_records.h"
 #include "common/lenstr.h"
-#include "kestrom/board_records.h"
 
 namespace vek {
 

@@ -5,8 +5,8 @@
 // its own, so these are the figures the board itself wrote for this call.
 #include "kestrom/macro_codes.h"
 
+#include "board/board_records.h"
 #include "common/text_helpers.h"
-#include "kestrom/board_records.h"
 #include "kestrom/door_state.h"
 #include "kestrom/input.h"
 #include "kestrom/status_line.h"

@@ -1,7 +1,7 @@
 // Output and colour for the caller and the sysop.
 #include "kestrom/output.h"
 
-#include "kestrom/board_records.h"
+#include "board/board_records.h"
 #include "kestrom/door_state.h"
 #include "kestrom/input.h"
 #include "kestrom/line.h"

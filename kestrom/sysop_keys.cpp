@@ -1,7 +1,7 @@
 // The sysop's keys and EndCall.
 #include "kestrom/sysop_keys.h"
 
-#include "kestrom/board_files.h"
+#include "kestrom/door_board.h"
 #include "kestrom/door_state.h"
 #include "kestrom/input.h"
 #include "kestrom/line.h"

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <string>
 
-#include "console/direct_video.h"
+#include "board/board_files.h"
+#include "board/message_areas.h"
 #include "common/text_helpers.h"
-#include "kestrom/board_files.h"
+#include "console/direct_video.h"
 #include "msgbase/jam_base.h"
-#include "msgbase/message_areas.h"
 #include "msgbase/msg_base.h"
 #include "platform/charset.h"
 #include "platform/clock.h"
@@ -352,7 +352,7 @@ void CheckUsersLayout() {
   m.UsersName = name;
   if (m.UsersLock.Take(name.view()) == platform::RunLock::Result::Busy)
     FatalError(("another run of vek_prg is in progress on " + name).view());
-  if (auto size = users->Size()) CheckUsersFileSize(BoardProgram::Maintenance, name.view(), *size, m.Config);
+  if (auto size = users->Size()) CheckUsersFileSize(name.view(), *size, m.Config);
 }
 
 std::vector<Text> MessageAreaPlaces() { return {Text("MESSAGES.RA"), Maint().SystemDir + "MESSAGES.RA"}; }
@@ -362,13 +362,13 @@ std::vector<Text> MessageAreaPlaces() { return {Text("MESSAGES.RA"), Maint().Sys
 // run before anything is written, as USERS.BBS does.
 void CheckMessageAreasLayout() {
   const MaintState& m = Maint();
-  const bool layout2 = m.Config.VersionID() >= kFirst2xAreasVersionID;
+  const BoardLayout layout = m.Config.Layout();
   for (const Text& name : MessageAreaPlaces()) {
     auto areas = platform::DosFile::Open(name.view(), om::kRead | om::kDenyNone);
     if (!areas) continue;
     if (auto size = areas->Size())
-      CheckLayoutFileSize(BoardProgram::Maintenance, name.view(), *size, m.Config, MessageAreaRecordSize(layout2),
-                          MessageAreaRecordSize(!layout2));
+      CheckLayoutFileSize(name.view(), *size, m.Config, MessageAreaRecordSize(layout),
+                          MessageAreaRecordSize(OtherLayout(layout)));
     return;
   }
 }
@@ -383,7 +383,8 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   MsgTextFree(m.Letter);
   // 2. The board-file errors go to standard output, as everything here does.
   SetBoardErrorReporter([](std::string_view line) { OperatorText(std::string(line) + "\n"); });
-  LoadSystemConfig(BoardProgram::Maintenance, m.Config, m.SystemDir);
+  SetBoardErrorExitCode(1);
+  LoadSystemConfig(m.Config, m.SystemDir);
   // 3.
   m.MsgBasePath = m.Config.MessageBaseDir();
   m.MsgBasePath = DirectoryWithSeparator(m.MsgBasePath);

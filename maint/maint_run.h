@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "board/board_records.h"
 #include "common/control_file.h"
 #include "common/lenstr.h"
-#include "kestrom/board_records.h"
 #include "msgbase/msg_text.h"
 #include "platform/dos_file.h"
 #include "platform/run_lock.h"

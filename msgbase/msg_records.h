@@ -1,5 +1,5 @@
 // The records of the Hudson message base (MSGIDX, MSGINFO, MSGHDR, MSGTXT,
-// MSGTOIDX) and of the board list MESSAGES.RA: each is its bytes plus
+// MSGTOIDX); the board list MESSAGES.RA is in board/. Each is its bytes plus
 // accessors at the offsets of its table, little-endian, so that bytes this
 // system does not use go back to the file as they came.
 #pragma once
@@ -128,40 +128,6 @@ struct MsgToIdxEntry {
   std::array<uint8_t, kSize> bytes{};
   Text Name() const { return LoadText(bytes.data(), 35); }
   void SetName(std::string_view v) { StoreText(bytes.data(), 35, v); }
-};
-
-// One 128-byte record of a 1.x MESSAGES.RA; record n (from 1) is board n. Only the
-// name at its start is used here.
-struct BoardRecord {
-  static constexpr std::size_t kSize = 128;
-  static constexpr std::size_t kNameRoom = 40;
-  std::array<uint8_t, kSize> bytes{};
-  Text Name() const { return LoadText(bytes.data(), kNameRoom); }
-  void SetName(std::string_view v) { StoreText(bytes.data(), kNameRoom, v); }
-};
-
-// One 224-byte record of a 2.x MESSAGES.RA (RemoteAccess 2.x, EleBBS): any
-// number of them, each naming its own board number from VersionID 0210h on.
-namespace area_field {
-constexpr std::size_t kSize = 224;
-constexpr std::size_t AreaNum = 0, Name = 4, Attribute = 47, JamBase = 145;
-constexpr std::size_t kNameRoom = 40, kJamBaseRoom = 60;
-constexpr uint8_t kAttrJam = 0x80;
-}  // namespace area_field
-
-struct MessageAreaRecord {
-  static constexpr std::size_t kSize = area_field::kSize;
-  std::array<uint8_t, kSize> bytes{};
-  uint16_t AreaNum() const { return Load16(&bytes[area_field::AreaNum]); }
-  void SetAreaNum(uint16_t v) { Store16(&bytes[area_field::AreaNum], v); }
-  Text Name() const { return LoadText(&bytes[area_field::Name], area_field::kNameRoom); }
-  void SetName(std::string_view v) { StoreText(&bytes[area_field::Name], area_field::kNameRoom, v); }
-  uint8_t Attribute() const { return bytes[area_field::Attribute]; }
-  void SetAttribute(uint8_t v) { bytes[area_field::Attribute] = v; }
-  bool IsJam() const { return (Attribute() & area_field::kAttrJam) != 0; }
-  // The JAM base's path and name without an extension.
-  Text JamBase() const { return LoadText(&bytes[area_field::JamBase], area_field::kJamBaseRoom); }
-  void SetJamBase(std::string_view v) { StoreText(&bytes[area_field::JamBase], area_field::kJamBaseRoom, v); }
 };
 
 }  // namespace vek

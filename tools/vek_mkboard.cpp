@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "board/board_records.h"
 #include "common/text_helpers.h"
 #include "common/version.h"
-#include "kestrom/board_records.h"
 #include "msgbase/msg_records.h"
 #include "platform/dos_file.h"
 

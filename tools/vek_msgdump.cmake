@@ -1,4 +1,3 @@
 # --check runs the consistency check the tests judge bases by.
-add_executable(vek_msgdump ${CMAKE_CURRENT_LIST_DIR}/vek_msgdump.cpp
-  ${CMAKE_SOURCE_DIR}/tests/msgbase/hudson_check.cpp)
-target_link_libraries(vek_msgdump PRIVATE vek_msgbase vek_text vek_platform)
+add_executable(vek_msgdump ${CMAKE_CURRENT_LIST_DIR}/vek_msgdump.cpp)
+target_link_libraries(vek_msgdump PRIVATE vek_msgbase vek_hudson_check vek_text vek_platform vek_version)

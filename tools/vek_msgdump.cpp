@@ -9,10 +9,10 @@
 
 #include "common/text_helpers.h"
 #include "common/version.h"
+#include "msgbase/hudson_check.h"
 #include "msgbase/msg_records.h"
 #include "platform/charset.h"
 #include "platform/dos_file.h"
-#include "tests/msgbase/hudson_check.h"
 
 namespace {
 

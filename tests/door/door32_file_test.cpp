@@ -1,6 +1,6 @@
 // DOOR32.SYS: the line it names and the endpoint that stands for it, with
 // VEK_COMn still first; files made in a temporary directory.
-#include "door/door32_file.h"
+#include "board/door32_file.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "door/door_flow.h"
 #include "platform/fossil.h"
 #include "platform/line_loopback.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "kestrom/board_records.h"
+#include "board/board_records.h"
 #include "tests/msgbase/jam_reader.h"
 
 namespace vek {

@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "msgbase/hudson_check.h"
 #include "msgbase/msg_base.h"
-#include "tests/msgbase/hudson_check.h"
 #include "tests/msgbase/jam_reader.h"
 
 namespace vek {

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "kestrom/board_files.h"
-#include "kestrom/board_records.h"
+#include "board/board_files.h"
+#include "board/board_records.h"
+#include "kestrom/door_board.h"
 #include "kestrom/door_state.h"
 #include "platform/clock.h"
 #include "platform/program_exit.h"
@@ -59,9 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Door() = DoorState{};
   SystemConfig config;
   Text dir;
-  if (!Runs([&] { LoadSystemConfig(BoardProgram::Door, config, dir); })) return 0;
+  if (!Runs([&] { LoadDoorSystemConfig(config, dir); })) return 0;
   VEK_FUZZ_CHECK(config.Size() == kConfig1x.Size || config.Size() == kConfig2x.Size);
-  Runs([&] { CheckUsersFileSize(BoardProgram::Maintenance, "USERS.BBS", users_size, config); });
+  Runs([&] { CheckUsersFileSize("USERS.BBS", users_size, config); });
   ExitInfo exit_info;
   if (!Runs([&] { LoadExitInfo(exit_info, config, dir.view()); })) return 0;
   VEK_FUZZ_CHECK(exit_info.Layout() == config.Layout());

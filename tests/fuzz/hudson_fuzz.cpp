@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "msgbase/hudson_check.h"
 #include "msgbase/msg_base.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/temp_dir.h"
-#include "tests/msgbase/hudson_check.h"
 
 namespace {
 

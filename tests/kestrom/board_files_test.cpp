@@ -1,6 +1,6 @@
 // The board's files: records that keep every byte, and the loaders with
 // their messages and exit codes, on boards made in a temporary directory.
-#include "kestrom/board_files.h"
+#include "board/board_files.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,6 +10,7 @@
 #include <fstream>
 #include <random>
 
+#include "kestrom/door_board.h"
 #include "kestrom/door_state.h"
 #include "localterm/terminal_flags.h"
 #include "platform/clock.h"
@@ -93,6 +94,7 @@ class BoardTest : public ::testing::Test {
     fs::current_path(old_cwd_);
     fs::remove_all(root_);
     SetBoardErrorReporter(nullptr);
+    SetBoardErrorExitCode(1);
     unsetenv("RA");
   }
   static std::vector<std::string>& lines() {
@@ -121,9 +123,9 @@ class BoardTest : public ::testing::Test {
 
 TEST_F(BoardTest, SystemDirAlwaysEndsInABackslash) {
   setenv("RA", "C:\\RA", 1);
-  EXPECT_EQ(LoadSystemDir(BoardProgram::Door), "C:\\RA\\");
+  EXPECT_EQ(LoadSystemDir(), "C:\\RA\\");
   setenv("RA", "C:\\RA\\", 1);
-  EXPECT_EQ(LoadSystemDir(BoardProgram::Door), "C:\\RA\\");
+  EXPECT_EQ(LoadSystemDir(), "C:\\RA\\");
 }
 
 // A file name goes after the directory's own separator: a Linux board's
@@ -139,22 +141,23 @@ TEST_F(BoardTest, SystemDirEndsInItsOwnSeparator) {
   };
   for (const Case& c : cases) {
     setenv("RA", c.ra, 1);
-    EXPECT_EQ(LoadSystemDir(BoardProgram::Door), c.dir) << c.ra;
+    EXPECT_EQ(LoadSystemDir(), c.dir) << c.ra;
   }
   for (const char* ra : {"", "/"}) {
     const std::string sys = (root_ / "sys").string() + ra;
     setenv("RA", sys.c_str(), 1);
     SystemConfig c;
     Text dir;
-    EXPECT_EQ(ExitCodeOf([&] { LoadSystemConfig(BoardProgram::Maintenance, c, dir); }), 1);
+    EXPECT_EQ(ExitCodeOf([&] { LoadSystemConfig(c, dir); }), 1);
     EXPECT_EQ(lines().back(), "\xFE ERROR: " + (root_ / "sys").string() + "/CONFIG.RA not found") << sys;
   }
 }
 
 TEST_F(BoardTest, MissingRaEndsWithTheProgramsCode) {
   unsetenv("RA");
-  EXPECT_EQ(ExitCodeOf([] { LoadSystemDir(BoardProgram::Door); }), 0) << "the door's ErrorExitCode";
-  EXPECT_EQ(ExitCodeOf([] { LoadSystemDir(BoardProgram::Maintenance); }), 1);
+  EXPECT_EQ(ExitCodeOf([] { LoadSystemDir(); }), 1);
+  SetBoardErrorExitCode(Door().ErrorExitCode);  // as the door's start sets it
+  EXPECT_EQ(ExitCodeOf([] { LoadSystemDir(); }), 0) << "the door's ErrorExitCode";
   ASSERT_EQ(lines().size(), 2u);
   EXPECT_EQ(lines()[0], "\xFE ERROR: RA environment variable not found");
 }
@@ -166,18 +169,19 @@ TEST_F(BoardTest, ConfigInTheCurrentDirectoryWinsAndMessagesNameSystemDir) {
   Write(root_ / "sys" / "CONFIG.RA", there);
   SystemConfig c;
   Text dir;
-  LoadSystemConfig(BoardProgram::Maintenance, c, dir);
+  LoadSystemConfig(c, dir);
   EXPECT_EQ(c.SystemName(), "There");
   Write(root_ / "node" / "config.ra", here);
-  LoadSystemConfig(BoardProgram::Maintenance, c, dir);
+  LoadSystemConfig(c, dir);
   EXPECT_EQ(c.SystemName(), "Here");
 
   Write(root_ / "node" / "config.ra", here, 1);  // one byte short
-  EXPECT_EQ(ExitCodeOf([&] { LoadSystemConfig(BoardProgram::Maintenance, c, dir); }), 1);
+  EXPECT_EQ(ExitCodeOf([&] { LoadSystemConfig(c, dir); }), 1);
   EXPECT_EQ(lines().back(), "\xFE ERROR: Cannot read " + Sys() + "CONFIG.RA");
   fs::remove(root_ / "node" / "config.ra");
   fs::remove(root_ / "sys" / "CONFIG.RA");
-  EXPECT_EQ(ExitCodeOf([&] { LoadSystemConfig(BoardProgram::Door, c, dir); }), 0);
+  SetBoardErrorExitCode(Door().ErrorExitCode);  // as the door's start sets it
+  EXPECT_EQ(ExitCodeOf([&] { LoadDoorSystemConfig(c, dir); }), 0);
   EXPECT_EQ(lines().back(), "\xFE ERROR: " + Sys() + "CONFIG.RA not found");
 }
 
@@ -192,7 +196,7 @@ TEST_F(BoardTest, TheDoorsConfigSetsFlagsAndTheTextDirectoryBackslash) {
   platform::ScopedClock use(clock);
   SystemConfig c;
   Text dir;
-  LoadSystemConfig(BoardProgram::Door, c, dir);
+  LoadDoorSystemConfig(c, dir);
   EXPECT_TRUE(SharedTerminalFlags().MonoMode);
   EXPECT_TRUE(SharedTerminalFlags().UseSnowCheck);
   EXPECT_FALSE(SharedTerminalFlags().UseDirectVideo);
@@ -200,7 +204,7 @@ TEST_F(BoardTest, TheDoorsConfigSetsFlagsAndTheTextDirectoryBackslash) {
   EXPECT_EQ(c.TextFileDir(), "\\") << "an empty directory is the root of the drive";
 
   SystemConfig m;
-  LoadSystemConfig(BoardProgram::Maintenance, m, dir);
+  LoadSystemConfig(m, dir);
   EXPECT_EQ(m.TextFileDir(), "") << "the maintenance run stops after the record";
 }
 

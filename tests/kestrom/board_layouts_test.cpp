@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "kestrom/board_files.h"
+#include "board/board_files.h"
+#include "kestrom/door_board.h"
 #include "kestrom/door_state.h"
 #include "localterm/terminal_flags.h"
 #include "platform/clock.h"
@@ -359,6 +360,7 @@ class LayoutBoardTest : public ::testing::Test {
     fs::current_path(old_cwd_);
     fs::remove_all(root_);
     SetBoardErrorReporter(nullptr);
+    SetBoardErrorExitCode(1);
     unsetenv("RA");
     unsetenv("ELEBBS");
   }
@@ -387,7 +389,7 @@ class LayoutBoardTest : public ::testing::Test {
   }
   void WriteConfig(BoardLayout layout) { WriteBytes(root_ / "sys" / "CONFIG.RA", Bytes(Config(layout))); }
   // Loads CONFIG.RA into the door library's records, as the door does.
-  void LoadDoorConfig() { LoadSystemConfig(BoardProgram::Door, DoorConfig(), DoorSystemDir()); }
+  void LoadDoorConfig() { LoadDoorSystemConfig(DoorConfig(), DoorSystemDir()); }
   template <class F>
   int ExitCodeOf(F f) {
     try {
@@ -413,7 +415,7 @@ TEST_F(LayoutBoardTest, ConfigLayoutComesFromTheVersionID) {
     WriteBytes(root_ / "sys" / "CONFIG.RA", Bytes(written) + "tail");
     SystemConfig got;
     Text dir;
-    LoadSystemConfig(BoardProgram::Maintenance, got, dir);
+    LoadSystemConfig(got, dir);
     EXPECT_EQ(got.Layout(), c.layout) << c.version;
     EXPECT_EQ(got.bytes.size(), c.size);
     EXPECT_TRUE(got.bytes == written.bytes) << "every byte as read";
@@ -424,7 +426,7 @@ TEST_F(LayoutBoardTest, ConfigLayoutComesFromTheVersionID) {
   WriteBytes(root_ / "sys" / "CONFIG.RA", Bytes(cut));
   SystemConfig got;
   Text dir;
-  EXPECT_EQ(ExitCodeOf([&] { LoadSystemConfig(BoardProgram::Maintenance, got, dir); }), 1);
+  EXPECT_EQ(ExitCodeOf([&] { LoadSystemConfig(got, dir); }), 1);
   EXPECT_EQ(lines().back(), "\xFE ERROR: Cannot read " + (root_ / "sys").string() + "/CONFIG.RA");
 }
 
@@ -538,11 +540,11 @@ TEST_F(LayoutBoardTest, UsersFileOfTheOtherLayoutIsRefused) {
     SystemConfig cfg = Config(c.board);
     lines().clear();
     if (!c.refused) {
-      CheckUsersFileSize(BoardProgram::Maintenance, "USERS.BBS", c.size, cfg);
+      CheckUsersFileSize("USERS.BBS", c.size, cfg);
       EXPECT_TRUE(lines().empty()) << c.size;
       continue;
     }
-    EXPECT_EQ(ExitCodeOf([&] { CheckUsersFileSize(BoardProgram::Maintenance, "USERS.BBS", c.size, cfg); }), 1);
+    EXPECT_EQ(ExitCodeOf([&] { CheckUsersFileSize("USERS.BBS", c.size, cfg); }), 1);
     ASSERT_EQ(lines().size(), 1u);
     const std::string own = c.board == L::Ra2x ? "1016" : "158";
     const std::string other = c.board == L::Ra2x ? "158" : "1016";
@@ -585,7 +587,7 @@ TEST_F(LayoutBoardTest, EleBbsNodeExitInfoInTheSystemDirectoryGoesBackThere) {
   EXPECT_EQ(got.FileName, "EXITINFO.BBS");
 
   unsetenv("ELEBBS");
-  EXPECT_EQ(ExitCodeOf([] { LoadSystemDir(BoardProgram::Maintenance); }), 1);
+  EXPECT_EQ(ExitCodeOf([] { LoadSystemDir(); }), 1);
   EXPECT_EQ(lines().back(), "\xFE ERROR: RA environment variable not found");
 }
 

@@ -10,16 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "kestrom/board_files.h"
-#include "kestrom/board_records.h"
+#include "board/board_files.h"
+#include "board/board_records.h"
+#include "kestrom/door_board.h"
 #include "kestrom/door_library.h"
 #include "kestrom/door_state.h"
 #include "kestrom/input.h"
 #include "kestrom/line.h"
 #include "kestrom/status_line.h"
 #include "localterm/local_terminal.h"
-#include "platform/crt_console.h"
 #include "platform/clock.h"
+#include "platform/crt_console.h"
 #include "platform/dos_file.h"
 #include "platform/fossil.h"
 #include "platform/keyboard.h"
@@ -195,7 +196,7 @@ class DoorFixture : public ::testing::Test {
     StartLocalTerminal();
     StartTimeKeeping();
     StartDoorLibrary();
-    LoadSystemConfig(BoardProgram::Door, DoorConfig(), DoorSystemDir());
+    LoadDoorSystemConfig(DoorConfig(), DoorSystemDir());
     LoadExitInfo(DoorExitInfo());
     Door().LocalMode = !remote;
     if (remote) FossilOpen(DoorExitInfo().BaudRate());

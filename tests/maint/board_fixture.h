@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kestrom/board_records.h"
+#include "board/board_records.h"
 #include "msgbase/msg_records.h"
 
 namespace vek::testing_board {

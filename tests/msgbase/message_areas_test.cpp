@@ -1,7 +1,7 @@
 // MESSAGES.RA in both layouts, built byte by byte from the record layouts
 // (not through the records' own accessors): board numbers, names, the JAM
 // flag and base, cut records, more records than 1.x has boards.
-#include "msgbase/message_areas.h"
+#include "board/message_areas.h"
 
 #include <gtest/gtest.h>
 

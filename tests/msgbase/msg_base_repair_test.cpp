@@ -10,8 +10,8 @@
 #include <map>
 #include <string>
 
+#include "msgbase/hudson_check.h"
 #include "msgbase/msg_base.h"
-#include "tests/msgbase/hudson_check.h"
 
 namespace vek {
 namespace {

@@ -25,8 +25,4 @@ std::optional<Door32Line> ReadDoor32Line();
 // terminal has had its telnet done by the daemon).
 std::string Door32Endpoint(const Door32Line& line, bool handle_is_socket);
 
-// When VEK_COMn is not set for the port and DOOR32.SYS names the line, makes
-// it the port's endpoint; true when the line is a local call.
-bool TakeLineFromDoor32(uint8_t port);
-
 }  // namespace vek

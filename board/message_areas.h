@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "board/board_records.h"
 #include "common/lenstr.h"
 
 namespace vek {
@@ -20,16 +21,11 @@ struct MessageArea {
   Text JamBase;  // a JAM area's path and base name, without an extension
 };
 
-// First VersionID of the 2.x layout, and the first whose MESSAGES.RA
-// records carry their board number.
-constexpr uint16_t kFirst2xAreasVersionID = 0x0200;
+// The first VersionID whose MESSAGES.RA records carry their board number.
 constexpr uint16_t kFirstAreaNumVersionID = 0x0210;
 
-// The bytes of one MESSAGES.RA record in the 2.x layout or the 1.x one.
-std::size_t MessageAreaRecordSize(bool layout2);
-
 // The areas of the first place that opens, in file order; the layout is
-// that of CONFIG.RA's VersionID word (0200h and later: 2.x). A cut last
+// that of CONFIG.RA's VersionID word (LayoutOfVersionID). A cut last
 // record is no area; a 1.x file's records past the 200th have no board.
 // nullopt when no place opens.
 std::optional<std::vector<MessageArea>> ReadMessageAreas(const std::vector<Text>& places, uint16_t version_id);

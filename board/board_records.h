@@ -1,5 +1,6 @@
 // The RemoteAccess records the programs read and write: CONFIG.RA,
-// EXITINFO.BBS, a USERS.BBS record and a USERON.BBS record, in the two
+// EXITINFO.BBS, a USERS.BBS record, a USERON.BBS record and a MESSAGES.RA
+// record, in the two
 // layouts the boards keep: 1.x and 2.x (RemoteAccess 2.x and EleBBS). A record
 // is its bytes at the full length it was read plus accessors that look each
 // field up in its layout's table, so that every byte the programs do not use
@@ -244,7 +245,6 @@ constexpr std::size_t VersionID = 0, PagingStart = 595, PagingEnd = 601, TextFil
 // The board's own names: the programs only read them, by their length byte.
 constexpr std::size_t kSystemNameRoom = SysopName - SystemName - 1;
 constexpr std::size_t kSysopNameRoom = Monochrome - SysopName - 1;
-constexpr uint16_t kFirst2xVersionID = vek::kFirst2xVersionID;
 }  // namespace config_field
 
 struct ConfigTable {
@@ -475,6 +475,47 @@ class UseronRecord {
  private:
   BoardLayout layout_ = BoardLayout::Ra1x;
 };
+
+// --- MESSAGES.RA -------------------------------------------------------------
+
+// One 128-byte record of a 1.x MESSAGES.RA; record n (from 1) is board n of
+// the Hudson base's 200. Only the name at its start is used here.
+struct BoardRecord {
+  static constexpr std::size_t kSize = 128;
+  static constexpr int kBoards = 200;
+  static constexpr std::size_t kNameRoom = 40;
+  std::array<uint8_t, kSize> bytes{};
+  Text Name() const { return LoadText(bytes.data(), kNameRoom); }
+  void SetName(std::string_view v) { StoreText(bytes.data(), kNameRoom, v); }
+};
+
+// One 224-byte record of a 2.x MESSAGES.RA (RemoteAccess 2.x, EleBBS): any
+// number of them, each naming its own board number from VersionID 0210h on.
+namespace area_field {
+constexpr std::size_t kSize = 224;
+constexpr std::size_t AreaNum = 0, Name = 4, Attribute = 47, JamBase = 145;
+constexpr std::size_t kNameRoom = 40, kJamBaseRoom = 60;
+constexpr uint8_t kAttrJam = 0x80;
+}  // namespace area_field
+
+struct MessageAreaRecord {
+  static constexpr std::size_t kSize = area_field::kSize;
+  std::array<uint8_t, kSize> bytes{};
+  uint16_t AreaNum() const { return Load16(&bytes[area_field::AreaNum]); }
+  void SetAreaNum(uint16_t v) { Store16(&bytes[area_field::AreaNum], v); }
+  Text Name() const { return LoadText(&bytes[area_field::Name], area_field::kNameRoom); }
+  void SetName(std::string_view v) { StoreText(&bytes[area_field::Name], area_field::kNameRoom, v); }
+  uint8_t Attribute() const { return bytes[area_field::Attribute]; }
+  void SetAttribute(uint8_t v) { bytes[area_field::Attribute] = v; }
+  bool IsJam() const { return (Attribute() & area_field::kAttrJam) != 0; }
+  // The JAM base's path and name without an extension.
+  Text JamBase() const { return LoadText(&bytes[area_field::JamBase], area_field::kJamBaseRoom); }
+  void SetJamBase(std::string_view v) { StoreText(&bytes[area_field::JamBase], area_field::kJamBaseRoom, v); }
+};
+
+constexpr std::size_t MessageAreaRecordSize(BoardLayout layout) {
+  return layout == BoardLayout::Ra2x ? MessageAreaRecord::kSize : BoardRecord::kSize;
+}
 
 #undef VEK_NUMBER_FIELD
 #undef VEK_BOOL_FIELD

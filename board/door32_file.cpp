@@ -1,11 +1,9 @@
 // DOOR32.SYS.
-#include "door/door32_file.h"
+#include "board/door32_file.h"
 
-#include <cstdint>
 #include <cstdlib>
 
 #include "platform/dos_file.h"
-#include "platform/fossil.h"
 
 namespace vek {
 namespace {
@@ -40,16 +38,6 @@ std::string Door32Endpoint(const Door32Line& line, bool handle_is_socket) {
   std::string endpoint = "fd:" + std::to_string(line.Handle);
   if (line.CommType == 2 && handle_is_socket) endpoint += ",telnet";
   return endpoint;
-}
-
-bool TakeLineFromDoor32(uint8_t port) {
-  if (platform::EndpointNamedInEnvironment(port)) return false;
-  const std::optional<Door32Line> line = ReadDoor32Line();
-  if (!line) return false;
-  if (line->CommType == 0) return true;
-  const bool socket = line->Handle > 0 && platform::DescriptorIsSocket(static_cast<int>(line->Handle));
-  platform::SetFallbackEndpoint(port, Door32Endpoint(*line, socket));
-  return false;
 }
 
 }  // namespace vek

@@ -1,4 +1,4 @@
-#include "tests/msgbase/hudson_check.h"
+#include "msgbase/hudson_check.h"
 
 #include <algorithm>
 #include <fstream>

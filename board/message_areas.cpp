@@ -1,24 +1,21 @@
-#include "msgbase/message_areas.h"
+#include "board/message_areas.h"
 
-#include "msgbase/msg_records.h"
 #include "platform/dos_file.h"
 
 namespace vek {
 
 namespace om = platform::open_mode;
 
-std::size_t MessageAreaRecordSize(bool layout2) { return layout2 ? MessageAreaRecord::kSize : BoardRecord::kSize; }
-
 std::optional<std::vector<MessageArea>> ReadMessageAreas(const std::vector<Text>& places, uint16_t version_id) {
-  const bool layout2 = version_id >= kFirst2xAreasVersionID;
+  const BoardLayout layout = LayoutOfVersionID(version_id);
   const bool numbered = version_id >= kFirstAreaNumVersionID;
   for (const Text& place : places) {
     auto file = platform::DosFile::Open(place.view(), om::kRead | om::kDenyNone);
     if (!file) continue;
     std::vector<MessageArea> areas;
-    if (!layout2) {
+    if (layout == BoardLayout::Ra1x) {
       BoardRecord record;
-      while (areas.size() < static_cast<std::size_t>(MsgInfo::kBoards) &&
+      while (areas.size() < static_cast<std::size_t>(BoardRecord::kBoards) &&
              file->ReadExact(record.bytes.data(), record.bytes.size())) {
         MessageArea a;
         a.Number = static_cast<uint16_t>(areas.size() + 1);

@@ -1,16 +1,18 @@
 // Finding the board and reading its files: RA, CONFIG.RA, EXITINFO.BBS and
-// USERON.BBS. The errors end the program with the board's own messages.
+// USERON.BBS, for whichever program reads them. The errors end the program
+// with the board's own messages and the exit code the program set.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
+#include "board/board_records.h"
 #include "common/lenstr.h"
-#include "kestrom/board_records.h"
+#include "platform/dos_file.h"
 
 namespace vek {
-
-enum class BoardProgram { Door, Maintenance };
 
 // Where the board-file error lines go: the door's local console, or the
 // maintenance run's standard output. The line comes without a line end.
@@ -19,9 +21,16 @@ void SetBoardErrorReporter(BoardErrorReporter reporter);
 // Writes one board-file error line through the reporter in use.
 void ReportBoardError(std::string_view line);
 
+// The code a board-file error ends the program with, set once by the
+// program at its start; 1 until then.
+void SetBoardErrorExitCode(uint8_t code);
+// Reports `message` as a board-file error line (the board's mark first) and
+// ends the program with `exit_code`.
+[[noreturn]] void EndWithBoardError(std::string_view message, uint8_t exit_code);
+
 // The RA variable (ELEBBS when RA is not set) ending in its own separator
 // (DirectoryWithSeparator); ends the program when neither is set.
-Text LoadSystemDir(BoardProgram program);
+Text LoadSystemDir();
 
 // A directory ready to have a file name put after it: one that ends in "\"
 // or "/" stays as it is, any other gets the separator it already uses ("/"
@@ -30,29 +39,27 @@ Text LoadSystemDir(BoardProgram program);
 Text DirectoryWithSeparator(Text dir);
 
 // LoadSystemDir, then CONFIG.RA into `config` (current directory first), in
-// the layout its VersionID names.
-// The door's form goes on to set the terminal flags, the quiet hours and the
-// separator at the end of TextFileDir.
-void LoadSystemConfig(BoardProgram program, SystemConfig& config, Text& system_dir);
+// the layout its VersionID names. `share` is the sharing mode it is opened
+// with: the door keeps others from writing it while the call lasts.
+void LoadSystemConfig(SystemConfig& config, Text& system_dir, uint8_t share = platform::open_mode::kCompat);
 
 // EXITINFO.BBS of the current directory, else of the system directory, in
-// the board's layout; sets the caller's terminal mode and time counters in
-// the door's state. A file of the other layout's size ends the program.
-void LoadExitInfo(ExitInfo& exit_info, const SystemConfig& config, std::string_view system_dir);
-// The same for the board the door library holds (DoorConfig, DoorSystemDir).
-void LoadExitInfo(ExitInfo& exit_info);
-// Writes EXITINFO.BBS back over its first record, where it was read.
-void SaveExitInfo(ExitInfo& exit_info);
+// the board's layout. The error line's text when it cannot be opened or
+// read or is of the other layout's size, nothing read then.
+std::optional<std::string> ReadExitInfo(ExitInfo& exit_info, const SystemConfig& config,
+                                        std::string_view system_dir);
+// Writes EXITINFO.BBS back over its first record, where it was read; the
+// error line's text when that fails.
+std::optional<std::string> WriteExitInfo(const ExitInfo& exit_info);
 
 // Ends the program when USERS.BBS (`file_name`, `size` bytes) holds whole
 // records of the other layout than CONFIG.RA's and not of its own. A size of
 // neither is a cut last record, which the pass deals with.
-void CheckUsersFileSize(BoardProgram program, std::string_view file_name, uint64_t size,
-                        const SystemConfig& config);
+void CheckUsersFileSize(std::string_view file_name, uint64_t size, const SystemConfig& config);
 // The same for any board file of fixed records: `own` bytes each in
 // CONFIG.RA's layout, `other` in the other one.
-void CheckLayoutFileSize(BoardProgram program, std::string_view file_name, uint64_t size,
-                         const SystemConfig& config, std::size_t own, std::size_t other);
+void CheckLayoutFileSize(std::string_view file_name, uint64_t size, const SystemConfig& config,
+                         std::size_t own, std::size_t other);
 
 // The caller's line number from USERON.BBS in the board's directory.
 uint16_t FindLineNumber(const SystemConfig& config, std::string_view system_dir,

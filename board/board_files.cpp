@@ -1,0 +1,177 @@
+// The board's system files.
+#include "board/board_files.h"
+
+#include <cstdio>
+#include <string>
+
+#include "common/text_helpers.h"
+#include "platform/charset.h"
+#include "platform/dos_file.h"
+#include "platform/environment.h"
+#include "platform/program_exit.h"
+
+namespace vek {
+namespace {
+
+namespace om = platform::open_mode;
+
+void StdoutReporter(std::string_view line) {
+  std::string text(line);
+  text += '\n';
+  platform::WriteStdout(text);
+}
+
+BoardErrorReporter g_reporter = StdoutReporter;
+uint8_t g_exit_code = 1;
+
+const char kBoardErrorMark = static_cast<char>(254);
+
+// A board-file error of the program: one line, then the end with its code.
+[[noreturn]] void BoardError(std::string_view message) { EndWithBoardError(message, g_exit_code); }
+
+// A file of the other layout than CONFIG.RA's: the file, its size and what
+// the board's layout expects, so that the sysop sees which file is foreign.
+std::string LayoutMismatch(std::string_view file, uint64_t size, std::string_view found,
+                           const SystemConfig& config, std::string_view expected) {
+  char version[8];
+  std::snprintf(version, sizeof version, "%04Xh", static_cast<unsigned>(config.VersionID()));
+  return " ERROR: " + std::string(file) + " is " + std::to_string(size) + " bytes" + std::string(found) +
+         ", not " + std::string(expected) + " of the RemoteAccess " + std::string(LayoutName(config.Layout())) +
+         " layout that CONFIG.RA (version " + version + ") names";
+}
+
+}  // namespace
+
+void SetBoardErrorReporter(BoardErrorReporter reporter) {
+  g_reporter = reporter ? reporter : StdoutReporter;
+}
+
+void ReportBoardError(std::string_view line) { g_reporter(line); }
+
+void SetBoardErrorExitCode(uint8_t code) { g_exit_code = code; }
+
+void EndWithBoardError(std::string_view message, uint8_t exit_code) {
+  Text line;
+  line += kBoardErrorMark;
+  line += message;
+  ReportBoardError(line);
+  platform::ExitProgram(exit_code);
+}
+
+Text LoadSystemDir() {
+  Text dir(platform::GetEnv("RA"));
+  // EleBBS on Linux names its system directory in ELEBBS.
+  if (dir.empty()) dir = Text(platform::GetEnv("ELEBBS"));
+  if (dir.empty()) BoardError(" ERROR: RA environment variable not found");
+  return DirectoryWithSeparator(dir);
+}
+
+Text DirectoryWithSeparator(Text dir) {
+  const std::string_view v = dir.view();
+  if (v.empty() || v.back() == '\\' || v.back() == '/') return dir;
+  const std::size_t last = v.find_last_of("\\/");
+  char separator = '/';
+  if (last != std::string_view::npos)
+    separator = v[last];
+  else if (v.size() == 2 && v[1] == ':')
+    separator = '\\';
+  dir += separator;
+  return dir;
+}
+
+bool OutsidePagingHours(std::string_view paging_start, std::string_view paging_end,
+                        uint16_t hour, uint16_t minute) {
+  auto hhmm = [](std::string_view t) {
+    return static_cast<uint16_t>(TextToInt16(RightPart(t, 2)) + 100 * TextToInt16(LeftPart(t, 2)));
+  };
+  uint16_t now = static_cast<uint16_t>(hour * 100 + minute);
+  return now < hhmm(paging_start) || now > hhmm(paging_end);
+}
+
+void LoadSystemConfig(SystemConfig& config, Text& system_dir, uint8_t share) {
+  system_dir = LoadSystemDir();
+  const uint8_t mode = om::kRead | share;
+  auto file = platform::DosFile::Open("CONFIG.RA", mode);
+  if (!file) file = platform::DosFile::Open((system_dir + "CONFIG.RA").view(), mode);
+  if (!file) BoardError((" ERROR: " + system_dir + "CONFIG.RA not found").view());
+  // The 1.x record first; its VersionID tells whether the 2.x rest follows.
+  config.SetLayout(BoardLayout::Ra1x);
+  bool read = file->ReadExact(config.bytes.data(), config.Size());
+  if (read && LayoutOfVersionID(config.VersionID()) == BoardLayout::Ra2x) {
+    config.SetLayout(BoardLayout::Ra2x);
+    read = file->ReadExact(config.bytes.data() + kConfig1x.Size, kConfig2x.Size - kConfig1x.Size);
+  }
+  if (!read) BoardError((" ERROR: Cannot read " + system_dir + "CONFIG.RA").view());
+  file->Close();
+}
+
+void CheckUsersFileSize(std::string_view file_name, uint64_t size, const SystemConfig& config) {
+  CheckLayoutFileSize(file_name, size, config, UserRecordSize(config.Layout()),
+                      UserRecordSize(OtherLayout(config.Layout())));
+}
+
+void CheckLayoutFileSize(std::string_view file_name, uint64_t size, const SystemConfig& config,
+                         std::size_t own, std::size_t other) {
+  if (size % own == 0 || size % other != 0) return;
+  BoardError(LayoutMismatch(file_name, size,
+                            ", whole " + std::to_string(other) + "-byte records of the " +
+                                std::string(LayoutName(OtherLayout(config.Layout()))) + " layout",
+                            config, "the " + std::to_string(own) + "-byte records"));
+}
+
+std::optional<std::string> ReadExitInfo(ExitInfo& exit_info, const SystemConfig& config,
+                                        std::string_view system_dir) {
+  // A single-line EleBBS leaves it in the system directory. Only a node
+  // without one of its own looks there: a node's file that is held by
+  // another process is not swapped for what may be another caller's record.
+  Text name("EXITINFO.BBS");
+  auto file = platform::DosFile::Open(name.view(), om::kRead | om::kDenyAll);
+  if (!file && !system_dir.empty() && !platform::FileExists(name.view())) {
+    name = Text(system_dir) + "EXITINFO.BBS";
+    file = platform::DosFile::Open(name.view(), om::kRead | om::kDenyAll);
+  }
+  if (!file) return " ERROR: Could not open exitinfo.bbs";
+  const BoardLayout layout = config.Layout();
+  const std::size_t own = ExitTableOf(layout).Size;
+  const std::size_t other = ExitTableOf(OtherLayout(layout)).Size;
+  // A file of the other layout's size is foreign; a 2.x board's file has no
+  // shorter form. A 1.x file too short is the read error below.
+  if (auto size = file->Size(); size && (*size == other || (layout == BoardLayout::Ra2x && *size < own)))
+    return LayoutMismatch(name.view(), *size, "", config, "the " + std::to_string(own));
+  exit_info.SetLayout(layout);
+  exit_info.FileName = name;
+  if (!file->ReadExact(exit_info.bytes.data(), exit_info.Size())) return " ERROR: Could not read exitinfo.bbs";
+  file->Close();
+  return std::nullopt;
+}
+
+std::optional<std::string> WriteExitInfo(const ExitInfo& exit_info) {
+  auto file = platform::DosFile::Open(exit_info.FileName.view(), om::kWrite | om::kDenyAll);
+  if (!file || !file->Write(exit_info.bytes.data(), exit_info.Size())) return " ERROR: Problems writing exitinfo.bbs";
+  file->Close();
+  return std::nullopt;
+}
+
+uint16_t FindLineNumber(const SystemConfig& config, std::string_view system_dir,
+                        const ExitInfo& exit_info) {
+  if (config.MultiLine() == 0) return 1;
+  auto file = platform::DosFile::Open((Text(system_dir) + "USERON.BBS").view(),
+                                      om::kRead | om::kDenyNone);
+  if (!file) return 1;
+  auto size = file->Size();
+  if (!size) return 1;
+  const Text wanted = UpperCase(exit_info.User().Name());
+  uint16_t found = 0;
+  UseronRecord record(config.Layout());
+  const std::size_t record_size = record.bytes.size();
+  uint64_t whole = *size / record_size;
+  for (uint64_t n = 1; n <= whole; ++n) {
+    if (!file->ReadExact(record.bytes.data(), record_size)) return 1;
+    if (UpperCase(record.Name()) == wanted) found = static_cast<uint16_t>(n);
+  }
+  // A cut last record is a read that fails, however much matched before.
+  if (*size % record_size != 0) return 1;
+  return found;
+}
+
+}  // namespace vek

@@ -1,0 +1,28 @@
+// The board's files as the door takes them: CONFIG.RA sets the terminal
+// flags and the quiet hours, EXITINFO.BBS brings the call into DoorState and
+// takes it back out at the end. The errors end the door with the board's
+// messages: ErrorExitCode for CONFIG.RA, 1 for EXITINFO.BBS.
+#pragma once
+
+#include <string_view>
+
+#include "board/board_records.h"
+#include "common/lenstr.h"
+
+namespace vek {
+
+// LoadSystemConfig as the door does it (no one else writes CONFIG.RA while
+// the call lasts), then the terminal flags, the quiet hours and the
+// separator at the end of TextFileDir.
+void LoadDoorSystemConfig(SystemConfig& config, Text& system_dir);
+
+// ReadExitInfo, then the caller's terminal mode and time counters into the
+// door's state.
+void LoadExitInfo(ExitInfo& exit_info, const SystemConfig& config, std::string_view system_dir);
+// The same for the board the door library holds (DoorConfig, DoorSystemDir).
+void LoadExitInfo(ExitInfo& exit_info);
+// The time of the write and, unless the door keeps them, the time counters
+// into the record, then WriteExitInfo.
+void SaveExitInfo(ExitInfo& exit_info);
+
+}  // namespace vek
