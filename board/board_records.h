@@ -99,16 +99,6 @@ class RecordBytes {
 
 // --- USERS.BBS record, also ExitInfo.User -----------------------------------
 
-// The 1.x offsets, by name.
-namespace user_field {
-constexpr std::size_t kSize = 158;
-constexpr std::size_t Name = 0, Location = 36, DataPhone = 78, VoicePhone = 91, LastTime = 104,
-                      LastDate = 110, Attribute = 119, Flags = 120, Credit = 124,
-                      MsgsPosted = 128, HighRead = 130, Security = 132, TimesCalled = 134,
-                      Uploads = 136, Downloads = 138, UploadsK = 140, DownloadsK = 142,
-                      Elapsed = 146, ScreenLength = 148, Attribute2 = 151, Group = 152;
-}  // namespace user_field
-
 struct UserTable {
   std::size_t Size;
   FieldAt Name, Location, DataPhone, VoicePhone, LastTime, LastDate, Attribute, Attribute2, Flags, Credit,
@@ -119,7 +109,7 @@ struct UserTable {
 };
 
 inline constexpr UserTable kUser1x = {
-    .Size = user_field::kSize, .Name = {0, 35}, .Location = {36, 25}, .DataPhone = {78, 12},
+    .Size = 158, .Name = {0, 35}, .Location = {36, 25}, .DataPhone = {78, 12},
     .VoicePhone = {91, 12}, .LastTime = {104, 5}, .LastDate = {110, 8}, .Attribute = {119, 1},
     .Attribute2 = {151, 1}, .Flags = {120, 1}, .Credit = {124, 2}, .MsgsPosted = {128, 2},
     .HighRead = {130, 2}, .Security = {132, 2}, .TimesCalled = {134, 2}, .Uploads = {136, 2},
@@ -185,7 +175,7 @@ class UserFields {
 class UserRecord : public UserFields<UserRecord> {
  public:
   // The length of a fresh record, which is in the 1.x layout.
-  static constexpr std::size_t kSize = user_field::kSize;
+  static constexpr std::size_t kSize = kUser1x.Size;
   static constexpr std::size_t kMaxSize = kUser2x.Size;
 
   UserRecord() = default;
@@ -233,20 +223,6 @@ class ConstUserRef : public UserFields<ConstUserRef> {
 
 // --- CONFIG.RA ---------------------------------------------------------------
 
-// The 1.x offsets, by name.
-namespace config_field {
-constexpr std::size_t kSize = 3186;
-constexpr std::size_t VersionID = 0, PagingStart = 595, PagingEnd = 601, TextFileDir = 812,
-                      MessageBaseDir = 995, SystemName = 1258, SysopName = 1374,
-                      Monochrome = 1473, DirectVideo = 1475, SnowCheck = 1476,
-                      InactivitySeconds = 1479, StatusForeground = 1524,
-                      StatusBackground = 1525, WindowForeground = 1528,
-                      WindowBackground = 1529, MultiLine = 1538, MorePrompt = 2588;
-// The board's own names: the programs only read them, by their length byte.
-constexpr std::size_t kSystemNameRoom = SysopName - SystemName - 1;
-constexpr std::size_t kSysopNameRoom = Monochrome - SysopName - 1;
-}  // namespace config_field
-
 struct ConfigTable {
   std::size_t Size;
   FieldAt VersionID, PagingStart, PagingEnd, TextFileDir, MessageBaseDir, SystemName, SysopName, Monochrome,
@@ -256,10 +232,12 @@ struct ConfigTable {
   uint8_t PagingDays;
 };
 
+// The board's own names have the room up to the next field: the programs
+// only read them, by their length byte.
 inline constexpr ConfigTable kConfig1x = {
-    .Size = config_field::kSize, .VersionID = {0, 2}, .PagingStart = {595, 5}, .PagingEnd = {601, 5},
+    .Size = 3186, .VersionID = {0, 2}, .PagingStart = {595, 5}, .PagingEnd = {601, 5},
     .TextFileDir = {812, 60}, .MessageBaseDir = {995, 60},
-    .SystemName = {1258, config_field::kSystemNameRoom}, .SysopName = {1374, config_field::kSysopNameRoom},
+    .SystemName = {1258, 1374 - 1258 - 1}, .SysopName = {1374, 1473 - 1374 - 1},
     .Monochrome = {1473, 1}, .DirectVideo = {1475, 1}, .SnowCheck = {1476, 1},
     .InactivitySeconds = {1479, 2}, .StatusForeground = {1524, 1}, .StatusBackground = {1525, 1},
     .WindowForeground = {1528, 1}, .WindowBackground = {1529, 1}, .MultiLine = {1538, 1},
@@ -283,7 +261,7 @@ inline constexpr char kBuiltInMorePrompt[] = "More ? [Y/n/=] :";
 
 class SystemConfig {
  public:
-  static constexpr std::size_t kSize = config_field::kSize;  // a fresh (1.x) record
+  static constexpr std::size_t kSize = kConfig1x.Size;  // a fresh (1.x) record
   static constexpr std::size_t kMaxSize = kConfig2x.Size;
   RecordBytes<kMaxSize> bytes{kSize};
 
@@ -350,17 +328,6 @@ class SystemConfig {
 
 // --- EXITINFO.BBS ------------------------------------------------------------
 
-// The 1.x offsets, by name.
-namespace exit_field {
-constexpr std::size_t kSize = 1493;
-constexpr std::size_t BaudRate = 0, TotalCalls = 2, LastCaller = 6, User = 241,
-                      NextEventTime = 400, NextEventErrorlevel = 406, TimeLimit = 435,
-                      ExtraCount1 = 449, ExtraCount2 = 451, CreationTime = 453, WantChat = 475,
-                      Handle = 929, ExtraText = 965, FirstCallDate = 1046, BirthDate = 1080,
-                      ExtraDate = 1089, SysopNext = 1183;
-constexpr std::size_t kLastCallerRoom = User - LastCaller - 1;
-}  // namespace exit_field
-
 struct ExitTable {
   std::size_t Size;
   std::size_t User;
@@ -369,8 +336,8 @@ struct ExitTable {
 };
 
 inline constexpr ExitTable kExit1x = {
-    .Size = exit_field::kSize, .User = exit_field::User, .BaudRate = {0, 2}, .TotalCalls = {2, 4},
-    .LastCaller = {6, exit_field::kLastCallerRoom}, .NextEventTime = {400, 5},
+    .Size = 1493, .User = 241, .BaudRate = {0, 2}, .TotalCalls = {2, 4},
+    .LastCaller = {6, 241 - 6 - 1}, .NextEventTime = {400, 5},
     .NextEventErrorlevel = {406, 1}, .TimeLimit = {435, 2}, .ExtraCount1 = {449, 2},
     .ExtraCount2 = {451, 2}, .CreationTime = {453, 5}, .WantChat = {475, 1}, .Handle = {929, 35},
     .ExtraText = {965, 80}, .FirstCallDate = {1046, 8}, .BirthDate = {1080, 8}, .ExtraDate = {1089, 8},
@@ -392,7 +359,7 @@ constexpr const ExitTable& ExitTableOf(BoardLayout layout) {
 
 class ExitInfo {
  public:
-  static constexpr std::size_t kSize = exit_field::kSize;  // a fresh (1.x) record
+  static constexpr std::size_t kSize = kExit1x.Size;  // a fresh (1.x) record
   static constexpr std::size_t kMaxSize = kExit2x.Size;
   RecordBytes<kMaxSize> bytes{kSize};
 
@@ -438,16 +405,11 @@ class ExitInfo {
 
 // --- USERON.BBS --------------------------------------------------------------
 
-namespace useron_field {
-constexpr std::size_t kSize = 67;
-constexpr std::size_t Name = 0;
-}  // namespace useron_field
-
 struct UseronTable {
   std::size_t Size;
   FieldAt Name;
 };
-inline constexpr UseronTable kUseron1x = {useron_field::kSize, {0, 35}};
+inline constexpr UseronTable kUseron1x = {67, {0, 35}};
 inline constexpr UseronTable kUseron2x = {214, {0, 35}};
 constexpr const UseronTable& UseronTableOf(BoardLayout layout) {
   return layout == BoardLayout::Ra2x ? kUseron2x : kUseron1x;
@@ -455,7 +417,7 @@ constexpr const UseronTable& UseronTableOf(BoardLayout layout) {
 
 class UseronRecord {
  public:
-  static constexpr std::size_t kSize = useron_field::kSize;  // a fresh (1.x) record
+  static constexpr std::size_t kSize = kUseron1x.Size;  // a fresh (1.x) record
   static constexpr std::size_t kMaxSize = kUseron2x.Size;
   RecordBytes<kMaxSize> bytes{kSize};
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "msgbase/msg_base.h"
+#include "tests/board/ra1x_offsets.h"
 #include "tests/maint/board_fixture.h"
 
 namespace vek {

@@ -15,6 +15,7 @@
 #include "localterm/terminal_flags.h"
 #include "platform/clock.h"
 #include "platform/program_exit.h"
+#include "tests/board/ra1x_offsets.h"
 
 namespace vek {
 namespace {

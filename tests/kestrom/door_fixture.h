@@ -26,6 +26,7 @@
 #include "platform/keyboard.h"
 #include "platform/program_exit.h"
 #include "platform/text_screen.h"
+#include "tests/board/ra1x_offsets.h"
 
 namespace vek::testing {
 
