@@ -82,6 +82,7 @@ void ShowReport(const ControlFile& ctl, const DoorColours& c, const ReportFigure
   first.Add("      Free download: ").Value(LeftPart(ctl.Slot(1), 7).view()).Add(" K                        ");
   // The rule is looked up between the two halves of the first line.
   const LevelRule rule = FindRule(ctl, DoorExitInfo().User().Security());
+  // "Effected" is the door's own word, kept as callers see it.
   first.Add(rule.RuleApplies ? "Effected ratio:  1:" : "Default ratio:  1:").Add(c.ValueColour).Add(rule.RatioText.view());
   first.End();
   Line{c, c.TextColour}.End();
@@ -140,6 +141,7 @@ void GiveVerdict(const ControlFile& ctl, const DoorColours& c, const ReportFigur
       WriteBothLn("");
       return;
     }
+    // "Allright": the door's own spelling, kept as callers see it.
     WriteBothLn("Allright, you uploaded enough, now I have to upgrade your level");
     WriteBoth("Level upgraded");
     for (int i = 0; i < 5; ++i) {
@@ -160,6 +162,7 @@ void GiveVerdict(const ControlFile& ctl, const DoorColours& c, const ReportFigur
     return;
   }
   if (rule.AtTargetLevel || rule.Ratio < 2) {
+    // "acceslevel": the door's own spelling, kept as callers see it.
     WriteBothLn("Your ratio isn't correct, your acceslevel will be lowered tomorrow !");
     return;
   }

@@ -147,6 +147,7 @@ uint8_t GetKey() {
     RememberColour();
     Text warning("\a\n\r");
     warning += ColourCode(12, 0);
+    // "about to disconnected": the door's own words, kept as callers see them.
     warning += "You are about to disconnected for inactivity!\n\r";
     WriteBoth(warning.view());
     SetDeadline(deadline, 0, kGraceSeconds);

@@ -124,6 +124,7 @@ void RatioKept(int32_t balance) {
     AddDossierLine("Highest level allowed, Ratio okay !");
     return;
   }
+  // "Acceslevel": the run's own spelling, kept as sysops see it in the log.
   AddDossierLine("Uploaded enough, Acceslevel upgraded");
   int slot = FirstRaiseSlot(Rules(), m.User.Security());
   if (slot == 0) return;
@@ -148,10 +149,12 @@ void RatioNotKept(int32_t balance) {
   else
     m.UploadNeeded = balance / v.R;
   if (!v.RuleApplies) {
+    // "correkt": the run's own spelling, kept as sysops see it in the log.
     AddDossierLine("Highest level allowed, ratio not correkt");
     return;
   }
   if (v.R < 2 || v.AtTargetLevel) {
+    // "Acceslevel": the run's own spelling, kept as sysops see it in the log.
     AddDossierLine("Ratio not correct, Acceslevel lowered !");
     int slot = FirstLowerSlot(Rules(), m.User.Security());
     if (slot == 0) return;
@@ -386,6 +389,7 @@ void ComposeLetter(const Text& rule_line) {
                             " much you have to upload..."})
         lines.emplace_back(l);
     } else {
+      // "carefull" and "allways": the letter's own spelling, kept as users read it.
       for (const char* l : {"", " As promised, we examined your case again and we came to the",
                             " conclusion that your ratio is now okay again. We have given",
                             " you your old level back.",
