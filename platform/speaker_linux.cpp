@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/byte_order.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/speaker.h"
@@ -99,39 +100,29 @@ class WavSpeaker final : public Speaker {
           if (phase_ > 2.0 * M_PI) phase_ -= 2.0 * M_PI;
         }
       }
-      for (size_t i = 0; i < n; ++i) {
-        const auto v = static_cast<uint16_t>(buffer[i]);
-        std::fputc(v & 0xFF, file_);
-        std::fputc(v >> 8, file_);
-      }
+      uint8_t bytes[sizeof buffer];
+      for (size_t i = 0; i < n; ++i) Store16(bytes + 2 * i, static_cast<uint16_t>(buffer[i]));
+      std::fwrite(bytes, 2, n, file_);
       done += n;
     }
     samples_ += count;
     WriteHeader();
   }
 
-  static void Put32(unsigned char* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-  }
-  static void Put16(unsigned char* p, uint16_t v) {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-  }
-
   void WriteHeader() {
     const uint32_t data_bytes = static_cast<uint32_t>(samples_ * 2);
-    unsigned char h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E',
+    uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E',
                            'f', 'm', 't', ' ', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                            0, 0, 0, 0, 0, 0, 0, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0};
-    Put32(h + 4, 36 + data_bytes);
-    Put32(h + 16, 16);         // format chunk size
-    Put16(h + 20, 1);          // PCM
-    Put16(h + 22, 1);          // mono
-    Put32(h + 24, kRate);
-    Put32(h + 28, kRate * 2);  // bytes per second
-    Put16(h + 32, 2);          // block align
-    Put16(h + 34, 16);         // bits per sample
-    Put32(h + 40, data_bytes);
+    Store32(h + 4, 36 + data_bytes);
+    Store32(h + 16, 16);         // format chunk size
+    Store16(h + 20, 1);          // PCM
+    Store16(h + 22, 1);          // mono
+    Store32(h + 24, kRate);
+    Store32(h + 28, kRate * 2);  // bytes per second
+    Store16(h + 32, 2);          // block align
+    Store16(h + 34, 16);         // bits per sample
+    Store32(h + 40, data_bytes);
     const long end = std::ftell(file_);
     std::fseek(file_, 0, SEEK_SET);
     std::fwrite(h, 1, sizeof h, file_);
