@@ -1,4 +1,5 @@
-# vek_prg's pass speed: `cmake --build . --target bench_maint` (with -DVEK_BENCH=ON).
+# vek_prg's pass speed, and its JAM posts beside its Hudson ones:
+# `cmake --build . --target bench_maint` (with -DVEK_BENCH=ON).
 add_executable(vek_bench_record_loop ${CMAKE_CURRENT_LIST_DIR}/record_loop.cpp)
 target_link_libraries(vek_bench_record_loop PRIVATE vek_board vek_platform)
 add_custom_target(bench_maint

@@ -3,6 +3,8 @@
 # pseudo-terminal, and posting letters with the log; beside the minimal
 # record loop. Prints users per second. The run's fixed pauses (800 ms at
 # the end of the pass, the window's growing animation) are shown apart.
+# Last, the CPU per user of a run posting into a JAM area beside the same
+# run posting into the Hudson base of the same board.
 set -eu
 prg=$1 mkboard=$2 loop=$3
 users=${VEK_BENCH_USERS:-30000}
@@ -71,3 +73,38 @@ done | best)
 [ "$bare" -gt 0 ] || bare=1
 echo "CPU time over $users users: silent pass $pass ms, bare loop $bare ms," \
   "$(awk -v p="$pass" -v b="$bare" 'BEGIN { printf "%.2f", p / b }') times the loop"
+
+# A run posting into a JAM area beside the same run posting into the Hudson
+# base, on one board: the 2.x layout, whose board 6 is a JAM area and board 2
+# a Hudson one. Each round starts from the same USERS.BBS and no message
+# files, so both post the same letters; the two take turns, so that other
+# work on the machine falls on both alike, and the best of five counts.
+"$mkboard" --layout 2 --users "$users" --seed 3 "$work/j" >/dev/null
+cp "$work/j/MSGBASE/USERS.BBS" "$work/users.2x"
+# round FILES OPTION...: the run from the first USERS.BBS, FILES (the base it
+# posts into) taken away first
+round() {
+  files=$1
+  shift
+  cp "$work/users.2x" "$work/j/MSGBASE/USERS.BBS"
+  # shellcheck disable=SC2086 # FILES is a pattern
+  rm -f $files
+  (cd "$work/j" && RA="$work/j" cpu_ms "$prg" "$@")
+}
+per_user() { awk -v t="$1" -v u="$users" 'BEGIN { printf "%.1f", t * 1000 / u }'; }
+for options in "/S /M" "/S /L /M"; do
+  : >"$work/hudson" && : >"$work/jam"
+  for i in 1 2 3 4 5; do
+    # shellcheck disable=SC2086 # the options are words
+    round "$work/j/MSGBASE/msg*.bbs" $options"2" >>"$work/hudson"
+    # shellcheck disable=SC2086
+    round "$work/j/JAM/*" $options"6" >>"$work/jam"
+  done
+  hudson=$(best <"$work/hudson") jam=$(best <"$work/jam")
+  [ "$hudson" -gt 0 ] || hudson=1
+  echo "CPU per user, $options<n> over $users users: Hudson $(per_user "$hudson") us," \
+    "JAM $(per_user "$jam") us, JAM $(awk -v j="$jam" -v h="$hudson" 'BEGIN { printf "%.2f", j / h }') times Hudson"
+done
+jam_letters=$(($(wc -c <"$work/j/JAM/RATIO.jdx") / 8))
+hudson_letters=$(od -An -tu2 -j2 -N2 "$work/j/MSGBASE/msginfo.bbs" | tr -d ' ')
+echo "  ($jam_letters letters posted into JAM, $hudson_letters into Hudson, a run)"
