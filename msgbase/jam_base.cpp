@@ -395,7 +395,10 @@ int16_t PostJamMessage(const JamLetter& letter, const MsgText& text) {
   header.Set(f::DateWritten, letter.DateWritten);
   header.Set(f::DateProcessed, letter.DateWritten);
   header.Set(f::MessageNumber, static_cast<uint32_t>(number));
-  header.Set(f::Attribute, jam_attr::kLocal | (letter.Private ? jam_attr::kPrivate : 0));
+  // Not for export: a private letter the ratio area's tosser sent on to
+  // the uplink would be read far beyond the board.
+  header.Set(f::Attribute,
+             jam_attr::kLocal | jam_attr::kTypeLocal | (letter.Private ? jam_attr::kPrivate : 0));
   header.Set(f::TxtOffset, static_cast<uint32_t>(sizes->txt));
   header.Set(f::TxtLen, static_cast<uint32_t>(body.size()));
   header.Set(f::PasswordCRC, kJamNoCrc);

@@ -67,6 +67,9 @@ constexpr std::size_t Signature = 0, Revision = 4, ReservedWord = 6, SubfieldLen
 namespace jam_attr {
 constexpr uint32_t kLocal = 0x00000001;
 constexpr uint32_t kPrivate = 0x00000004;
+// MSG_TYPELOCAL, "for local use only, not for export": a tosser that scans
+// the area as an echo area leaves such a message where it is.
+constexpr uint32_t kTypeLocal = 0x00800000;
 constexpr uint32_t kDeleted = 0x80000000;
 }  // namespace jam_attr
 
@@ -123,7 +126,8 @@ uint32_t JamLocalSeconds(const platform::CalendarDate& date, const platform::Tim
 // ending in CR alone (a CR LF or a lone LF becomes CR).
 std::string JamText(const MsgText& text);
 
-// What a letter carries besides its text.
+// What a letter carries besides its text. Every letter is written LOCAL and
+// MSG_TYPELOCAL: it is the board's own, for this board only.
 struct JamLetter {
   Text From, To, Subject;
   bool Private = false;

@@ -140,7 +140,7 @@ TEST_F(JamAreaE2E, LettersGoIntoTheJamBaseOfTheBoard) {
     EXPECT_EQ(m.Field(jamtest::kSenderName), "Sam Sysop");
     EXPECT_EQ(m.Field(jamtest::kReceiverName), expected[i].to);
     EXPECT_EQ(m.Field(jamtest::kSubject), "Your ratio");
-    EXPECT_EQ(m.attribute, jamtest::kLocal | jamtest::kPrivate);
+    EXPECT_EQ(m.attribute, jamtest::kLocal | jamtest::kPrivate | jamtest::kTypeLocal) << "not for export";
     EXPECT_EQ(m.to_crc, jamtest::ReferenceCrc32(expected[i].to));
     EXPECT_EQ(m.text.rfind(expected[i].first_line, 0), 0u) << m.text;
     EXPECT_EQ(m.text.substr(m.text.size() - 17), "\r\r--- VEK v2.51\r\r");

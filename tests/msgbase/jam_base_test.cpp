@@ -176,7 +176,10 @@ TEST_F(JamBaseTest, LetterReadsBackWithItsFieldsTextAndIndexCrc) {
   for (const auto& f : m.subfields) EXPECT_EQ(f.hi_id, 0);
   EXPECT_EQ(m.text, " Dear JOHN,\r Your ratio.\r\r--- VEK v2.51\r\r");
   EXPECT_EQ(m.number, 1u);
-  EXPECT_EQ(m.attribute, jamtest::kLocal | jamtest::kPrivate);
+  // Marked local in both senses: written here, and not for export, as a
+  // local message reader marks what it saves, so that a tosser scanning the
+  // area as an echo never sends a private letter to the uplink.
+  EXPECT_EQ(m.attribute, jamtest::kLocal | jamtest::kPrivate | jamtest::kTypeLocal);
   EXPECT_EQ(m.date_written, 1700000000u);
   EXPECT_EQ(m.date_processed, 1700000000u);
   EXPECT_EQ(m.date_received, 0u);
@@ -189,7 +192,7 @@ TEST_F(JamBaseTest, LetterReadsBackWithItsFieldsTextAndIndexCrc) {
   EXPECT_EQ(m.txt_offset, 0u);
   const jamtest::Message& second = b.messages[1];
   EXPECT_EQ(second.number, 2u);
-  EXPECT_EQ(second.attribute, jamtest::kLocal);
+  EXPECT_EQ(second.attribute, jamtest::kLocal | jamtest::kTypeLocal);
   EXPECT_EQ(second.txt_offset, m.txt_len);
   EXPECT_EQ(second.hdr_offset, 1024u + 76u + m.subfield_len);
   EXPECT_EQ(second.text, "x\r");

@@ -13,6 +13,9 @@
 namespace jamtest {
 
 inline constexpr uint32_t kLocal = 0x00000001, kPrivate = 0x00000004, kDeleted = 0x80000000;
+// MSG_TYPELOCAL: for local use only, not for export (a tosser's scan leaves
+// such a message where it is, whatever the area is configured as).
+inline constexpr uint32_t kTypeLocal = 0x00800000;
 inline constexpr uint16_t kSenderName = 2, kReceiverName = 3, kSubject = 6;
 
 struct Subfield {
