@@ -59,6 +59,7 @@ class BaseLock {
 
 struct Sizes {
   uint64_t hdr = 0, txt = 0, idx = 0;
+  uint64_t& Of(JamBaseFile file) { return file == kJamHdr ? hdr : file == kJamTxt ? txt : idx; }
 };
 
 std::optional<Sizes> ReadSizes() {
@@ -68,6 +69,35 @@ std::optional<Sizes> ReadSizes() {
   if (!hdr || !txt || !idx) return std::nullopt;
   return Sizes{*hdr, *txt, *idx};
 }
+
+// The files a post writes; the .jlr is only made at the open.
+constexpr JamBaseFile kPostFiles[] = {kJamHdr, kJamTxt, kJamIdx};
+
+// How a post finds the files it writes: their sizes, and which of them
+// their names no longer reach (a packer renamed a new file into place, or
+// took the file away). One fstat and one stat each, no walk of the path.
+struct PostFiles {
+  Sizes sizes;
+  bool replaced[kJamBaseFiles] = {};
+  bool any_replaced = false;
+};
+
+std::optional<PostFiles> LookAtPostFiles() {
+  PostFiles found;
+  for (JamBaseFile file : kPostFiles) {
+    auto status = File(file).Status();
+    if (!status) return std::nullopt;
+    found.sizes.Of(file) = status->size;
+    auto named = platform::HostPathIdentity(File(file).HostName());
+    found.replaced[file] = !named || *named != status->identity;
+    found.any_replaced = found.any_replaced || found.replaced[file];
+  }
+  return found;
+}
+
+// A post looks at its files again after opening a replaced one afresh this
+// many times at most; then it writes into the files it has just opened.
+constexpr int kMostReopens = 3;
 
 JamBaseHeader FreshBaseHeader() {
   JamBaseHeader info;
@@ -352,20 +382,36 @@ int16_t OpenJamBase(std::string_view base_name) {
 int16_t PostJamMessage(const JamLetter& letter, const MsgText& text) {
   JamBaseState& s = JamBase();
   if (!s.Open) return msg_error::kFileNotOpen;
-  // The files are opened afresh for every post: a packer, or the sysop, may
-  // have put new files in the place of those opened at the start, and a
-  // letter written into a replaced file would be lost without a trace.
-  for (JamBaseFile file : {kJamHdr, kJamTxt, kJamIdx}) {
-    auto opened = platform::DosFile::Open(FileName(file).view(), om::kReadWrite | om::kDenyNone);
-    if (!opened) return msg_error::kFileNotFound;
-    s.files[file] = std::move(*opened);
+  // A packer, or the sysop, may have put new files in the place of those
+  // opened at the start, and a letter written into a replaced file would be
+  // lost without a trace. The names the open resolved are looked at again
+  // under the lock, since a packer may replace the files while the post
+  // waits for it; a file its name no longer reaches is opened afresh by its
+  // DOS name, and the lock taken again on what is there now.
+  std::optional<BaseLock> lock;
+  std::optional<Sizes> sizes;
+  for (int reopens = 0;; ++reopens) {
+    lock.emplace();
+    if (!lock->held()) return msg_error::kLocked;
+    auto found = LookAtPostFiles();
+    if (!found) return msg_error::kDiskRead;
+    // Files that keep changing under the post, or a file system whose
+    // names and open files disagree: the files just opened are the base,
+    // as a post that opens its files every time would take them.
+    if (!found->any_replaced || reopens == kMostReopens) {
+      sizes = found->sizes;
+      break;
+    }
+    lock.reset();
+    for (JamBaseFile file : kPostFiles) {
+      if (!found->replaced[file]) continue;
+      auto opened = platform::DosFile::Open(FileName(file).view(), om::kReadWrite | om::kDenyNone);
+      if (!opened) return msg_error::kFileNotFound;
+      s.files[file] = std::move(*opened);
+    }
   }
-  BaseLock lock;
-  if (!lock.held()) return msg_error::kLocked;
 
   // Another program may have posted, packed or cut a record since.
-  auto sizes = ReadSizes();
-  if (!sizes) return msg_error::kDiskRead;
   if (int16_t e = LoadBaseHeader(*sizes)) return e;
   if (sizes->idx % JamIndexEntry::kSize != 0) {
     sizes->idx -= sizes->idx % JamIndexEntry::kSize;

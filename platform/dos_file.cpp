@@ -134,6 +134,13 @@ std::optional<uint64_t> DosFile::Size() {
   return static_cast<uint64_t>(st.st_size);
 }
 
+std::optional<FileStatus> DosFile::Status() {
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) return std::nullopt;
+  return FileStatus{{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)},
+                    static_cast<uint64_t>(st.st_size)};
+}
+
 bool DosFile::Flush() { return fd_ >= 0 && ::fsync(fd_) == 0; }
 
 bool DosFile::Truncate(uint64_t size) {
@@ -173,6 +180,13 @@ void DosFile::Close() {
     ::close(fd_);  // closing drops the lock
     fd_ = -1;
   }
+}
+
+std::optional<FileIdentity> HostPathIdentity(const std::string& host_path) {
+  // Links followed, as an open of the name follows them.
+  struct stat st {};
+  if (host_path.empty() || ::stat(host_path.c_str(), &st) != 0) return std::nullopt;
+  return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 bool FileExists(std::string_view dos_name) {

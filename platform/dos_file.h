@@ -19,6 +19,17 @@ constexpr uint8_t kCompat = 0x00, kDenyAll = 0x10, kDenyWrite = 0x20, kDenyRead 
                   kDenyNone = 0x40;
 }  // namespace open_mode
 
+// Which file it is: its device and inode, whatever name reaches it.
+struct FileIdentity {
+  uint64_t device = 0, inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+struct FileStatus {
+  FileIdentity identity;
+  uint64_t size = 0;
+};
+
 class DosFile {
  public:
   DosFile() = default;
@@ -43,6 +54,8 @@ class DosFile {
   bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
   bool Seek(uint64_t position);
   std::optional<uint64_t> Size();
+  // The open file's identity and size, from one fstat.
+  std::optional<FileStatus> Status();
   bool Flush();
   // Cuts the file to `size` bytes (used to take back a partial record).
   bool Truncate(uint64_t size);
@@ -58,6 +71,11 @@ class DosFile {
   int fd_ = -1;
   std::string host_path_;
 };
+
+// The file a host path (a HostName) gives now, from one stat, with no DOS
+// name walk: whether a name still reaches the file that is open on it.
+// nullopt when the name gives none.
+std::optional<FileIdentity> HostPathIdentity(const std::string& host_path);
 
 bool FileExists(std::string_view dos_name);
 // Creates the directory and every missing one above it.

@@ -10,9 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "tests/msgbase/jam_reader.h"
 
@@ -235,26 +238,6 @@ TEST_F(JamBaseTest, ExistingBaseKeepsItsMessagesAndNumberingGoesOn) {
   EXPECT_EQ(now.date_created, 1600000000u);
 }
 
-TEST_F(JamBaseTest, BaseReplacedDuringTheRunGetsTheNextLetter) {
-  jamtest::CreateBase(base_, 1, 0, 1600000000);
-  jamtest::AppendMessage(base_, {"Sysop", "Ann", "Hello", "one\r", jamtest::kLocal, 1600000100, false});
-  ASSERT_EQ(OpenJamBase(base_.string()), msg_error::kNone);
-  ASSERT_EQ(PostJamMessage(Letter("Ann"), TextOf({"two\r\n"})), msg_error::kNone);
-  // A packer writes the base anew beside it and renames it into place.
-  const fs::path packed = dir_ / "packed";
-  jamtest::CreateBase(packed, 2, 9, 1600000000);
-  jamtest::AppendMessage(packed, {"Sam Sysop", "Ann", "Your ratio", "two\r", jamtest::kLocal, 1700000000, false});
-  for (const char* ext : kExts) fs::rename(WithExtension(packed, ext), WithExtension(base_, ext));
-  ASSERT_EQ(PostJamMessage(Letter("Bob"), TextOf({"three\r\n"})), msg_error::kNone);
-  CloseJamBase();
-  jamtest::Base b = jamtest::ReadBase(base_);
-  ASSERT_TRUE(b.ok) << b.problem;
-  ASSERT_EQ(b.messages.size(), 2u);
-  EXPECT_EQ(b.messages[1].text, "three\r");
-  EXPECT_EQ(b.messages[1].number, 3u) << "numbering goes on from the packed base";
-  EXPECT_EQ(b.active_msgs, 2u);
-}
-
 TEST_F(JamBaseTest, BaseNameFindsTheFilesWhateverTheirCase) {
   // A base a DOS board made: upper-case names, given in MESSAGES.RA in
   // another case and with DOS separators.
@@ -387,6 +370,98 @@ class OtherProgramsLock {
   int fd_;
   bool held_ = false;
 };
+
+// A packer writes the base anew beside it and puts it in the place of the
+// one the run opened: between two letters, renamed into place or (as a DOS
+// packer does) written under capital names once the old files are deleted;
+// or renamed into place while it holds the base's lock and the run's post
+// waits for it.
+TEST_F(JamBaseTest, BaseReplacedDuringTheRunGetsTheNextLetter) {
+  struct Case {
+    const char* name;
+    bool capitals;       // the old files deleted, the new ones named in capitals
+    bool while_waiting;  // replaced while the post waits for the packer's lock
+  } cases[] = {
+      {"renamed into place between two letters", false, false},
+      {"deleted, then written anew in capitals", true, false},
+      {"renamed into place while the post waits for the lock", false, true},
+  };
+  const fs::path packed = dir_ / "packed";
+  auto capital = [this](const char* ext) {
+    std::string up = ext;
+    for (char& ch : up) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return WithExtension(dir_ / "RATIO", up.c_str());
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* ext : kExts) {
+      fs::remove(WithExtension(base_, ext));
+      fs::remove(capital(ext));
+    }
+    jamtest::CreateBase(base_, 1, 0, 1600000000);
+    jamtest::AppendMessage(base_, {"Sysop", "Ann", "Hello", "one\r", jamtest::kLocal, 1600000100, false});
+    ASSERT_EQ(OpenJamBase(base_.string()), msg_error::kNone);
+    ASSERT_EQ(PostJamMessage(Letter("Ann"), TextOf({"two\r\n"})), msg_error::kNone);
+
+    jamtest::CreateBase(packed, 2, 9, 1600000000);
+    jamtest::AppendMessage(packed, {"Sam Sysop", "Ann", "Your ratio", "two\r", jamtest::kLocal, 1700000000, false});
+    auto put_in_place = [&] {
+      for (const char* ext : kExts) {
+        if (c.capitals) fs::remove(WithExtension(base_, ext));
+        fs::rename(WithExtension(packed, ext), c.capitals ? capital(ext) : WithExtension(base_, ext));
+      }
+    };
+    int16_t posted = -1;
+    if (c.while_waiting) {
+      auto packer = std::make_unique<OtherProgramsLock>(WithExtension(base_, ".jhr"));
+      ASSERT_TRUE(packer->held());
+      JamBase().LockWaitMs = 10000;
+      std::thread post([&] { posted = PostJamMessage(Letter("Bob"), TextOf({"three\r\n"})); });
+      // Time for the post to come to the lock and wait there.
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      put_in_place();
+      packer.reset();
+      post.join();
+      JamBase().LockWaitMs = 50;
+    } else {
+      put_in_place();
+      posted = PostJamMessage(Letter("Bob"), TextOf({"three\r\n"}));
+    }
+    EXPECT_EQ(posted, msg_error::kNone);
+    CloseJamBase();
+    if (c.capitals)
+      for (const char* ext : kExts) fs::rename(capital(ext), WithExtension(base_, ext));
+    jamtest::Base b = jamtest::ReadBase(base_);
+    ASSERT_TRUE(b.ok) << b.problem;
+    ASSERT_EQ(b.messages.size(), 2u) << "the letter is in the base that is there now";
+    EXPECT_EQ(b.messages[1].text, "three\r");
+    EXPECT_EQ(b.messages[1].number, 3u) << "numbering goes on from the packed base";
+    EXPECT_EQ(b.active_msgs, 2u);
+    EXPECT_EQ(b.mod_counter, 9u + 1u + 1u) << "the packed base's counter, its message and the letter";
+  }
+}
+
+// A file of the base taken away between two letters, and none put in its
+// place: the post is refused and the files still there are left as they are.
+TEST_F(JamBaseTest, FileTakenAwayDuringTheRunRefusesThePost) {
+  jamtest::CreateBase(base_, 1, 0, 1600000000);
+  jamtest::AppendMessage(base_, {"Sysop", "Ann", "Hello", "one\r", jamtest::kLocal, 1600000100, false});
+  const auto good = Snapshot();
+  for (const char* gone : {".jhr", ".jdt", ".jdx"}) {
+    SCOPED_TRACE(gone);
+    Restore(good);
+    ASSERT_EQ(OpenJamBase(base_.string()), msg_error::kNone);
+    fs::remove(WithExtension(base_, gone));
+    auto before = Snapshot();
+    before.erase(gone);
+    EXPECT_EQ(PostJamMessage(Letter("Ann"), TextOf({"two\r\n"})), msg_error::kFileNotFound);
+    CloseJamBase();
+    EXPECT_FALSE(fs::exists(WithExtension(base_, gone))) << "nothing made in its place";
+    auto after = Snapshot();
+    after.erase(gone);
+    EXPECT_EQ(after, before);
+  }
+}
 
 TEST_F(JamBaseTest, LockHeldElsewhereGivesLockedAndChangesNothing) {
   jamtest::CreateBase(base_, 1, 0, 1600000000);
