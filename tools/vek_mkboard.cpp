@@ -49,7 +49,8 @@ const char kUsage[] =
     "                   cases, the rest are made from the seed)\n"
     "  --seed S         seed for the generated users (default 1)\n"
     "  --port COMn      port line of DORINFO1.DEF: COM0 (local, default) to COM4\n"
-    "  --baud N         caller's speed in EXITINFO.BBS (default 0 with COM0, else 38400)\n"
+    "  --baud N         caller's speed in EXITINFO.BBS, 0 to 65535 (default 0 with\n"
+    "                   COM0, else 38400)\n"
     "  --caller N       the user (record number, from 1) who is on line in NODE1\n"
     "                   (default 1)\n"
     "  --avatar         the caller takes AVATAR instead of ANSI\n"
@@ -62,9 +63,14 @@ const char kUsage[] =
     "  --help           this text\n"
     "  --version        the version\n"
     "\n"
-    "Then, for example:\n"
-    "  cd DIR && RA=DIR vek_prg /L /M1\n"
-    "  cd DIR/NODE1 && RA=DIR vek_door\n";
+    "It then prints the commands that run the programs on this board, ready to\n"
+    "paste: the maintenance run, and the door as a local call (COM0) or, for\n"
+    "COM1 to COM4, as a telnet call on the endpoint in VEK_COMn, for example:\n"
+    "  cd DIR && RA=DIR vek_prg /L /M2\n"
+    "  cd DIR/NODE1 && RA=DIR vek_door\n"
+    "  cd DIR/NODE1 && RA=DIR VEK_COM1=tcp-listen:127.0.0.1:2323,utf8 vek_door\n"
+    "The programs are named by the path where they are beside this one (an\n"
+    "install, or the build tree), else by name.\n";
 
 // A small generator of our own, so that a seed makes the same board on every
 // machine and library.
@@ -258,9 +264,16 @@ Options Parse(int argc, char** argv) {
     } else if (a == "--seed") {
       o.seed = std::strtoull(value().c_str(), nullptr, 10);
     } else if (a == "--port") {
-      o.port = value();
+      // The door takes no other port line: a board made with one could not be called.
+      o.port = vek::UpperCase(value()).str();
+      if (o.port.size() != 4 || o.port.compare(0, 3, "COM") != 0 || o.port[3] < '0' || o.port[3] > '4')
+        Fail("--port takes COM0 to COM4");
     } else if (a == "--baud") {
-      o.baud = std::atol(value().c_str());
+      // EXITINFO.BBS keeps the speed in a 16-bit word.
+      const std::string v = value();
+      char* end = nullptr;
+      o.baud = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end != '\0' || o.baud < 0 || o.baud > 65535) Fail("--baud takes 0 to 65535");
     } else if (a == "--caller") {
       o.caller = std::atoi(value().c_str());
     } else if (a == "--avatar") {
@@ -289,6 +302,82 @@ Options Parse(int argc, char** argv) {
   if (o.caller < 1 || o.caller > o.users) Fail("--caller must name one of the users");
   if (o.baud < 0) o.baud = o.port == "COM0" ? 0 : 38400;
   return o;
+}
+
+// A word as a shell reads it back: bare when it holds nothing the shell
+// would take apart, else in single quotes (C:\ and a directory with a blank).
+std::string ShellWord(std::string_view word) {
+  const bool bare = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("/._-+:,=@%", c) != nullptr;
+  });
+  if (bare) return std::string(word);
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// An absolute path without its "." and ".." steps, as a reader would write it.
+std::string TidyPath(const std::string& path) {
+  std::vector<std::string> steps;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string step = path.substr(start, end - start);
+    if (step == "..") {
+      if (!steps.empty()) steps.pop_back();
+    } else if (!step.empty() && step != ".") {
+      steps.push_back(step);
+    }
+    start = end + 1;
+  }
+  std::string tidy;
+  for (const std::string& step : steps) tidy += "/" + step;
+  return tidy.empty() ? "/" : tidy;
+}
+
+// How the hints name a program: by its path beside this vek_mkboard (an
+// install keeps them in one bin/, the build tree in BUILD_FOLDER/ beside
+// tools/), and by its bare name when this one was found on PATH or the
+// program is nowhere near, so that a pasted hint runs what it says.
+std::string ProgramName(const char* self, const char* name, const char* build_folder) {
+  const std::string invoked = self ? self : "";
+  const std::size_t slash = invoked.rfind('/');
+  if (slash == std::string::npos) return name;
+  std::string dir = invoked.substr(0, slash);
+  if (invoked[0] != '/') dir = vek::platform::CurrentDirectory() + "/" + dir;
+  for (const std::string& candidate :
+       {dir + "/" + name, dir + "/../" + build_folder + "/" + name}) {
+    if (vek::platform::FileExists(candidate)) return ShellWord(TidyPath(candidate));
+  }
+  return name;
+}
+
+// The commands that run the programs on the board just made, each ready to
+// paste into a shell. COM0 is a local call on this terminal; any other port
+// is a remote line, which the door would look for on the serial port
+// /dev/ttyS<n-1> unless VEK_COMn names an endpoint: a telnet one here.
+void PrintHints(const Options& o, const char* self) {
+  const std::string dir = ShellWord(o.dir);
+  const std::string node = ShellWord(o.dir + "/NODE1");
+  std::string env = "RA=" + ShellWord(o.dos_drive ? std::string(1, o.dos_drive) + ":\\" : o.dir);
+  if (o.dos_drive) {
+    std::printf("Its files name drive %c:, which is %s: the commands set VEK_DRIVE_%c.\n", o.dos_drive,
+                o.dir.c_str(), o.dos_drive);
+    env += std::string(" VEK_DRIVE_") + o.dos_drive + "=" + dir;
+  }
+  const std::string prg = ProgramName(self, "vek_prg", "maint");
+  const std::string door = ProgramName(self, "vek_door", "door");
+  std::printf("Maintenance run:  cd %s && %s %s /L /M2\n", dir.c_str(), env.c_str(), prg.c_str());
+  if (o.port == "COM0") {
+    std::printf("Door (local call): cd %s && %s %s\n", node.c_str(), env.c_str(), door.c_str());
+    return;
+  }
+  const char n = o.port[3];
+  std::printf("Door (telnet call on %s): cd %s && %s VEK_COM%c=tcp-listen:127.0.0.1:2323,utf8 %s\n",
+              o.port.c_str(), node.c_str(), env.c_str(), n, door.c_str());
+  std::printf("  then, in another terminal: telnet 127.0.0.1 2323\n");
+  std::printf("  (,utf8 is for a terminal that speaks UTF-8, as most do; leave it out for CP437)\n");
 }
 
 }  // namespace
@@ -392,11 +481,6 @@ int main(int argc, char** argv) {
 
   std::printf("Sample board written to %s (%d users, RemoteAccess %s layout).\n", o.dir.c_str(), o.users,
               o.layout == BoardLayout::Ra2x ? "2.x" : "1.x");
-  if (o.dos_drive) std::printf("Set VEK_DRIVE_%c=%s to run on it.\n", o.dos_drive, o.dir.c_str());
-  // Quoted, so that the lines can be pasted into a shell: a bare C:\ would
-  // escape the blank after it.
-  const std::string ra = o.dos_drive ? "'" + std::string(1, o.dos_drive) + ":\\'" : o.dir;
-  std::printf("Maintenance run:  cd %s && RA=%s vek_prg /L /M2\n", o.dir.c_str(), ra.c_str());
-  std::printf("Door (local call): cd %s/NODE1 && RA=%s vek_door\n", o.dir.c_str(), ra.c_str());
+  PrintHints(o, argv[0]);
   return 0;
 }
