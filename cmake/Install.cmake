@@ -1,34 +1,87 @@
 # Installing and packaging: the programs and tools into bin/, the man pages
-# into share/man/man1, the README and the examples into share/doc/vekmark.
-# Nothing goes outside the prefix (and DESTDIR).
+# (compressed) into share/man/man1, the README, the copyright and changelog
+# and the examples into share/doc/vekmark. Nothing goes outside the prefix
+# (and DESTDIR).
 include(GNUInstallDirs)
+find_program(VEK_GZIP gzip REQUIRED)
 
+set(VEK_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/vekmark)
+
+# Who the Debian package names as its maintainer and who signs its
+# changelog. A package built for a board machine names whoever built it:
+# by default the DEBFULLNAME and DEBEMAIL the Debian tools use, when they
+# make an address, else the project's own.
+set(vek_address_pattern "^[^<>]+ <[^<>@ ]+@[^<>@ ]+\\.[^<>@ .]+>$")
+set(vek_maintainer "Vekmark maintainers <vekmark@example.org>")
+if(DEFINED ENV{DEBEMAIL})
+  if(DEFINED ENV{DEBFULLNAME})
+    set(vek_from_environment "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+  else()
+    set(vek_from_environment "$ENV{DEBEMAIL}")
+  endif()
+  if(vek_from_environment MATCHES "${vek_address_pattern}" AND NOT vek_from_environment MATCHES "@localhost")
+    set(vek_maintainer "${vek_from_environment}")
+  endif()
+endif()
+set(VEK_PACKAGE_MAINTAINER "${vek_maintainer}" CACHE STRING
+  "Maintainer of the Debian package, as Name <address>")
+if(NOT VEK_PACKAGE_MAINTAINER MATCHES "${vek_address_pattern}" OR VEK_PACKAGE_MAINTAINER MATCHES "@localhost")
+  message(FATAL_ERROR "VEK_PACKAGE_MAINTAINER is \"${VEK_PACKAGE_MAINTAINER}\": it takes a name and an "
+    "address that mail can reach, as in -DVEK_PACKAGE_MAINTAINER=\"Sam Sysop <sam@bbs.example.net>\"")
+endif()
+
+# Man pages go compressed, as Debian has them; gzip -n leaves out the time,
+# so that the same pages make the same package.
+set(vek_man_pages)
 set(VEK_INSTALLED_PROGRAMS vek_door vek_prg vek_mkboard vek_msgdump vek_render vek_console)
 foreach(program ${VEK_INSTALLED_PROGRAMS})
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    install(FILES ${CMAKE_SOURCE_DIR}/man/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    set(page ${CMAKE_BINARY_DIR}/man/${program}.1)
+    add_custom_command(OUTPUT ${page}.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/man/${program}.1 ${page}
+      COMMAND ${VEK_GZIP} -9nf ${page}
+      DEPENDS ${CMAKE_SOURCE_DIR}/man/${program}.1
+      VERBATIM)
+    list(APPEND vek_man_pages ${page}.gz)
   endif()
 endforeach()
+add_custom_target(vek_man_pages ALL DEPENDS ${vek_man_pages})
+install(FILES ${vek_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-set(VEK_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/vekmark)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${VEK_DOC_DIR})
+# The changelog of a package whose version is the program's own (a native
+# package in Debian's words) is changelog.gz.
+set(vek_changelog ${CMAKE_BINARY_DIR}/debian/changelog)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/debian/changelog.in ${vek_changelog}.configured @ONLY)
+add_custom_command(OUTPUT ${vek_changelog}.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${vek_changelog}.configured ${vek_changelog}
+  COMMAND ${VEK_GZIP} -9nf ${vek_changelog}
+  DEPENDS ${vek_changelog}.configured
+  VERBATIM)
+add_custom_target(vek_changelog ALL DEPENDS ${vek_changelog}.gz)
 install(FILES
+  ${CMAKE_SOURCE_DIR}/README.md
+  ${CMAKE_SOURCE_DIR}/cmake/debian/copyright
+  ${vek_changelog}.gz
   ${CMAKE_SOURCE_DIR}/examples/VEK.CTL
   ${CMAKE_SOURCE_DIR}/examples/VEK_PRG.UP
   ${CMAKE_SOURCE_DIR}/examples/VEK_PRG.DOW
   DESTINATION ${VEK_DOC_DIR})
-install(FILES
-  ${CMAKE_SOURCE_DIR}/examples/vekmark-maint.service
-  ${CMAKE_SOURCE_DIR}/examples/vekmark-maint.timer
-  ${CMAKE_SOURCE_DIR}/examples/vekmark.crontab
-  DESTINATION ${VEK_DOC_DIR}/examples)
+install(FILES ${CMAKE_SOURCE_DIR}/examples/vekmark-maint.timer DESTINATION ${VEK_DOC_DIR}/examples)
+install(CODE "
+  set(VEK_EXAMPLE_TEMPLATES
+    \"${CMAKE_SOURCE_DIR}/examples/vekmark-maint.service.in\"
+    \"${CMAKE_SOURCE_DIR}/examples/vekmark.crontab.in\")
+  set(VEK_INSTALL_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+  set(VEK_EXAMPLES_DIR \"${VEK_DOC_DIR}/examples\")")
+install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/InstallExamples.cmake)
 
 # The Debian package: `cpack -G DEB` in a Release build tree.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vekmark)
 set(CPACK_PACKAGE_VENDOR "The Vekmark team")
-set(CPACK_PACKAGE_CONTACT "The Vekmark team <sysop@localhost>")
+set(CPACK_PACKAGE_CONTACT "${VEK_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VEK_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "upload/download ratio door and maintenance run for RemoteAccess boards")

@@ -1,8 +1,9 @@
 # Installing: the DESTDIR tree, the man pages against --help and the README,
-# and the Debian package (not from a sanitizer build, which is no release).
+# and the Debian package and what lintian says of it (not from a sanitizer
+# build, which is no release).
 add_test(NAME install_tree
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/install_tree.sh ${CMAKE_BINARY_DIR}
-    ${CMAKE_CURRENT_LIST_DIR}/installed-files.txt)
+    ${CMAKE_CURRENT_LIST_DIR}/installed-files.txt ${CMAKE_SOURCE_DIR}/man)
 
 set(vek_documented_programs vek_door vek_prg vek_mkboard vek_msgdump vek_render vek_console)
 set(vek_documented_files)
@@ -19,4 +20,6 @@ set_tests_properties(man_pages PROPERTIES SKIP_RETURN_CODE 77)
 if(NOT VEK_SANITIZE)
   add_test(NAME debian_package COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/package.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(debian_package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240 RUN_SERIAL TRUE)
+  add_test(NAME debian_package_lintian COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/lintian.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(debian_package_lintian PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240 RUN_SERIAL TRUE)
 endif()

@@ -30,7 +30,17 @@ for program in vek_door vek_prg vek_mkboard vek_msgdump vek_render vek_console; 
   [ -x "$bin/$program" ] || fail "$program missing from the package"
   readelf -S "$bin/$program" | grep -q '\.symtab' && fail "$program is not stripped"
 done
-[ -f "$root/usr/share/man/man1/vek_prg.1" ] || fail "no man page in the package"
+[ -f "$root/usr/share/man/man1/vek_prg.1.gz" ] || fail "no compressed man page in the package"
+doc="$root/usr/share/doc/vekmark"
+head -n 1 "$doc/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in the machine-readable format"
+grep -q '^License: ' "$doc/copyright" || fail "the copyright file names no licence"
+# The changelog's latest entry is of the version packaged: a new version
+# needs its entry in cmake/debian/changelog.in.
+entry=$(gzip -dc "$doc/changelog.gz" | head -n 1)
+echo "$info" | grep -q "^ Version: $(echo "$entry" | sed -n 's/^vekmark (\([^)]*\)).*/\1/p')$" ||
+  fail "the changelog's latest entry is not of the package's version: $entry"
+grep -q "/usr/bin/vek_prg /S" "$doc/examples/vekmark.crontab" || fail "the crontab example does not call /usr/bin/vek_prg"
 
 version=$("$bin/vek_prg" --version) || fail "vek_prg --version"
 echo "$info" | grep -q "^ Version: ${version##* }$" || fail "package version is not ${version##* }"
