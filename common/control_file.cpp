@@ -9,7 +9,9 @@ namespace vek {
 ControlFile ControlFileFromLines(const std::vector<std::string_view>& lines, int capacity) {
   ControlFile ctl;
   int slot = 1;
+  int file_line = 0;
   for (std::string_view raw : lines) {
+    ++file_line;
     std::string_view line = raw.substr(0, std::min<std::size_t>(raw.size(), static_cast<std::size_t>(capacity)));
     bool comment = !line.empty() && line[0] == ';';
     if (comment) continue;  // the next line takes the same slot
@@ -21,6 +23,12 @@ ControlFile ControlFileFromLines(const std::vector<std::string_view>& lines, int
       continue;
     }
     ctl.slots[static_cast<std::size_t>(slot - 1)] = Text(line);
+    ctl.file_line[static_cast<std::size_t>(slot - 1)] = file_line;
+    if (slot >= 3) {
+      std::string_view whole = raw.substr(0, std::min<std::size_t>(raw.size(), kSettingsLineCapacity));
+      while (!whole.empty() && whole.back() == ' ') whole.remove_suffix(1);
+      ctl.settings[static_cast<std::size_t>(slot - 1)] = ParseRuleSettings(whole, file_line, &ctl.setting_warnings);
+    }
     ++slot;
   }
   return ctl;
@@ -34,6 +42,12 @@ std::optional<ControlFile> ReadControlFile(const std::vector<Text>& places, int 
     return ControlFileFromLines(views, capacity);
   }
   return std::nullopt;
+}
+
+bool ControlFile::AnySettings() const {
+  for (const RuleSettings& s : settings)
+    if (s.Any()) return true;
+  return false;
 }
 
 bool FieldEqualsLevel(std::string_view field, uint16_t level) {
@@ -52,6 +66,7 @@ LevelRule FindRule(const ControlFile& ctl, uint16_t level) {
     if (FieldEqualsLevel(Words(ctl.Slot(k), 1, 1), level)) {
       rule.RatioText = Words(ctl.Slot(k), 3, 1);
       rule.RuleApplies = true;
+      rule.Slot = k;
     }
   }
   if (rule.RatioText == ctl.Slot(2)) {
@@ -60,6 +75,7 @@ LevelRule FindRule(const ControlFile& ctl, uint16_t level) {
         rule.RatioText = Words(ctl.Slot(k), 3, 1);
         rule.RuleApplies = true;
         rule.AtTargetLevel = true;
+        rule.Slot = k;
       }
     }
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/lenstr.h"
+#include "common/rule_settings.h"
 
 namespace vek {
 
@@ -20,7 +21,20 @@ struct ControlFile {
   const Text& Slot(int k) const { return slots[static_cast<std::size_t>(k - 1)]; }
   // The number of non-comment lines beyond the 25th that had no slot.
   int dropped_lines = 0;
+  // The named settings of each rule slot (3..25; slot k is settings[k - 1]),
+  // read from the line as the door keeps it, 255 characters, so that both
+  // programs see the same settings whatever they keep of the line.
+  std::array<RuleSettings, kSlots> settings{};
+  const RuleSettings& Settings(int k) const { return settings[static_cast<std::size_t>(k - 1)]; }
+  // The line of the file (from 1, comments counted) each slot came from.
+  std::array<int, kSlots> file_line{};
+  // What could not be read in the settings, in the order of the file.
+  std::vector<SettingWarning> setting_warnings;
+  bool AnySettings() const;
 };
+
+// The capacity of a line whose settings are read, in both programs.
+inline constexpr int kSettingsLineCapacity = 255;
 
 // Reads the first of `places` that opens (DOS names, in order); nullopt
 // when none does. Each line is cut to `capacity` characters (255 in the
@@ -36,6 +50,7 @@ struct LevelRule {
   int32_t Ratio = 0;
   bool RuleApplies = false;
   bool AtTargetLevel = false;
+  int Slot = 0;  // the slot whose ratio was taken; 0 for the default ratio
 };
 
 // The rule for a security level: own rule (last match) first, else the rule
