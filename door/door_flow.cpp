@@ -1,6 +1,8 @@
 // The door's call flow, from module start-up to the closing line.
 #include "door/door_flow.h"
 
+#include <utility>
+
 #include "board/board_files.h"
 #include "board/door32_file.h"
 #include "common/control_file.h"
@@ -175,10 +177,9 @@ int RunCall() {
   ClearScreen();
   const DoorColours colours = ReadDoorColours();
   ShowBanner(colours);
-  const ReportFigures figures =
-      WorkOutFigures(*ctl, DoorExitInfo().User().UploadsK(), DoorExitInfo().User().DownloadsK());
-  ShowReport(*ctl, colours, figures);
-  GiveVerdict(*ctl, colours, figures);
+  const DoorAccount account = WorkOutAccount(*ctl, std::as_const(DoorExitInfo()).User());
+  ShowReport(colours, account);
+  GiveVerdict(*ctl, colours, account);
   AskForEnter();
   // 14 and 15.
   SaveExitInfo(DoorExitInfo());

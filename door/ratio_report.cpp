@@ -12,13 +12,6 @@
 namespace vek {
 namespace {
 
-// Signed 32-bit arithmetic that wraps, as the board's figures always have.
-int32_t Wrap(uint32_t v) { return static_cast<int32_t>(v); }
-int32_t Sub(int32_t a, int32_t b) { return Wrap(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
-int32_t Add(int32_t a, int32_t b) { return Wrap(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-int32_t Mul(int32_t a, int32_t b) { return Wrap(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
-int32_t Abs(int32_t a) { return a < 0 ? Sub(0, a) : a; }
-
 const char kLabelStillAvailable[] = "          Still available ....................... : ";
 const char kRule[] = "                                                    ";  // 52 blanks
 
@@ -40,30 +33,51 @@ struct Line {
   void NoEnd() { WriteBoth(text.view()); }
 };
 
-struct Verdict {
-  int32_t P = 0, B = 0;
-  bool Short = false;
-};
-
-Verdict Work(const ReportFigures& f, int32_t ratio) {
-  Verdict v;
-  v.P = Mul(f.U, ratio);
-  v.B = f.WithinFreeDownload ? Add(f.X, v.P) : Sub(f.X, v.P);
-  v.Short = !f.WithinFreeDownload && v.B > 0;
-  return v;
+// The figures of line 7 and of the messages line: "x", the ratio or
+// credit text, and the filler that keeps the colon in place.
+Line& TimesThen(Line& line, std::string_view factor) {
+  line.Add("  x ").Value(factor);
+  if (factor.size() < 2) line.Add(" ");
+  return line.Add(factor.size() > 2 ? " ....... : " : " ........ : ");
 }
 
 }  // namespace
 
 ReportFigures WorkOutFigures(const ControlFile& ctl, int32_t uploads_k, int32_t downloads_k) {
+  AccountCounters user;
+  user.UploadsK = uploads_k;
+  user.DownloadsK = downloads_k;
+  const RatioAccount a = WeighAccount({.FreeK = FreeDownloadK(ctl)}, user);
   ReportFigures f;
   f.U = uploads_k;
   f.D = downloads_k;
-  f.F = FreeDownloadK(ctl);
-  const int32_t diff = Sub(f.D, f.F);
-  f.X = diff > 0 ? diff : Sub(f.F, f.D);
-  f.WithinFreeDownload = f.D <= f.F;
+  f.F = a.F;
+  f.X = a.X;
+  f.WithinFreeDownload = a.WithinFreeDownload;
   return f;
+}
+
+AccountCounters CountersOf(ConstUserRef user) {
+  AccountCounters c;
+  c.UploadsK = user.UploadsK();
+  c.DownloadsK = user.DownloadsK();
+  c.Uploads = user.Uploads();
+  c.Downloads = user.Downloads();
+  c.MsgsPosted = user.MsgsPosted();
+  for (int set = 0; set < 4; ++set) c.Flags[set] = user.Flags(set);
+  return c;
+}
+
+DoorAccount WorkOutAccount(const ControlFile& ctl, ConstUserRef user) {
+  DoorAccount d;
+  d.Rule = FindRule(ctl, user.Security());
+  if (d.Rule.Slot != 0) d.Settings = &ctl.Settings(d.Rule.Slot);
+  const RuleInForce rule{d.Rule.Ratio, d.Rule.RuleApplies, d.Rule.AtTargetLevel, FreeDownloadK(ctl), d.Settings};
+  d.Account = WeighAccount(rule, CountersOf(user));
+  // A rule's own free download is shown as the number it is; VEK.CTL's
+  // first line as it is written.
+  d.FreeText = d.Settings && d.Settings->FreeK ? NumberText(*d.Settings->FreeK) : LeftPart(ctl.Slot(1), 7);
+  return d;
 }
 
 Text JustifyByValue(int32_t value) {
@@ -77,17 +91,18 @@ Text JustifyByLength(std::string_view text) {
   return RepeatChar(' ', blanks);
 }
 
-void ShowReport(const ControlFile& ctl, const DoorColours& c, const ReportFigures& f) {
+void ShowReport(const DoorColours& c, const DoorAccount& d) {
+  const RatioAccount& a = d.Account;
+  const int32_t downloads = DoorExitInfo().User().DownloadsK();
+  const int32_t uploads = DoorExitInfo().User().UploadsK();
   Line first{c, c.TextColour};
-  first.Add("      Free download: ").Value(LeftPart(ctl.Slot(1), 7).view()).Add(" K                        ");
-  // The rule is looked up between the two halves of the first line.
-  const LevelRule rule = FindRule(ctl, DoorExitInfo().User().Security());
+  first.Add("      Free download: ").Value(d.FreeText.view()).Add(" K                        ");
   // "Effected" is the door's own word, kept as callers see it.
-  first.Add(rule.RuleApplies ? "Effected ratio:  1:" : "Default ratio:  1:").Add(c.ValueColour).Add(rule.RatioText.view());
+  first.Add(d.Rule.RuleApplies ? "Effected ratio:  1:" : "Default ratio:  1:").Add(c.ValueColour).Add(d.Rule.RatioText.view());
   first.End();
   Line{c, c.TextColour}.End();
 
-  const Text free5 = LeftPart(ctl.Slot(1), 5);
+  const Text free5 = LeftPart(d.FreeText, 5);
   Line{c, {}}
       .Add("          Free download ......................... : ")
       .Value((JustifyByLength(free5) + free5).view())
@@ -95,83 +110,129 @@ void ShowReport(const ControlFile& ctl, const DoorColours& c, const ReportFigure
       .End();
   Line{c, {}}
       .Add("          Amount downloaded ..................... : ")
-      .Value((JustifyByValue(f.D) + NumberText(f.D)).view())
+      .Value((JustifyByValue(downloads) + NumberText(downloads)).view())
       .Add(" K")
       .End();
   Line{c, {}}.Add(kRule).Add("-----").End();
   Line{c, {}}
-      .Add(f.D > f.F ? "          Too much .............................. : " : kLabelStillAvailable)
-      .Value((JustifyByValue(f.X) + NumberText(f.X)).view())
+      .Add(downloads > a.F ? "          Too much .............................. : " : kLabelStillAvailable)
+      .Value((JustifyByValue(a.X) + NumberText(a.X)).view())
       .Add(" K")
       .End();
-  const Verdict v = Work(f, rule.Ratio);
-  const Text& ratio = rule.RatioText;
-  const Text p_text = NumberText(v.P);
+  const Text p_text = NumberText(a.Credit);
   Line seventh{c, {}};
-  seventh.Add("          Amount Uploaded :").Value((JustifyByValue(f.U) + NumberText(f.U)).view()).Add(" K");
-  seventh.Add("  x ").Value(ratio.view());
-  if (ratio.size() < 2) seventh.Add(" ");
-  seventh.Add(ratio.size() > 2 ? " ....... : " : " ........ : ");
-  seventh.Value((JustifyByLength(p_text) + p_text).view()).Add(" K").End();
+  seventh.Add("          Amount Uploaded :").Value((JustifyByValue(uploads) + NumberText(uploads)).view()).Add(" K");
+  TimesThen(seventh, d.Rule.RatioText.view()).Value((JustifyByLength(p_text) + p_text).view()).Add(" K").End();
+  // posts=: the messages' credit adds to the uploads' above the line.
+  if (d.Settings && d.Settings->PostsK) {
+    const int32_t posted = DoorExitInfo().User().MsgsPosted();
+    const Text credit = NumberText(a.MsgCredit);
+    Line posts{c, {}};
+    posts.Add("          Messages posted :").Value((JustifyByValue(posted) + NumberText(posted)).view()).Add("  ");
+    TimesThen(posts, NumberText(*d.Settings->PostsK).view()).Value((JustifyByLength(credit) + credit).view()).Add(" K").End();
+  }
   Line{c, {}}.Add(kRule).Add("-----").End();
 }
 
-void GiveVerdict(const ControlFile& ctl, const DoorColours& c, const ReportFigures& f) {
+namespace {
+
+// The settings in force for this caller, each on a line of its own under
+// the account: the file account, an exempt flag the caller holds, the days
+// of grace.
+void ShowSettingLines(const DoorColours& c, const DoorAccount& d) {
+  const RatioAccount& a = d.Account;
+  if (a.FilesInForce) {
+    const int32_t files = DoorExitInfo().User().Downloads();
+    Line{c, {}}
+        .Add("          Files downloaded ...................... : ")
+        .Value((JustifyByValue(files) + NumberText(files)).view())
+        .Add(" of ")
+        .Value(NumberText(a.FilesAllowed).view())
+        .Add(" allowed")
+        .End();
+  }
+  if (a.ExemptFlag >= 0) {
+    const Text flag(FlagName(a.ExemptFlag));
+    Line{c, {}}.Add("          Exempt from lowering by flag .......... : ").Value((JustifyByLength(flag) + flag).view()).End();
+  }
+  if (a.GraceDays > 0) {
+    Line{c, {}}
+        .Add("          Days of grace before lowering ......... : ")
+        .Value((JustifyByValue(a.GraceDays) + NumberText(a.GraceDays)).view())
+        .End();
+  }
+}
+
+}  // namespace
+
+void GiveVerdict(const ControlFile& ctl, const DoorColours& c, const DoorAccount& d) {
   ExitInfo& info = DoorExitInfo();
   const uint16_t level = info.User().Security();
-  const LevelRule rule = FindRule(ctl, level);
-  const Verdict v = Work(f, rule.Ratio);
-  if (!v.Short) {
-    const int32_t a = Abs(v.B);
-    Line{c, {}}.Add(kLabelStillAvailable).Value((JustifyByValue(a) + NumberText(a)).view()).Add(" K").End();
+  const RatioAccount& a = d.Account;
+  if (!a.KShort) {
+    const int32_t abs_b = a.Balance < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(a.Balance)) : a.Balance;
+    Line{c, {}}.Add(kLabelStillAvailable).Value((JustifyByValue(abs_b) + NumberText(abs_b)).view()).Add(" K").End();
   } else {
     Line{c, {}}
         .Add("          Still too much ........................ : ")
-        .Value((JustifyByValue(v.B) + NumberText(v.B)).view())
+        .Value((JustifyByValue(a.Balance) + NumberText(a.Balance)).view())
         .Add(" K")
         .End();
   }
   Line{c, {}}.Add(kRule).Add("=====").End();
+  ShowSettingLines(c, d);
   WriteBothLn("");
 
-  const bool highest = !rule.RuleApplies || rule.AtTargetLevel;
-  if (!v.Short) {
-    if (highest) {
+  switch (a.Verdict) {
+    case RatioVerdict::HighestOk:
       WriteBothLn("You have the highest level allowed, and your ratio is okay !");
       WriteBothLn("");
       return;
+    case RatioVerdict::Raise: {
+      // "Allright": the door's own spelling, kept as callers see it.
+      WriteBothLn("Allright, you uploaded enough, now I have to upgrade your level");
+      WriteBoth("Level upgraded");
+      for (int i = 0; i < 5; ++i) {
+        LineDelay(400);
+        WriteBoth(".");
+      }
+      WriteBoth("   ");
+      const int slot = RaiseRuleSlot(ctl, level, /*take_last=*/true);
+      if (slot != 0) info.User().SetSecurity(LevelFromField(Words(ctl.Slot(slot), 2, 1).view()));
+      // The sysop's status line shows the level the caller now has, not the
+      // one the call began with.
+      ShowSecurityField();
+      return;
     }
-    // "Allright": the door's own spelling, kept as callers see it.
-    WriteBothLn("Allright, you uploaded enough, now I have to upgrade your level");
-    WriteBoth("Level upgraded");
-    for (int i = 0; i < 5; ++i) {
-      LineDelay(400);
-      WriteBoth(".");
-    }
-    WriteBoth("   ");
-    const int slot = RaiseRuleSlot(ctl, level, /*take_last=*/true);
-    if (slot != 0) info.User().SetSecurity(LevelFromField(Words(ctl.Slot(slot), 2, 1).view()));
-    // The sysop's status line shows the level the caller now has, not the
-    // one the call began with.
-    ShowSecurityField();
-    return;
+    case RatioVerdict::HighestNotOk:
+      WriteBothLn("You have the highest level allowed, but your ratio isn't okay!");
+      WriteBoth("Please take care...    ");
+      return;
+    case RatioVerdict::Lower:
+      if (a.GraceDays > 0) {
+        Line{c, {}}
+            .Add("Your ratio isn't correct: upload enough within ")
+            .Value(NumberText(a.GraceDays).view())
+            .Add(" days of the warning letter !")
+            .End();
+        return;
+      }
+      // "acceslevel": the door's own spelling, kept as callers see it.
+      WriteBothLn("Your ratio isn't correct, your acceslevel will be lowered tomorrow !");
+      return;
+    case RatioVerdict::Exempt:
+      Line{c, {}}.Add("Your ratio isn't correct, but your flag ").Value(FlagName(a.ExemptFlag)).Add(" keeps your acceslevel !").End();
+      return;
+    case RatioVerdict::UploadMore:
+      break;
   }
-  if (!rule.RuleApplies) {
-    WriteBothLn("You have the highest level allowed, but your ratio isn't okay!");
-    WriteBoth("Please take care...    ");
-    return;
-  }
-  if (rule.AtTargetLevel || rule.Ratio < 2) {
-    // "acceslevel": the door's own spelling, kept as callers see it.
-    WriteBothLn("Your ratio isn't correct, your acceslevel will be lowered tomorrow !");
-    return;
-  }
-  const int32_t n = Add(v.B / rule.Ratio, 1);
-  Line{c, {}}
-      .Add("You have to upload at least ")
-      .Value(NumberText(n).view())
-      .Add(" K until your level can be upgraded !...")
-      .End();
+  const int32_t n = static_cast<int32_t>(static_cast<uint32_t>(a.UploadNeededK) + 1u);
+  Line more{c, {}};
+  more.Add("You have to upload at least ");
+  if (a.KShort) more.Value(NumberText(n).view()).Add(" K");
+  if (a.KShort && a.FilesShort) more.Add(" and ");
+  if (a.FilesShort) more.Value(NumberText(a.FilesNeeded).view()).Add(a.FilesNeeded == 1 ? " file" : " files");
+  more.Add(a.FilesShort ? " until your level is upgraded !" : " until your level can be upgraded !...").End();
 }
 
 void AskForEnter() {

@@ -6,6 +6,8 @@
 
 #include "common/control_file.h"
 #include "common/lenstr.h"
+#include "common/ratio_account.h"
+#include "board/board_records.h"
 
 namespace vek {
 
@@ -23,14 +25,25 @@ struct ReportFigures {
 
 ReportFigures WorkOutFigures(const ControlFile& ctl, int32_t uploads_k, int32_t downloads_k);
 
+// The caller's account under the rule for their level: the rule lookup, its
+// settings and the arithmetic the maintenance run weighs the same user with.
+struct DoorAccount {
+  LevelRule Rule;
+  const RuleSettings* Settings = nullptr;
+  RatioAccount Account;
+  Text FreeText;  // the free download as the report shows it
+};
+DoorAccount WorkOutAccount(const ControlFile& ctl, ConstUserRef user);
+AccountCounters CountersOf(ConstUserRef user);
+
 // Blanks in front of a figure for a width of 5: by its value, or by the
 // length of its text.
 Text JustifyByValue(int32_t value);
 Text JustifyByLength(std::string_view text);
 
 // Steps 12 and 13 of the call, on the door's records and the library.
-void ShowReport(const ControlFile& ctl, const DoorColours& colours, const ReportFigures& figures);
-void GiveVerdict(const ControlFile& ctl, const DoorColours& colours, const ReportFigures& figures);
+void ShowReport(const DoorColours& colours, const DoorAccount& account);
+void GiveVerdict(const ControlFile& ctl, const DoorColours& colours, const DoorAccount& account);
 void AskForEnter();
 
 }  // namespace vek
