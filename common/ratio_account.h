@@ -62,4 +62,18 @@ struct RatioAccount {
 
 RatioAccount WeighAccount(const RuleInForce& rule, const AccountCounters& user);
 
+// The counters of any user record of the board's files (USERS.BBS, the
+// user inside EXITINFO.BBS), by its accessors.
+template <class User>
+AccountCounters CountersOf(const User& user) {
+  AccountCounters c;
+  c.UploadsK = user.UploadsK();
+  c.DownloadsK = user.DownloadsK();
+  c.Uploads = user.Uploads();
+  c.Downloads = user.Downloads();
+  c.MsgsPosted = user.MsgsPosted();
+  for (int set = 0; set < 4; ++set) c.Flags[set] = user.Flags(set);
+  return c;
+}
+
 }  // namespace vek

@@ -57,17 +57,6 @@ ReportFigures WorkOutFigures(const ControlFile& ctl, int32_t uploads_k, int32_t 
   return f;
 }
 
-AccountCounters CountersOf(ConstUserRef user) {
-  AccountCounters c;
-  c.UploadsK = user.UploadsK();
-  c.DownloadsK = user.DownloadsK();
-  c.Uploads = user.Uploads();
-  c.Downloads = user.Downloads();
-  c.MsgsPosted = user.MsgsPosted();
-  for (int set = 0; set < 4; ++set) c.Flags[set] = user.Flags(set);
-  return c;
-}
-
 DoorAccount WorkOutAccount(const ControlFile& ctl, ConstUserRef user) {
   DoorAccount d;
   d.Rule = FindRule(ctl, user.Security());

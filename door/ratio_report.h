@@ -34,7 +34,6 @@ struct DoorAccount {
   Text FreeText;  // the free download as the report shows it
 };
 DoorAccount WorkOutAccount(const ControlFile& ctl, ConstUserRef user);
-AccountCounters CountersOf(ConstUserRef user);
 
 // Blanks in front of a figure for a width of 5: by its value, or by the
 // length of its text.

@@ -16,6 +16,7 @@
 #include "board/board_records.h"
 #include "common/control_file.h"
 #include "common/lenstr.h"
+#include "common/ratio_account.h"
 #include "msgbase/msg_text.h"
 #include "platform/dos_file.h"
 #include "platform/run_lock.h"
@@ -39,6 +40,12 @@ struct UserVerdict {
   LenStr<50> BalanceText;
   bool BalanceCovered = false;
   uint16_t OldLevel = 0;
+  // What the rule's settings add (letter codes @T to @Y).
+  RatioAccount Account;
+  LenStr<7> FreeText;  // the free download in force as the dossier shows it (@M)
+  // Dossier lines this user has beyond the six every user has; the log
+  // record takes them too.
+  int ExtraLines = 0;
 };
 
 // VEK.CTL's rule lines taken apart once: the lookups of a pass over
@@ -51,6 +58,7 @@ struct RuleTable {
     uint16_t raise_to = 0, lower_to = 0;               // the targets as read (low 16 bits)
     LenStr<80> ratio;                                  // field 3 as written
     int32_t ratio_value = 0;
+    RuleSettings settings;                             // fields after the letter name
   };
   bool built = false;
   std::array<Rule, ControlFile::kSlots + 1> rules;  // slot k is rules[k]; 3..25 used

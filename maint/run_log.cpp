@@ -1,4 +1,5 @@
 // VEK_PRG.LOG and its staging file VEK_PRG.TMP, and the end screen.
+#include <algorithm>
 #include <string>
 
 #include "console/direct_video.h"
@@ -43,9 +44,10 @@ void WriteLogHeader() {
 
 void WriteLogRecord() {
   MaintState& m = Maint();
-  // Lines 7 to 14 of the dossier, in one write.
+  // Lines 7 to 14 of the dossier, in one write; a user whose rule adds
+  // lines to the dossier has them in the record too.
   std::string text;
-  for (int k = 7; k <= kDossierLines; ++k) {
+  for (int k = std::max(1, 7 - m.Verdict.ExtraLines); k <= kDossierLines; ++k) {
     text += m.Dossier[static_cast<std::size_t>(k - 1)].view();
     text += "\r\n";
   }

@@ -35,10 +35,6 @@ class Num {
   std::size_t size_;
 };
 
-// A number written as text and read back: every 32-bit value comes back
-// but the lowest, whose digits are too many for the reader.
-int32_t ReadBack(int32_t v) { return v == INT32_MIN ? 0 : v; }
-
 // A dossier line laid out in place: pieces over blanks at the text's
 // columns (column 1 is the line's second character, after its blank), as
 // OverlayText lays them, cut at the line's 50 characters.
@@ -109,18 +105,21 @@ int FirstLowerSlot(const RuleTable& rules, uint16_t level) {
   return 0;
 }
 
-void RatioKept(int32_t balance) {
+void ConclusionLine(int32_t balance, bool short_of_k) {
+  UserVerdict& v = Maint().Verdict;
+  if (!short_of_k) v.BalanceText.Assign(Num(balance < 0 ? Wrap32(-static_cast<int64_t>(balance)) : balance).view());
+  if (!DossierSeen()) return;
+  Layout conclusion;
+  conclusion.At(1, "Conclusion : Still ");
+  conclusion.Then(v.BalanceText.view());
+  conclusion.Then(short_of_k ? " K too much" : " K available");
+  AddLaidOut(conclusion);
+}
+
+void RatioKept() {
   MaintState& m = Maint();
   UserVerdict& v = m.Verdict;
-  v.BalanceText.Assign(Num(balance < 0 ? Wrap32(-static_cast<int64_t>(balance)) : balance).view());
-  if (DossierSeen()) {
-    Layout conclusion;
-    conclusion.At(1, "Conclusion : Still ");
-    conclusion.Then(v.BalanceText.view());
-    conclusion.Then(" K available");
-    AddLaidOut(conclusion);
-  }
-  if (!v.RuleApplies || v.AtTargetLevel) {
+  if (v.Account.Verdict != RatioVerdict::Raise) {
     AddDossierLine("Highest level allowed, Ratio okay !");
     return;
   }
@@ -134,38 +133,46 @@ void RatioKept(int32_t balance) {
 void RatioNotKept(int32_t balance) {
   MaintState& m = Maint();
   UserVerdict& v = m.Verdict;
-  if (DossierSeen()) {
-    Layout conclusion;
-    conclusion.At(1, "Conclusion : Still ");
-    conclusion.Then(v.BalanceText.view());
-    conclusion.Then(" K too much");
-    AddLaidOut(conclusion);
-  }
-  // A ratio of 0 earns nothing per K uploaded: no upload can be asked for.
-  if (v.R == 0)
-    m.UploadNeeded = 0;
-  else if (v.R == -1)
-    m.UploadNeeded = Wrap32(-static_cast<int64_t>(balance));
-  else
-    m.UploadNeeded = balance / v.R;
-  if (!v.RuleApplies) {
-    // "correkt": the run's own spelling, kept as sysops see it in the log.
-    AddDossierLine("Highest level allowed, ratio not correkt");
-    return;
-  }
-  if (v.R < 2 || v.AtTargetLevel) {
-    // "Acceslevel": the run's own spelling, kept as sysops see it in the log.
-    AddDossierLine("Ratio not correct, Acceslevel lowered !");
-    int slot = FirstLowerSlot(Rules(), m.User.Security());
-    if (slot == 0) return;
-    RaiseOrLower(slot, false);
-    return;
+  const RatioAccount& a = v.Account;
+  // A user short of files alone has no K to upload.
+  m.UploadNeeded = a.KShort ? a.UploadNeededK : 0;
+  (void)balance;
+  switch (a.Verdict) {
+    case RatioVerdict::HighestNotOk:
+      // "correkt": the run's own spelling, kept as sysops see it in the log.
+      AddDossierLine("Highest level allowed, ratio not correkt");
+      return;
+    case RatioVerdict::Exempt:
+      // Spelt as the run's other verdict lines, which sysops know.
+      AddDossierLine(("Exempt by flag " + FlagName(a.ExemptFlag) + ", Acceslevel kept").c_str());
+      return;
+    case RatioVerdict::Lower: {
+      // "Acceslevel": the run's own spelling, kept as sysops see it in the log.
+      AddDossierLine("Ratio not correct, Acceslevel lowered !");
+      int slot = FirstLowerSlot(Rules(), m.User.Security());
+      if (slot == 0) return;
+      RaiseOrLower(slot, false);
+      return;
+    }
+    default:
+      break;
   }
   if (DossierSeen()) {
     Layout upload;
     upload.At(1, "Has to upload at least ");
-    upload.Then(Num(Wrap32(int64_t{m.UploadNeeded} + 1)).view());
-    upload.Then(" K until level upgrade");
+    if (a.KShort) {
+      upload.Then(Num(Wrap32(int64_t{m.UploadNeeded} + 1)).view());
+      upload.Then(" K");
+    }
+    if (a.KShort && a.FilesShort) upload.Then(" and ");
+    if (a.FilesShort) {
+      upload.Then(Num(a.FilesNeeded).view());
+      upload.Then(a.FilesNeeded == 1 ? " file" : " files");
+    }
+    // The K text as it has always been; one that names files is shorter,
+    // to fit the dossier's 50 characters.
+    if (!a.FilesShort) upload.Then(" until level upgrade");
+    if (a.FilesShort && !a.KShort) upload.Then(" until upgrade");
     AddLaidOut(upload);
   }
 }
@@ -206,6 +213,7 @@ const RuleTable& Rules() {
     r.lower_to = LevelFromField(from);
     r.ratio = Words(line, 3, 1);
     r.ratio_value = TextToInt32(LenStr<50>(r.ratio.view()));
+    r.settings = ctl.Settings(k);
   }
   return t;
 }
@@ -218,14 +226,51 @@ void EvaluateUser() {
   // Every other value is set below for each user; texts are assigned in
   // place rather than through a fresh 256-byte text each.
   v.RuleApplies = v.AtTargetLevel = v.BalanceCovered = false;
+  v.ExtraLines = 0;
   const uint16_t security = u.Security();
-  const uint16_t uploads_k = u.UploadsK();
-  const int64_t down = u.DownloadsK();
+
+  // The rule for the level: its own rule (the last that names it as field
+  // 1) first, else the rule that raises to it, else the default ratio.
+  const LenStr<80>* ratio = &rules.default_ratio;
+  int32_t ratio_value = rules.default_ratio_value;
+  const RuleSettings* settings = nullptr;
+  for (int k = 3; k <= ControlFile::kSlots; ++k) {
+    const RuleTable::Rule& r = rules.rules[static_cast<std::size_t>(k)];
+    if (r.from_is_level && r.from == security) {
+      ratio = &r.ratio;
+      ratio_value = r.ratio_value;
+      settings = &r.settings;
+      v.RuleApplies = true;
+    }
+  }
+  if (*ratio == rules.default_ratio) {
+    for (int k = 3; k <= ControlFile::kSlots; ++k) {
+      const RuleTable::Rule& r = rules.rules[static_cast<std::size_t>(k)];
+      if (r.to_is_level && r.to == security) {
+        ratio = &r.ratio;
+        ratio_value = r.ratio_value;
+        settings = &r.settings;
+        v.RuleApplies = true;
+        v.AtTargetLevel = true;
+      }
+    }
+  }
+  v.RatioText.Assign(ratio->view());
+  v.R = ratio_value;
+  // The figures: the same arithmetic as the door's report.
+  const RuleInForce rule{ratio_value, v.RuleApplies, v.AtTargetLevel, rules.free_k, settings};
+  const AccountCounters counters = CountersOf(u);
+  v.Account = WeighAccount(rule, counters);
+  const RatioAccount& a = v.Account;
+  const bool own_free = settings && settings->FreeK;
+  if (own_free)
+    v.FreeText.Assign(Num(*settings->FreeK).view());
+  else
+    v.FreeText = rules.free_text;
 
   // 1. The user lines.
-  v.F = rules.free_k;
-  const int32_t distance = Wrap32(down - v.F > 0 ? down - v.F : v.F - down);
-  const Num distance_text(distance);
+  v.F = a.F;
+  const Num distance_text(a.X);
   v.ExcessText.Assign(distance_text.view());
   v.BalanceText.Assign(distance_text.view());
   // A dossier nobody sees (a silent run without a log) is not laid out;
@@ -242,46 +287,20 @@ void EvaluateUser() {
     Layout line;
     line.At(1, "Level      : ");
     line.Then(Num(security).view());
-    line.At(line.At(23, "Free K : "), rules.free_text.view());
+    line.At(line.At(23, "Free K : "), v.FreeText.view());
     AddLaidOut(line);
   }
   if (seen) {
     Layout line;
     line.At(1, "Download   : ");
-    line.Then(Num(down).view());
-    line.At(line.At(23, "Upload : "), Num(uploads_k).view());
+    line.Then(Num(counters.DownloadsK).view());
+    line.At(line.At(23, "Upload : "), Num(counters.UploadsK).view());
     AddLaidOut(line);
   }
 
-  // 2. The ratio line. The rule for the level: its own rule (the last that
-  // names it as field 1) first, else the rule that raises to it, else the
-  // default ratio.
-  const LenStr<80>* ratio = &rules.default_ratio;
-  int32_t ratio_value = rules.default_ratio_value;
-  for (int k = 3; k <= ControlFile::kSlots; ++k) {
-    const RuleTable::Rule& r = rules.rules[static_cast<std::size_t>(k)];
-    if (r.from_is_level && r.from == security) {
-      ratio = &r.ratio;
-      ratio_value = r.ratio_value;
-      v.RuleApplies = true;
-    }
-  }
-  if (*ratio == rules.default_ratio) {
-    for (int k = 3; k <= ControlFile::kSlots; ++k) {
-      const RuleTable::Rule& r = rules.rules[static_cast<std::size_t>(k)];
-      if (r.to_is_level && r.to == security) {
-        ratio = &r.ratio;
-        ratio_value = r.ratio_value;
-        v.RuleApplies = true;
-        v.AtTargetLevel = true;
-      }
-    }
-  }
-  v.RatioText.Assign(ratio->view());
-  v.WithinFreeDownload = down <= v.F;
-  v.R = ratio_value;
-  const int32_t credit_value = Wrap32(int64_t{uploads_k} * v.R);
-  v.CreditText.Assign(Num(credit_value).view());
+  // 2. The ratio line, and a line for each setting that adds a figure.
+  v.WithinFreeDownload = a.WithinFreeDownload;
+  v.CreditText.Assign(Num(a.Credit).view());
   if (seen) {
     Layout line;
     line.At(1, v.WithinFreeDownload ? "Available  : " : "Too much   : ");
@@ -290,22 +309,43 @@ void EvaluateUser() {
     line.At(line.At(30, ": "), v.CreditText.view());
     AddLaidOut(line);
   }
+  if (settings && settings->PostsK) {
+    ++v.ExtraLines;
+    if (seen) {
+      Layout line;
+      line.At(1, "Messages   : ");
+      line.Then(Num(counters.MsgsPosted).view());
+      line.At(line.At(23, "x "), Num(*settings->PostsK).view());
+      line.At(line.At(30, ": "), Num(a.MsgCredit).view());
+      AddLaidOut(line);
+    }
+  }
+  if (a.FilesInForce) {
+    ++v.ExtraLines;
+    if (seen) {
+      Layout line;
+      line.At(1, "Files      : ");
+      line.Then(Num(counters.Downloads).view());
+      line.Then(" of ");
+      line.Then(Num(a.FilesAllowed).view());
+      line.Then(" allowed");
+      AddLaidOut(line);
+    }
+  }
 
   // 3. The verdict.
-  const int32_t credit = ReadBack(credit_value);
-  const int32_t excess = ReadBack(distance);
   v.OldLevel = security;
   if (security == 0) {
     AddDossierLine("user has level 0, no comment");
     return;
   }
-  const int32_t balance = Wrap32(v.WithinFreeDownload ? int64_t{excess} + credit : int64_t{excess} - credit);
-  v.BalanceText.Assign(Num(balance).view());
-  v.BalanceCovered = balance <= 0;
-  if (v.BalanceCovered || v.WithinFreeDownload)
-    RatioKept(balance);
+  v.BalanceText.Assign(Num(a.Balance).view());
+  v.BalanceCovered = a.Balance <= 0;
+  ConclusionLine(a.Balance, a.KShort);
+  if (a.RatioKept())
+    RatioKept();
   else
-    RatioNotKept(balance);
+    RatioNotKept(a.Balance);
   AddDossierLine("");
 }
 
@@ -358,7 +398,7 @@ void ComposeLetter(const Text& rule_line) {
   int count = 0;
   // The pair of this letter's own rule: its field 4, or the default pair
   // for a rule without one, whatever rule came before it in the pass.
-  const Text field4 = Words(rule_line, 4, 1);
+  const Text field4(LetterNameOf(rule_line.view()));
   if (!field4.empty()) {
     m.UpLetterFile = field4 + ".up";
     m.DownLetterFile = field4 + ".dow";
@@ -424,13 +464,17 @@ Text CodeReplacement(char code) {
     case 'J': return NumberText(u.Downloads());
     case 'K': return NumberText(u.DownloadsK());
     case 'L': return v.BalanceText;
-    case 'M': return LeftPart(m.Control.Slot(1), 7);
+    case 'M': return v.FreeText;
     case 'N': return v.ExcessText;
     case 'O': return v.RatioText;
     case 'P': return v.CreditText;
     case 'Q': return NumberText(m.UploadNeeded);
     case 'R': return NumberText(v.OldLevel);
     case 'S': return NumberText(m.NewLevel);
+    case 'T': return NumberText(v.Account.FilesNeeded);
+    case 'U': return NumberText(v.Account.FilesAllowed);
+    case 'V': return NumberText(v.Account.MsgCredit);
+    case 'W': return NumberText(v.Account.FreeFiles);
     default: return Text();
   }
 }
