@@ -174,4 +174,20 @@ uint16_t FindLineNumber(const SystemConfig& config, std::string_view system_dir,
   return found;
 }
 
+std::vector<Text> UsersOnLine(const SystemConfig& config, std::string_view system_dir) {
+  std::vector<Text> names;
+  auto file = platform::DosFile::Open((Text(system_dir) + "USERON.BBS").view(), om::kRead | om::kDenyNone);
+  if (!file) return names;
+  auto size = file->Size();
+  if (!size) return names;
+  UseronRecord record(config.Layout());
+  const std::size_t record_size = record.bytes.size();
+  for (uint64_t n = *size / record_size; n > 0; --n) {
+    if (!file->ReadExact(record.bytes.data(), record_size)) break;
+    const Text name = record.Name();
+    if (!name.empty()) names.push_back(UpperCase(name));
+  }
+  return names;
+}
+
 }  // namespace vek

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "board/board_records.h"
 #include "common/lenstr.h"
@@ -64,6 +65,13 @@ void CheckLayoutFileSize(std::string_view file_name, uint64_t size, const System
 // The caller's line number from USERON.BBS in the board's directory.
 uint16_t FindLineNumber(const SystemConfig& config, std::string_view system_dir,
                         const ExitInfo& exit_info);
+
+// The names of the users on line now: every record of USERON.BBS in the
+// board's directory (67-byte records on a 1.x board, 214-byte ones on a 2.x
+// board) that holds a name, upper-cased as FindLineNumber compares them; a
+// line nobody is on has an empty name. None when the file is missing or
+// empty; a cut last record is no line.
+std::vector<Text> UsersOnLine(const SystemConfig& config, std::string_view system_dir);
 
 // Whether a time of day lies outside the paging hours (the door's QuietMode).
 bool OutsidePagingHours(std::string_view paging_start, std::string_view paging_end,

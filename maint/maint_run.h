@@ -139,6 +139,9 @@ struct MaintState {
   bool JournalBlocked = false;  // a note for another base is waiting
   // The pass ended early on a stop signal or a closed standard output.
   bool Stopped = false;
+  // Users whose level would have changed but who are on line (USERON.BBS):
+  // the board writes their record back at log-off, so they wait.
+  int32_t OnLineCount = 0;
   // Letter templates by name, read once: their lines, or nothing when the
   // file cannot be opened. A run posts thousands of letters from two files.
   std::map<std::string, std::optional<std::vector<std::string>>> Templates;
@@ -211,6 +214,8 @@ bool ProgressCellDue(int32_t cell, int32_t step, int32_t record_number);
 uint64_t UserRecordOffset(int32_t record_number);
 
 void EvaluateUser();
+// Whether the user in hand is on line now, by USERON.BBS as it is.
+bool UserOnLineNow();
 void PostLetter(const Text& rule_line);
 void ComposeLetter(const Text& rule_line);
 // Expands the @ codes of `lines` (count of them) in place.

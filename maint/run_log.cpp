@@ -59,7 +59,10 @@ void RunReport() {
   if (m.LogRun) {
     std::string totals = " Total users     : " + NumberText(m.RecordNumber - 1).str() + "\r\n" +
                          " Total upgraded  : " + NumberText(m.UpgradedCount).str() + "\r\n" +
-                         " Total downgraded: " + NumberText(m.DowngradedCount).str() + "\r\n\r\n";
+                         " Total downgraded: " + NumberText(m.DowngradedCount).str() + "\r\n";
+    // Only a run that met someone on line says so: other logs stay as they were.
+    if (m.OnLineCount > 0) totals += " Total on line   : " + NumberText(m.OnLineCount).str() + "\r\n";
+    totals += "\r\n";
     WriteLines(m.LogFile, kLogName, totals);
     m.StageFile.reset();
     auto lines = platform::ReadTextLines(kStageName, om::kRead);

@@ -9,6 +9,7 @@
 #include "common/text_helpers.h"
 #include "maint/maint_run.h"
 #include "maint/letter_journal.h"
+#include "board/board_files.h"
 #include "msgbase/jam_base.h"
 #include "msgbase/msg_base.h"
 #include "platform/clock.h"
@@ -116,6 +117,18 @@ void ConclusionLine(int32_t balance, bool short_of_k) {
   AddLaidOut(conclusion);
 }
 
+// The change the verdict asks for waits for the next run: the board would
+// undo it from EXITINFO.BBS when the caller logs off.
+bool LeftForNextRun() {
+  MaintState& m = Maint();
+  if (!UserOnLineNow()) return false;
+  AddDossierLine("On line now: left for the next run");
+  ++m.OnLineCount;
+  if (!m.SilentRun) WriteAt(59, 21, kYellow, kBlue, "On line    : " + NumberText(m.OnLineCount).str());
+  if (m.LogRun) WriteLogRecord();
+  return true;
+}
+
 void RatioKept() {
   MaintState& m = Maint();
   UserVerdict& v = m.Verdict;
@@ -123,9 +136,10 @@ void RatioKept() {
     AddDossierLine("Highest level allowed, Ratio okay !");
     return;
   }
+  int slot = FirstRaiseSlot(Rules(), m.User.Security());
+  if (slot != 0 && LeftForNextRun()) return;
   // "Acceslevel": the run's own spelling, kept as sysops see it in the log.
   AddDossierLine("Uploaded enough, Acceslevel upgraded");
-  int slot = FirstRaiseSlot(Rules(), m.User.Security());
   if (slot == 0) return;
   RaiseOrLower(slot, true);
 }
@@ -147,9 +161,10 @@ void RatioNotKept(int32_t balance) {
       AddDossierLine(("Exempt by flag " + FlagName(a.ExemptFlag) + ", Acceslevel kept").c_str());
       return;
     case RatioVerdict::Lower: {
+      int slot = FirstLowerSlot(Rules(), m.User.Security());
+      if (slot != 0 && LeftForNextRun()) return;
       // "Acceslevel": the run's own spelling, kept as sysops see it in the log.
       AddDossierLine("Ratio not correct, Acceslevel lowered !");
-      int slot = FirstLowerSlot(Rules(), m.User.Security());
       if (slot == 0) return;
       RaiseOrLower(slot, false);
       return;
@@ -185,6 +200,14 @@ Text TwoDigits(uint16_t n) {
 }
 
 }  // namespace
+
+bool UserOnLineNow() {
+  MaintState& m = Maint();
+  const Text name = UpperCase(m.User.Name());
+  for (const Text& on_line : UsersOnLine(m.Config, m.SystemDir.view()))
+    if (on_line == name) return true;
+  return false;
+}
 
 void SetControl(const ControlFile& ctl) {
   Maint().Control = ctl;

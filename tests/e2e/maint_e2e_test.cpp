@@ -484,6 +484,8 @@ TEST_F(MaintE2E, AUserFileOfMoreThan32767RecordsIsWrittenInPlace) {
 TEST_F(MaintE2E, TheSampleBoardRunsEndToEnd) {
   const fs::path sample = dir_ / "board";
   ASSERT_EQ(std::system((Quote(g_mkboard) + " --users 40 --seed 7 " + Quote(sample.string()) + " >/dev/null").c_str()), 0);
+  // The night's run with nobody on line: the sample's caller has logged off.
+  fs::remove(sample / "USERON.BBS");
   std::string cmd = "cd " + Quote(sample.string()) + " && RA=" + Quote(sample.string()) + " " + Quote(g_prg) +
                     " /L /M2 >/dev/null 2>&1";
   ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
@@ -537,6 +539,7 @@ TEST_F(MaintE2E, ASampleBoardGivesTheSameBytesAsEver) {
     const fs::path sample = dir_ / "board";
     fs::remove_all(sample);
     ASSERT_EQ(std::system((Quote(g_mkboard) + " --users 600 --seed 11 " + Quote(sample.string()) + " >/dev/null").c_str()), 0);
+    fs::remove(sample / "USERON.BBS");  // nobody on line
     const fs::path out = dir_ / "golden.out";
     std::string cmd = "cd " + Quote(sample.string()) + " && env -u VEK_SCREEN_DUMP -u VEK_VIDEO -u VEK_SPEAKER LC_ALL=C RA=" +
                       Quote(sample.string()) + " " + Quote(g_prg) + " " + c.params + " >" + Quote(out.string()) +
