@@ -118,12 +118,17 @@ void FatalError(std::string_view message) {
 
 void ReadParameters(const std::vector<std::string_view>& params) {
   MaintState& m = Maint();
-  m.SilentRun = m.LogRun = m.PostRun = m.LetterFilesOk = false;
+  m.SilentRun = m.LogRun = m.PostRun = m.LetterFilesOk = m.DryRun = false;
   static const char* const kBadBoard[3] = {"unknown msg board number ",
                                            "Unknown msg board number ", "Unknown msg board "};
-  for (std::size_t i = 0; i < params.size() && i < 3; ++i) {
+  for (std::size_t i = 0; i < params.size(); ++i) {
     Text option = UpperCase(LeftPart(params[i], 2));
-    if (option == "/S") {
+    // /N is newer than the three places: it counts wherever it stands.
+    if (option == "/N") {
+      m.DryRun = true;
+    } else if (i >= 3) {
+      WarnAboutParameter(params[i], true);
+    } else if (option == "/S") {
       m.SilentRun = true;
     } else if (option == "/L") {
       m.LogRun = true;
@@ -133,6 +138,8 @@ void ReadParameters(const std::vector<std::string_view>& params) {
       m.LetterBoard = TextToInt16(rest);
       if (m.LetterBoard < 1 || m.LetterBoard > 199)
         FatalError(kBadBoard[i] + NumberText(m.LetterBoard).str());
+    } else {
+      WarnAboutParameter(params[i], false);
     }
   }
 }
@@ -270,7 +277,7 @@ void DrawProgress() {
 
 void WriteUserBack() {
   MaintState& m = Maint();
-  if (!m.UsersFile) return;
+  if (!m.UsersFile || m.DryRun) return;
   if (!m.UsersFile->Seek(UserRecordOffset(m.RecordNumber)) ||
       !m.UsersFile->Write(m.User.bytes.data(), m.User.bytes.size()))
     IoFailure(101, "writing USERS.BBS");
@@ -278,8 +285,9 @@ void WriteUserBack() {
 
 void RunPass() {
   MaintState& m = Maint();
-  auto users = platform::DosFile::Open("users.bbs", om::kReadWrite | om::kDenyNone);
-  if (!users) users = platform::DosFile::Open((m.MsgBasePath + "users.bbs").view(), om::kReadWrite | om::kDenyNone);
+  const uint8_t access = m.DryRun ? om::kRead : om::kReadWrite;
+  auto users = platform::DosFile::Open("users.bbs", access | om::kDenyNone);
+  if (!users) users = platform::DosFile::Open((m.MsgBasePath + "users.bbs").view(), access | om::kDenyNone);
   if (!users) FatalError((m.MsgBasePath + "Users.bbs not found !").view());
 
   auto size = users->Size();
@@ -403,14 +411,17 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
     // A JAM area's letters go into its own base instead of the Hudson one.
     const MessageArea* area = FindMessageArea(*areas, m.LetterBoard);
     m.LetterAreaIsJam = area && area->Jam;
-    int16_t e = m.LetterAreaIsJam ? OpenJamBase(JamBaseName(area->JamBase).view()) : OpenMsgBase();
+    // A dry run names the board but leaves its base alone: an open puts
+    // right what a cut post left, and that is a write.
+    int16_t e = m.DryRun ? 0 : m.LetterAreaIsJam ? OpenJamBase(JamBaseName(area->JamBase).view()) : OpenMsgBase();
     if (e) FatalError(e == msg_error::kLocked ? "Message base is locked by another program" : "Cannot open message base");
   }
   // With the base open and put right, a letter an earlier run was cut off
   // after gets its level, before this run could weigh that user again.
-  if (m.PostRun) OpenLetterJournal();
+  if (m.PostRun && !m.DryRun) OpenLetterJournal();
   // 7.
   ReadMaintControlFile();
+  ReadGraceFile();
   // 8., 9. The check closes what it opened itself.
   if (m.PostRun) CheckLetterFiles();
   // 10.
@@ -425,15 +436,18 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   if (m.LogRun) WriteLogHeader();
   // 12.
   RunPass();
+  if (!m.Stopped) FinishGrace(m.RecordNumber - 1);
   // 13.
   RunReport();
   // 14.
-  if (m.PostRun) CloseLetterJournal();
-  if (m.PostRun && (m.LetterAreaIsJam ? CloseJamBase() : CloseMsgBase()) != 0) FatalError("Cannot close message base");
+  if (m.PostRun && !m.DryRun) CloseLetterJournal();
+  if (m.PostRun && !m.DryRun && (m.LetterAreaIsJam ? CloseJamBase() : CloseMsgBase()) != 0)
+    FatalError("Cannot close message base");
   // 15.
   if (m.LogRun) m.LogFile.reset();
   // 16.
   ShowCursor();
+  if (m.DryRun) ShowDryRunChanges();
   if (m.Stopped) {
     const std::string line = "Run cut short by " + platform::StopCauseText(platform::StopCause()) + " after " +
                              std::to_string(m.RecordNumber - 1) + " users; their records" +

@@ -46,6 +46,7 @@ struct UserVerdict {
   // Dossier lines this user has beyond the six every user has; the log
   // record takes them too.
   int ExtraLines = 0;
+  LenStr<8> GraceDate;  // grace=: the day of the lowering, MM-DD-YY (@X)
 };
 
 // VEK.CTL's rule lines taken apart once: the lookups of a pass over
@@ -101,6 +102,11 @@ class DossierLines {
 
 struct MaintState {
   bool SilentRun = false, LogRun = false, PostRun = false;
+  // /N: everything is read and shown, nothing of the board's is written;
+  // the log goes to VEK_PRG.DRY and the run ends with the users it would
+  // have changed.
+  bool DryRun = false;
+  std::vector<std::string> DryRunChanges;
   int16_t LetterBoard = 0;
   // Board LetterBoard is a JAM area: its JAM base is open instead of the Hudson base.
   bool LetterAreaIsJam = false;
@@ -142,6 +148,17 @@ struct MaintState {
   // Users whose level would have changed but who are on line (USERON.BBS):
   // the board writes their record back at log-off, so they wait.
   int32_t OnLineCount = 0;
+  // grace=: the users warned and when, by record number (VEK_PRG.GRC beside
+  // USERS.BBS), kept only when a rule has grace.
+  struct GraceEntry {
+    int32_t warned_day = 0;  // days since 1970-01-01
+    std::string name;
+  };
+  bool GraceInUse = false;
+  std::map<int32_t, GraceEntry> Grace;
+  bool GraceHeld = false;  // the user in hand is warned or in grace
+  int32_t WarnedCount = 0;
+  bool LetterIsWarning = false;
   // Letter templates by name, read once: their lines, or nothing when the
   // file cannot be opened. A run posts thousands of letters from two files.
   std::map<std::string, std::optional<std::vector<std::string>>> Templates;
@@ -172,6 +189,14 @@ inline constexpr int kExitCutShort = 3;
 // Reads the first three parameters into the run flags; a bad board number
 // ends the run through FatalError.
 void ReadParameters(const std::vector<std::string_view>& params);
+
+// A parameter that is no option, or an option past the third, on standard
+// error; the run goes on without it.
+void WarnAboutParameter(std::string_view param, bool past_the_third);
+// The dry run's line for the user in hand, just changed in memory.
+void NoteDryRunChange();
+// The dry run's closing list, for the operator.
+void ShowDryRunChanges();
 
 [[noreturn]] void FatalError(std::string_view message);
 // A file operation of the run that failed: "I/O error <code> <what>" and
@@ -216,6 +241,18 @@ uint64_t UserRecordOffset(int32_t record_number);
 void EvaluateUser();
 // Whether the user in hand is on line now, by USERON.BBS as it is.
 bool UserOnLineNow();
+
+// grace=: VEK_PRG.GRC read at start when a rule has grace; for a user the
+// verdict lowers under a grace rule, whether the lowering waits (warned now,
+// or still in grace) rather than happening; after each user, the grace of a
+// user who is not held any more ends; at the end of a whole pass, entries
+// past the last record go.
+void ReadGraceFile();
+bool GraceHoldsLowering(int32_t grace_days, const Text& rule_line);
+void EndGraceUnlessHeld();
+void FinishGrace(int32_t records);
+// The board's date of a day number (MM-DD-YY).
+Text BoardDate(int32_t day);
 void PostLetter(const Text& rule_line);
 void ComposeLetter(const Text& rule_line);
 // Expands the @ codes of `lines` (count of them) in place.

@@ -14,7 +14,8 @@ namespace {
 
 namespace om = platform::open_mode;
 
-constexpr char kLogName[] = "VEK_PRG.LOG";
+// A dry run's log goes beside the last real run's, not over it.
+const char* LogName() { return Maint().DryRun ? "VEK_PRG.DRY" : "VEK_PRG.LOG"; }
 constexpr char kStageName[] = "VEK_PRG.TMP";
 
 [[noreturn]] void LogFailure(int code, std::string_view what) {
@@ -30,8 +31,8 @@ void WriteLines(std::optional<platform::DosFile>& file, const char* name, const 
 
 void CreateLogFiles() {
   MaintState& m = Maint();
-  m.LogFile = platform::DosFile::Create(kLogName);
-  if (!m.LogFile) LogFailure(101, std::string("creating ") + kLogName);
+  m.LogFile = platform::DosFile::Create(LogName());
+  if (!m.LogFile) LogFailure(101, std::string("creating ") + LogName());
   m.StageFile = platform::DosFile::Create(kStageName);
   if (!m.StageFile) LogFailure(101, std::string("creating ") + kStageName);
 }
@@ -39,7 +40,7 @@ void CreateLogFiles() {
 void WriteLogHeader() {
   std::string text = std::string(kMaintBanner) + "\r\n\r\n" + kMaintNotice + "\r\n" +
                      std::string(60, '-') + "\r\n\r\n";
-  WriteLines(Maint().LogFile, kLogName, text);
+  WriteLines(Maint().LogFile, LogName(), text);
 }
 
 void WriteLogRecord() {
@@ -62,8 +63,9 @@ void RunReport() {
                          " Total downgraded: " + NumberText(m.DowngradedCount).str() + "\r\n";
     // Only a run that met someone on line says so: other logs stay as they were.
     if (m.OnLineCount > 0) totals += " Total on line   : " + NumberText(m.OnLineCount).str() + "\r\n";
+    if (m.WarnedCount > 0) totals += " Total warned    : " + NumberText(m.WarnedCount).str() + "\r\n";
     totals += "\r\n";
-    WriteLines(m.LogFile, kLogName, totals);
+    WriteLines(m.LogFile, LogName(), totals);
     m.StageFile.reset();
     auto lines = platform::ReadTextLines(kStageName, om::kRead);
     if (lines) {
@@ -72,7 +74,7 @@ void RunReport() {
         copy += Text(line).view();  // each line up to 255 characters
         copy += "\r\n";
       }
-      WriteLines(m.LogFile, kLogName, copy);
+      WriteLines(m.LogFile, LogName(), copy);
       platform::DeleteFile(kStageName);
     }
   }

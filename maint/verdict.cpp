@@ -79,7 +79,10 @@ void RaiseOrLower(int slot, bool raise) {
     if (!m.SilentRun) WriteAt(72, 20, kYellow, kBlue, NumberText(m.DowngradedCount));
   }
   m.LetterIsRestore = raise;
-  if (m.PostRun) {
+  if (m.DryRun) {
+    NoteDryRunChange();
+    if (m.PostRun) PostLetter(m.Control.Slot(slot));
+  } else if (m.PostRun) {
     JournalLetter();
     PostLetter(m.Control.Slot(slot));
     // The letter is out: the new level goes to disk before anything else
@@ -122,6 +125,7 @@ void ConclusionLine(int32_t balance, bool short_of_k) {
 bool LeftForNextRun() {
   MaintState& m = Maint();
   if (!UserOnLineNow()) return false;
+  m.GraceHeld = true;  // a grace under way goes on
   AddDossierLine("On line now: left for the next run");
   ++m.OnLineCount;
   if (!m.SilentRun) WriteAt(59, 21, kYellow, kBlue, "On line    : " + NumberText(m.OnLineCount).str());
@@ -163,6 +167,7 @@ void RatioNotKept(int32_t balance) {
     case RatioVerdict::Lower: {
       int slot = FirstLowerSlot(Rules(), m.User.Security());
       if (slot != 0 && LeftForNextRun()) return;
+      if (slot != 0 && GraceHoldsLowering(a.GraceDays, m.Control.Slot(slot))) return;
       // "Acceslevel": the run's own spelling, kept as sysops see it in the log.
       AddDossierLine("Ratio not correct, Acceslevel lowered !");
       if (slot == 0) return;
@@ -360,6 +365,7 @@ void EvaluateUser() {
   v.OldLevel = security;
   if (security == 0) {
     AddDossierLine("user has level 0, no comment");
+    EndGraceUnlessHeld();
     return;
   }
   v.BalanceText.Assign(Num(a.Balance).view());
@@ -369,6 +375,7 @@ void EvaluateUser() {
     RatioKept();
   else
     RatioNotKept(a.Balance);
+  EndGraceUnlessHeld();
   AddDossierLine("");
 }
 
@@ -379,6 +386,7 @@ void PostLetter(const Text& rule_line) {
     board_name = m.BoardNames[static_cast<std::size_t>(m.LetterBoard - 1)];
   AddDossierLine(("Posting msg in " + board_name).view());
   ComposeLetter(rule_line);
+  if (m.DryRun) return;
 
   MsgHeader header;
   header.SetMsgNum(static_cast<int16_t>(MsgBase().Info.HighMsg() + 1));
@@ -422,6 +430,35 @@ void ComposeLetter(const Text& rule_line) {
   // The pair of this letter's own rule: its field 4, or the default pair
   // for a rule without one, whatever rule came before it in the pass.
   const Text field4(LetterNameOf(rule_line.view()));
+  if (m.LetterIsWarning) {
+    // The rule's own warning, else the board's, else the built-in one.
+    const std::vector<std::string>* file = nullptr;
+    if (!field4.empty()) file = LetterTemplate(field4 + ".wrn");
+    if (!file) file = LetterTemplate(Text("VEK_PRG.WRN"));
+    if (file) {
+      for (const std::string& line : *file) {
+        if (count == kLetterLinesMax) break;
+        lines.emplace_back(line);
+        ++count;
+      }
+      ExpandLetterCodes(lines, count);
+    } else {
+      lines.push_back(" Dear " + first_name + ",");
+      for (const char* l : {" Your ratio is no longer okay: you downloaded more than your uploads",
+                            " allow. This is a warning: if your ratio is still not okay on"})
+        lines.emplace_back(l);
+      lines.push_back(" " + m.Verdict.GraceDate + ", your level will be lowered. Upload enough before");
+      for (const char* l : {" then and nothing changes. The Ratio Door can tell you how much you",
+                            " have to upload..."})
+        lines.emplace_back(l);
+      count = static_cast<int>(lines.size());
+    }
+    for (int i = 0; i < count; ++i) MsgTextAppend(m.Letter, (lines[static_cast<std::size_t>(i)] + kCrLf).view());
+    MsgTextAppend(m.Letter, kCrLf);
+    MsgTextAppend(m.Letter, "--- VEK v2.51\r\n");
+    MsgTextAppend(m.Letter, kCrLf);
+    return;
+  }
   if (!field4.empty()) {
     m.UpLetterFile = field4 + ".up";
     m.DownLetterFile = field4 + ".dow";
@@ -498,6 +535,8 @@ Text CodeReplacement(char code) {
     case 'U': return NumberText(v.Account.FilesAllowed);
     case 'V': return NumberText(v.Account.MsgCredit);
     case 'W': return NumberText(v.Account.FreeFiles);
+    case 'X': return v.GraceDate;
+    case 'Y': return NumberText(v.Account.GraceDays);
     default: return Text();
   }
 }

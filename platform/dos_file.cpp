@@ -220,6 +220,12 @@ bool DeleteFile(std::string_view dos_name) {
   return host.ok && ::unlink(host.path.c_str()) == 0;
 }
 
+bool ReplaceFile(std::string_view from, std::string_view to) {
+  HostPath a = ResolveDosPath(from);
+  HostPath b = ResolveDosPath(to);
+  return a.ok && b.ok && ::rename(a.path.c_str(), b.path.c_str()) == 0;
+}
+
 std::optional<std::vector<std::string>> ReadTextLines(std::string_view dos_name, uint8_t mode) {
   auto file = DosFile::Open(dos_name, mode);
   if (!file) return std::nullopt;

@@ -83,6 +83,9 @@ bool MakeDirectories(std::string_view dos_name);
 // The process's current directory as a host path.
 std::string CurrentDirectory();
 bool DeleteFile(std::string_view dos_name);
+// Puts `from` in the place of `to` in one step (rename): a reader sees the
+// old file or the new one, never a mix.
+bool ReplaceFile(std::string_view from, std::string_view to);
 
 // A whole text file as lines, the way a Pascal text file reads: lines end at
 // CR LF or LF, and a Ctrl-Z ends the file. nullopt when it cannot be opened

@@ -74,6 +74,9 @@ const Row kRows[] = {
     {"malformed posts earns nothing", "10 20 3 X posts=x", 20, 10, 150, 0, 0, 4, {}, RatioVerdict::Lower, 10, "", ""},
     {"malformed exempt exempts nobody", "10 20 3 X exempt=E1", 20, 0, 200, 0, 0, 0, {0xFF, 0xFF, 0xFF, 0xFF},
      RatioVerdict::Lower, 10, "", ""},
+    {"grace: warned first, lowered later", "10 20 3 grace=7", 20, 0, 200, 0, 0, 0, {}, RatioVerdict::Lower, 20,
+     "Your ratio isn't correct: upload enough within 7 days of the warning letter !",
+     " Ratio not correct, warned: lowered on 03-11-91"},
     {"malformed grace gives no grace", "10 20 3 X grace=x", 20, 0, 200, 0, 0, 0, {}, RatioVerdict::Lower, 10,
      "Your ratio isn't correct, your acceslevel will be lowered tomorrow !", ""},
 };
@@ -173,6 +176,7 @@ TEST_P(Agree, TheDoorsReportAndTheRunsVerdict) {
   ScreenStart();
   Maint().SilentRun = true;
   SetControl(ControlFileFromLines({"100", "3", r.rule}, 80));
+  ReadGraceFile();
   UserRecord record;
   std::copy_n(exit_info.bytes.begin() + static_cast<long>(exit_info.T().User), record.Size(), record.bytes.begin());
   Maint().User = record;

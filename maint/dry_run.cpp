@@ -1,0 +1,48 @@
+// The run's parameters beyond the three it always had, and the dry run's
+// closing list.
+#include <string>
+
+#include "common/text_helpers.h"
+#include "maint/maint_run.h"
+#include "platform/charset.h"
+
+namespace vek {
+
+void WarnAboutParameter(std::string_view param, bool past_the_third) {
+  const Text option = UpperCase(LeftPart(param, 2));
+  const bool known = option == "/S" || option == "/L" || option == "/M";
+  if (past_the_third && known) {
+    platform::WriteStderr("Warning: option " + std::string(param) + " ignored (only the first three are read)\n");
+    return;
+  }
+  platform::WriteStderr("Warning: unknown option " + std::string(param) + " ignored (options are /S, /L, /M<n>, /N)\n");
+}
+
+void NoteDryRunChange() {
+  MaintState& m = Maint();
+  const UserVerdict& v = m.Verdict;
+  const RatioAccount& a = v.Account;
+  std::string line = "  " + PadRight(m.User.Name(), 35).str() + " " + std::to_string(v.OldLevel) + " -> " +
+                     std::to_string(m.User.Security());
+  // What the user has still to upload; nothing for a user the run raises.
+  const int64_t k = a.KShort ? int64_t{m.UploadNeeded} + 1 : 0;
+  line += "   " + std::to_string(k) + " K";
+  if (a.FilesInForce) line += ", " + std::to_string(a.FilesShort ? a.FilesNeeded : 0) + " files";
+  line += " to upload";
+  m.DryRunChanges.push_back(line);
+}
+
+void ShowDryRunChanges() {
+  const MaintState& m = Maint();
+  std::string text = "Dry run (/N): nothing of the board's was written. ";
+  if (m.DryRunChanges.empty()) {
+    text += "The run would change no user.\n";
+  } else {
+    text += "The run would change " + std::to_string(m.DryRunChanges.size()) +
+            (m.DryRunChanges.size() == 1 ? " user" : " users") + " (level now -> after):\n";
+    for (const std::string& line : m.DryRunChanges) text += line + "\n";
+  }
+  OperatorText(text);
+}
+
+}  // namespace vek

@@ -1,0 +1,215 @@
+// Whole maintenance runs in-process on small boards, on a fake clock: grace
+// over faked dates, the dry run's options, the users on line by USERON.BBS
+// of both layouts, and the log record of a user whose rule adds lines.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "console/direct_video.h"
+#include "board/board_files.h"
+#include "maint/maint_run.h"
+#include "msgbase/msg_base.h"
+#include "platform/clock.h"
+#include "platform/program_exit.h"
+#include "tests/maint/board_fixture.h"
+
+namespace vek {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_board::ReadFile;
+using testing_board::TestUser;
+using testing_board::WriteFile;
+
+class RulesRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_cwd_ = fs::current_path();
+    dir_ = fs::temp_directory_path() /
+           ("vek-rules-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+    setenv("RA", dir_.c_str(), 1);
+    board_ = testing_board::Board{dir_, ""};
+    board_.WriteConfig();
+    board_.WriteBoards({"General", "Letters"});
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd_);
+    if (!HasFailure()) fs::remove_all(dir_);
+    unsetenv("RA");
+  }
+  // One whole run on the day given; its exit code.
+  int RunOn(platform::CalendarDate day, std::vector<std::string_view> params) {
+    platform::FakeClock clock(day, {4, 30, 0, 0});
+    platform::ScopedClock use(clock);
+    ResetMaint();
+    MaintModulesStart();
+    int code;
+    try {
+      code = RunMaintenance(params);
+    } catch (const platform::ProgramExit& e) {
+      code = e.code;
+    }
+    CloseMsgBase();
+    ResetMaint();
+    return code;
+  }
+  uint16_t LevelOf(std::size_t record) { return testing_board::ReadUsers(dir_ / "USERS.BBS").at(record).Security(); }
+  // The letters' texts as the base holds them, in 255-character blocks.
+  int LettersWith(const std::string& piece) {
+    const std::string text = ReadFile(dir_ / "msgtxt.bbs");
+    int n = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+    return n;
+  }
+  std::size_t Letters() { return fs::exists(dir_ / "msghdr.bbs") ? fs::file_size(dir_ / "msghdr.bbs") / 187 : 0; }
+  std::string Log() { return ReadFile(dir_ / "VEK_PRG.LOG"); }
+
+  fs::path dir_, old_cwd_;
+  testing_board::Board board_;
+};
+
+constexpr platform::CalendarDate Day(uint16_t d) { return {2026, 12, d, 0}; }
+
+TEST_F(RulesRun, GraceWarnsOnDayZeroAndLowersOnDayD) {
+  board_.WriteControl("100\r\n3\r\n10 20 3 grace=7\r\n");
+  board_.WriteUsers({{"MARY JONES", 20, 10, 150}});
+  ASSERT_EQ(RunOn(Day(1), {"/S", "/L", "/M2"}), 0);
+  EXPECT_EQ(LevelOf(0), 20) << "warned, not lowered";
+  EXPECT_EQ(Letters(), 1u);
+  EXPECT_EQ(LettersWith("still not okay on"), 1) << "the built-in warning";
+  EXPECT_EQ(LettersWith("12-08-26"), 1) << "it names the day of the lowering";
+  EXPECT_NE(ReadFile(dir_ / "VEK_PRG.GRC").find("\r\n1 2026-12-01 MARY JONES\r\n"), std::string::npos);
+  EXPECT_NE(Log().find(" Ratio not correct, warned: lowered on 12-08-26"), std::string::npos);
+  EXPECT_NE(Log().find(" Total warned    : 1\r\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir_ / "VEK_PRG.GR~"));
+
+  ASSERT_EQ(RunOn(Day(7), {"/S", "/L", "/M2"}), 0);
+  EXPECT_EQ(LevelOf(0), 20) << "day 6 of 7: still in grace";
+  EXPECT_EQ(Letters(), 1u) << "no second warning";
+  EXPECT_EQ(Log().find("MARY JONES"), std::string::npos) << "nothing changed: no record in the log";
+
+  ASSERT_EQ(RunOn(Day(8), {"/S", "/L", "/M2"}), 0);
+  EXPECT_EQ(LevelOf(0), 10) << "day 7: still slipped, lowered";
+  EXPECT_EQ(Letters(), 2u);
+  EXPECT_EQ(LettersWith("After enormous calculations"), 1) << "with the lowered letter";
+  EXPECT_EQ(ReadFile(dir_ / "VEK_PRG.GRC").find("MARY"), std::string::npos) << "the grace is over";
+}
+
+TEST_F(RulesRun, CatchingUpOnDayDMinusOneEndsTheGrace) {
+  board_.WriteControl("100\r\n3\r\n10 20 3 grace=7\r\n");
+  board_.WriteUsers({{"MARY JONES", 20, 10, 150}});
+  ASSERT_EQ(RunOn(Day(1), {"/S", "/M2"}), 0);
+  board_.WriteUsers({{"MARY JONES", 20, 30, 150}});  // uploaded enough meanwhile
+  ASSERT_EQ(RunOn(Day(7), {"/S", "/M2"}), 0);
+  EXPECT_EQ(LevelOf(0), 20);
+  EXPECT_EQ(ReadFile(dir_ / "VEK_PRG.GRC").find("MARY"), std::string::npos) << "kept, and the grace ended";
+  board_.WriteUsers({{"MARY JONES", 20, 10, 150}});  // slips again
+  ASSERT_EQ(RunOn(Day(9), {"/S", "/M2"}), 0);
+  EXPECT_EQ(LevelOf(0), 20) << "a fresh warning, not the old one's day";
+  EXPECT_EQ(Letters(), 2u);
+  EXPECT_NE(ReadFile(dir_ / "VEK_PRG.GRC").find("1 2026-12-09 MARY JONES"), std::string::npos);
+}
+
+TEST_F(RulesRun, AGraceBelongsToItsRecordAndName) {
+  board_.WriteControl("100\r\n3\r\n10 20 3 grace=7\r\n");
+  // Record 1 was warned as MARY JONES; it is someone else now, and Mary
+  // moved to record 2.
+  WriteFile(dir_ / "VEK_PRG.GRC", "1 2026-11-01 MARY JONES\r\n3 2026-11-01 GONE USER\r\n");
+  board_.WriteUsers({{"NEW NAME", 20, 10, 150}, {"MARY JONES", 20, 10, 150}});
+  ASSERT_EQ(RunOn(Day(1), {"/S"}), 0);
+  EXPECT_EQ(LevelOf(0), 20) << "the new user gains no old warning";
+  EXPECT_EQ(LevelOf(1), 20) << "Mary loses nothing: warned afresh at her new record";
+  const std::string grc = ReadFile(dir_ / "VEK_PRG.GRC");
+  EXPECT_NE(grc.find("1 2026-12-01 NEW NAME"), std::string::npos) << grc;
+  EXPECT_NE(grc.find("2 2026-12-01 MARY JONES"), std::string::npos) << grc;
+  EXPECT_EQ(grc.find("GONE USER"), std::string::npos) << "a record past the file's end goes";
+}
+
+TEST_F(RulesRun, ARunWithoutGraceNeverTouchesTheGraceFile) {
+  board_.WriteControl("100\r\n3\r\n10 20 3\r\n");
+  WriteFile(dir_ / "VEK_PRG.GRC", "1 2026-11-01 MARY JONES\r\n");
+  board_.WriteUsers({{"MARY JONES", 20, 10, 150}});
+  ASSERT_EQ(RunOn(Day(1), {"/S"}), 0);
+  EXPECT_EQ(LevelOf(0), 10) << "lowered at once, as ever";
+  EXPECT_EQ(ReadFile(dir_ / "VEK_PRG.GRC"), "1 2026-11-01 MARY JONES\r\n");
+}
+
+TEST_F(RulesRun, TheRulesOwnWarningAndItsCodes) {
+  board_.WriteControl("100\r\n3\r\n10 20 3 NEWBIE grace=3 files=2\r\n");
+  board_.WriteTemplates("up\r\n", "down\r\n", "NEWBIE", ".up", ".dow");
+  WriteFile(dir_ / "NEWBIE.wrn", "Dear @B, lowered on @X after @Y days; @T files, @U allowed.\r\n");
+  board_.WriteUsers({{"MARY JONES", 20, 10, 150}});  // 9 files down, 3 up: 6 allowed
+  ::testing::internal::CaptureStdout();
+  ASSERT_EQ(RunOn(Day(30), {"/S", "/M2"}), 0);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(LettersWith("Dear MARY, lowered on 01-02-27 after 3 days; 2 files, 6 allowed."), 1);
+}
+
+TEST_F(RulesRun, UsersOnLineByUseronOfBothLayouts) {
+  for (BoardLayout layout : {BoardLayout::Ra1x, BoardLayout::Ra2x}) {
+    SCOPED_TRACE(LayoutName(layout));
+    board_.layout = layout;
+    board_.WriteConfig();
+    board_.WriteControl();
+    std::string useron;
+    for (const char* name : {"", "mary jones", ""}) {
+      UseronRecord r(layout);
+      r.SetName(name);
+      useron += testing_board::BytesOf(r);
+    }
+    WriteFile(dir_ / "USERON.BBS", useron + "cut");
+    board_.WriteUsers({{"MARY JONES", 20, 10, 150}, {"ANNE BLACK", 10, 0, 80}});
+    SystemConfig config(layout);
+    EXPECT_EQ(UsersOnLine(config, (dir_.string() + "/")), std::vector<Text>{Text("MARY JONES")});
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(RunOn(Day(1), {"/S", "/L"}), 0);
+    ::testing::internal::GetCapturedStdout();
+    auto users = testing_board::ReadUsers(dir_ / "USERS.BBS", layout);
+    EXPECT_EQ(users.at(0).Security(), 20) << "on line: left alone";
+    EXPECT_EQ(users.at(1).Security(), 20) << "off line: raised";
+    EXPECT_NE(Log().find(" On line now: left for the next run"), std::string::npos);
+    EXPECT_NE(Log().find(" Total downgraded: 0\r\n Total on line   : 1\r\n\r\n"), std::string::npos);
+    WriteFile(dir_ / "USERON.BBS", "");
+    ASSERT_EQ(RunOn(Day(2), {"/S", "/L"}), 0);
+    EXPECT_EQ(testing_board::ReadUsers(dir_ / "USERS.BBS", layout).at(0).Security(), 10);
+    EXPECT_EQ(Log().find("on line"), std::string::npos);
+    fs::remove(dir_ / "USERON.BBS");
+  }
+}
+
+TEST_F(RulesRun, ALogRecordKeepsTheLinesARuleAdds) {
+  board_.WriteControl("100\r\n3\r\n10 20 3 posts=5 files=2\r\n");
+  board_.WriteUsers({{"MARY JONES", 20, 10, 150}});
+  ASSERT_EQ(RunOn(Day(1), {"/S", "/L"}), 0);
+  const std::string log = Log();
+  const std::size_t at = log.find(" Dossier    : 1");
+  ASSERT_NE(at, std::string::npos) << log;
+  EXPECT_NE(log.find(" Messages   : 0        x 5    : 0", at), std::string::npos) << log;
+  EXPECT_NE(log.find(" Files      : 9 of 6 allowed", at), std::string::npos) << log;
+  EXPECT_NE(log.find(" Ratio not correct, Acceslevel lowered !", at), std::string::npos) << log;
+}
+
+TEST_F(RulesRun, UnknownOptionsAreSaidAndTheRunGoesOn) {
+  board_.WriteControl();
+  board_.WriteUsers({{"MARY JONES", 20, 10, 150}});
+  ::testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStdout();
+  ASSERT_EQ(RunOn(Day(1), {"-S", "/X", "/S", "/L", "/Q"}), 0);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Warning: unknown option -S ignored (options are /S, /L, /M<n>, /N)\n"
+            "Warning: unknown option /X ignored (options are /S, /L, /M<n>, /N)\n"
+            "Warning: option /L ignored (only the first three are read)\n"
+            "Warning: unknown option /Q ignored (options are /S, /L, /M<n>, /N)\n");
+  EXPECT_EQ(out.substr(0, 29), "- THE VEKMARK SYSTEM  v2.51 -") << "the /S of place three counts";
+  EXPECT_EQ(LevelOf(0), 10);
+  EXPECT_FALSE(fs::exists(dir_ / "VEK_PRG.LOG")) << "/L in place four is not read";
+}
+
+}  // namespace
+}  // namespace vek
