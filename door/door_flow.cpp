@@ -173,6 +173,9 @@ int RunCall() {
   // 7.
   std::optional<ControlFile> ctl = ReadControlFile({Text("VEK.CTL"), DoorSystemDir() + "vek.ctl"}, 255);
   if (!ctl) FatalExit("vek.ctl not found !");
+  // A setting that cannot be read counts as not given; the sysop is told,
+  // the caller never.
+  for (const SettingWarning& w : ctl->setting_warnings) ReportOnStderr(("Warning: " + w.Message()).c_str());
   // 8 to 13.
   ClearScreen();
   const DoorColours colours = ReadDoorColours();

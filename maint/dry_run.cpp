@@ -1,5 +1,5 @@
-// The run's parameters beyond the three it always had, and the dry run's
-// closing list.
+// What the sysop is told of parameters and settings the run cannot use,
+// and the dry run's closing list.
 #include <string>
 
 #include "common/text_helpers.h"
@@ -16,6 +16,10 @@ void WarnAboutParameter(std::string_view param, bool past_the_third) {
     return;
   }
   platform::WriteStderr("Warning: unknown option " + std::string(param) + " ignored (options are /S, /L, /M<n>, /N)\n");
+}
+
+void WarnAboutSettings(const ControlFile& ctl) {
+  for (const SettingWarning& w : ctl.setting_warnings) platform::WriteStderr("Warning: " + w.Message() + "\n");
 }
 
 void NoteDryRunChange() {

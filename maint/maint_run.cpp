@@ -149,6 +149,7 @@ void ReadMaintControlFile() {
   auto ctl = ReadControlFile({Text("VEK.CTL"), m.SystemDir + "vek.ctl", m.MsgBasePath + "vek.ctl"},
                              80);
   if (!ctl) FatalError("vek.ctl not found !");
+  WarnAboutSettings(*ctl);
   SetControl(*ctl);
   m.Dossier.Clear();
   m.UpgradedCount = m.DowngradedCount = 0;

@@ -193,6 +193,9 @@ void ReadParameters(const std::vector<std::string_view>& params);
 // A parameter that is no option, or an option past the third, on standard
 // error; the run goes on without it.
 void WarnAboutParameter(std::string_view param, bool past_the_third);
+// What cannot be read in the rules' settings, on standard error (the
+// settings count as not given).
+void WarnAboutSettings(const ControlFile& ctl);
 // The dry run's line for the user in hand, just changed in memory.
 void NoteDryRunChange();
 // The dry run's closing list, for the operator.

@@ -168,14 +168,23 @@ TEST_P(Agree, TheDoorsReportAndTheRunsVerdict) {
   for (int set = 0; set < 4; ++set) user.SetFlags(set, r.flags[set]);
   WriteBoard();
   line.Send(30000, "\r");
+  ::testing::internal::CaptureStderr();
   ASSERT_EQ(ExitCodeOf([] { RunCall(); }, 0), 0);
+  const std::string door_err = ::testing::internal::GetCapturedStderr();
+  // A setting that cannot be read is said to the sysop, in both programs.
+  const bool malformed = std::string(r.name).rfind("malformed", 0) == 0;
+  EXPECT_EQ(door_err.find("Warning: VEK.CTL line 3, field ") != std::string::npos, malformed) << door_err;
   const std::string door = DoorText();
   const uint16_t door_level = ReadBackExitInfo().User().Security();
 
   ResetMaint();
   ScreenStart();
   Maint().SilentRun = true;
-  SetControl(ControlFileFromLines({"100", "3", r.rule}, 80));
+  testing::WriteTextFile(dir / "VEK.CTL", {"100", "3", r.rule});
+  ::testing::internal::CaptureStderr();
+  ReadMaintControlFile();
+  const std::string run_err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(run_err, door_err) << "the same words from both programs";
   ReadGraceFile();
   UserRecord record;
   std::copy_n(exit_info.bytes.begin() + static_cast<long>(exit_info.T().User), record.Size(), record.bytes.begin());
