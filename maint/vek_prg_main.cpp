@@ -15,7 +15,7 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: vek_prg [/S] [/L] [/M<board>]\n"
+    "Usage: vek_prg [/S] [/L] [/M<board>] [/N]\n"
     "\n"
     "The Vekmark System v2.51 maintenance run. Walks USERS.BBS of the board\n"
     "named by RA (CONFIG.RA, VEK.CTL), or ELEBBS when RA is not set, lowers\n"
@@ -31,8 +31,14 @@ const char kUsage[] =
     "             of the Hudson message base (e.g. /M5), or into the board's\n"
     "             JAM base when MESSAGES.RA makes it a JAM area; letters come\n"
     "             from VEK_PRG.UP and VEK_PRG.DOW, or the rule's own pair\n"
+    "  /N         dry run: read and show everything, write nothing of the\n"
+    "             board's; the log goes to VEK_PRG.DRY, and the run ends with\n"
+    "             the users it would change (counts in any place)\n"
     "  --help     this text\n"
     "  --version  the version\n"
+    "\n"
+    "Users on line (in USERON.BBS) are left for the next run. Other\n"
+    "parameters are said on standard error and ignored.\n"
     "\n"
     "Only one run at a time: a run holds a lock on USERS.BBS, and a second\n"
     "run started meanwhile says so and ends with 1, having changed nothing.\n"
