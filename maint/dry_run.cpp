@@ -1,25 +1,44 @@
 // What the sysop is told of parameters and settings the run cannot use,
 // and the dry run's closing list.
 #include <string>
+#include <vector>
 
 #include "common/text_helpers.h"
 #include "maint/maint_run.h"
 #include "platform/charset.h"
 
 namespace vek {
+namespace {
+
+std::vector<std::string>& Warnings() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+}  // namespace
+
+void Warn(const std::string& line) {
+  Warnings().push_back(line);
+  platform::WriteStderr(line);
+}
+
+void RepeatWarnings() {
+  for (const std::string& line : Warnings()) platform::WriteStderr(line);
+  Warnings().clear();
+}
 
 void WarnAboutParameter(std::string_view param, bool past_the_third) {
   const Text option = UpperCase(LeftPart(param, 2));
   const bool known = option == "/S" || option == "/L" || option == "/M";
   if (past_the_third && known) {
-    platform::WriteStderr("Warning: option " + std::string(param) + " ignored (only the first three are read)\n");
+    Warn("Warning: option " + std::string(param) + " ignored (only the first three are read)\n");
     return;
   }
-  platform::WriteStderr("Warning: unknown option " + std::string(param) + " ignored (options are /S, /L, /M<n>, /N)\n");
+  Warn("Warning: unknown option " + std::string(param) + " ignored (options are /S, /L, /M<n>, /N)\n");
 }
 
 void WarnAboutSettings(const ControlFile& ctl) {
-  for (const SettingWarning& w : ctl.setting_warnings) platform::WriteStderr("Warning: " + w.Message() + "\n");
+  for (const SettingWarning& w : ctl.setting_warnings) Warn("Warning: " + w.Message() + "\n");
 }
 
 void NoteDryRunChange() {

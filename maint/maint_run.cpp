@@ -78,6 +78,8 @@ void OperatorText(std::string_view cp437) {
 }
 
 void FlushOperatorText() {
+  // The warnings of the start went under the window: they are said again.
+  if (g_hold_operator_text) RepeatWarnings();
   g_hold_operator_text = false;
   if (g_held_text.empty()) return;
   std::string text;

@@ -193,6 +193,10 @@ void ReadParameters(const std::vector<std::string_view>& params);
 // A parameter that is no option, or an option past the third, on standard
 // error; the run goes on without it.
 void WarnAboutParameter(std::string_view param, bool past_the_third);
+// A warning on standard error; RepeatWarnings says them all again once the
+// sysop's terminal has been given back, as the window covered them.
+void Warn(const std::string& line);
+void RepeatWarnings();
 // What cannot be read in the rules' settings, on standard error (the
 // settings count as not given).
 void WarnAboutSettings(const ControlFile& ctl);
