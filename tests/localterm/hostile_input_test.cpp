@@ -13,6 +13,7 @@
 #include "platform/crt_console.h"
 #include "platform/speaker.h"
 #include "platform/text_screen.h"
+#include "tests/localterm/interpreter_cases.h"
 #include "tests/localterm/local_screen_fixture.h"
 
 namespace vek {
@@ -20,17 +21,8 @@ namespace {
 
 using platform::VideoMemory;
 
-std::string Bytes(std::initializer_list<int> bytes) {
-  std::string out;
-  for (int b : bytes) out += static_cast<char>(b);
-  return out;
-}
-
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
+using testing_support::Bytes;
+using testing_support::Repeat;
 
 // A pattern that expands into copies of its own sequence.
 std::string SelfReproducing() {

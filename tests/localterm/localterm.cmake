@@ -1,11 +1,13 @@
 # The local terminal: interpreter, music, screen save, hostile input and the
 # display-file corpus (skipped when the corpus is absent).
 add_executable(localterm_tests
+  ${CMAKE_CURRENT_LIST_DIR}/interpreter_cases.cpp
   ${CMAKE_CURRENT_LIST_DIR}/local_terminal_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ansi_music_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screen_save_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hostile_input_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/corpus_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/corpus_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/feeding_test.cpp)
 target_link_libraries(localterm_tests PRIVATE vek_localterm GTest::gtest_main)
 target_compile_definitions(localterm_tests PRIVATE VEK_CORPUS_DIR="${VEK_CORPUS_DIR}")
 gtest_discover_tests(localterm_tests)
