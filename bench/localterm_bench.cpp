@@ -1,9 +1,13 @@
-// Throughput of EmulateChar on large streams (an ANSI animation repeated,
-// concatenated static art, a generated mix), each also fed to libvterm's
-// screen layer at 80 x 25 for comparison.
-// Usage: localterm_bench [MB] [--ours-only]
+// Throughput of the local interpreter on large streams (an ANSI animation
+// repeated, concatenated static art, a generated mix), each also fed to
+// libvterm's screen layer at 80 x 25 for comparison. Both get the stream in
+// the same 4 KB blocks, as the door hands over its output; each figure is
+// the median of the rounds, the two taking turns so that a busy machine
+// slows both alike.
+// Usage: localterm_bench [MB] [--rounds N] [--ours-only]
 #include <vterm.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +16,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "localterm/ansi_music.h"
@@ -81,13 +86,21 @@ std::string GeneratedMix(size_t size) {
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+constexpr size_t kChunk = 4096;
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
 double OurSpeed(const std::string& stream) {
   vek::platform::CrtReset();
   vek::platform::VideoMemory().Clear(0x07);
   vek::StartLocalTerminal();
   vek::StartMusic();
   const auto start = std::chrono::steady_clock::now();
-  for (char c : stream) vek::EmulateChar(static_cast<uint8_t>(c));
+  for (size_t at = 0; at < stream.size(); at += kChunk)
+    vek::EmulateText(std::string_view(stream).substr(at, kChunk));
   const double s = Seconds(std::chrono::steady_clock::now() - start);
   return stream.size() / 1e6 / s;
 }
@@ -98,7 +111,6 @@ double VtermSpeed(const std::string& stream) {
   VTermScreen* screen = vterm_obtain_screen(vt);
   vterm_screen_reset(screen, 1);
   const auto start = std::chrono::steady_clock::now();
-  constexpr size_t kChunk = 4096;
   for (size_t at = 0; at < stream.size(); at += kChunk)
     vterm_input_write(vt, stream.data() + at, std::min(kChunk, stream.size() - at));
   vterm_screen_flush_damage(screen);
@@ -111,10 +123,13 @@ double VtermSpeed(const std::string& stream) {
 
 int main(int argc, char** argv) {
   size_t megabytes = 32;
+  int rounds = 5;
   bool ours_only = false;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--ours-only")
       ours_only = true;
+    else if (std::string(argv[i]) == "--rounds" && i + 1 < argc)
+      rounds = std::max(1, std::atoi(argv[++i]));
     else
       megabytes = std::strtoul(argv[i], nullptr, 10);
   }
@@ -146,8 +161,13 @@ int main(int argc, char** argv) {
 
   std::printf("%-30s %8s %12s %12s %7s\n", "stream", "MB", "ours MB/s", "vterm MB/s", "ratio");
   for (const Stream& s : streams) {
-    const double ours = OurSpeed(s.bytes);
-    const double theirs = ours_only ? 0.0 : VtermSpeed(s.bytes);
+    std::vector<double> our_rounds, their_rounds;
+    for (int r = 0; r < rounds; ++r) {
+      our_rounds.push_back(OurSpeed(s.bytes));
+      if (!ours_only) their_rounds.push_back(VtermSpeed(s.bytes));
+    }
+    const double ours = Median(our_rounds);
+    const double theirs = Median(their_rounds);
     std::printf("%-30s %8.1f %12.1f %12.1f %7.2f\n", s.name.c_str(), s.bytes.size() / 1e6, ours, theirs,
                 ours / theirs);
   }
