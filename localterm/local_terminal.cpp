@@ -42,29 +42,71 @@ constexpr uint8_t kCtrlV = 22;
 constexpr uint8_t kCtrlY = 25;
 constexpr uint16_t kMaxParams = 10;
 
-// The interpreter's one state record.
+// The parameters a final character reads: those of the last ESC "["
+// sequence, or what a later AVATAR command left in their place (see
+// LeaveParams). They outlive the sequence, since a final after Ctrl-V reads
+// them too.
+struct CsiPart {
+  std::array<uint16_t, kMaxParams + 1> params{};  // 1..10; [0] unused
+  uint16_t index = 0;  // the parameter being collected; a final reads 1..index
+  uint8_t quote = 0;   // the quote character of a quoted parameter under way
+};
+
+// The arguments of the AVATAR command under way (Ctrl-Y, Ctrl-V Ctrl-H,
+// Ctrl-V Ctrl-M, Ctrl-V Ctrl-Y); each command reads only its own.
+struct AvatarPart {
+  uint8_t taken = 0;              // argument bytes taken so far
+  std::array<uint8_t, 3> args{};  // those bytes; the last one acts at once
+  uint8_t pattern_length = 0;     // of Ctrl-V Ctrl-Y
+  LenStr<255> pattern;            // the Ctrl-V Ctrl-Y pattern as gathered
+  int expansion_depth = 0;        // how deep in pattern expansions we are
+};
+
+// The text of ESC [M, up to its Ctrl-C or Ctrl-N.
+struct MusicPart {
+  LenStr<255> text;
+};
+
+// The interpreter's state: where it stands, the scratch of each kind of
+// sequence, and what outlives every sequence.
 struct LocalTerminalState {
   TerminalState state = TerminalState::Normal;
-  LenStr<255> SeqText;
-  std::array<uint16_t, kMaxParams + 1> Params{};  // 1..10; [0] unused
-  uint16_t ParamIndex = 0;
-  uint8_t QuoteChar = 0;
+  CsiPart csi;
+  AvatarPart avatar;
+  MusicPart music;
   bool ReverseVideo = false;
   uint16_t SavedColumn = 0;
   uint16_t SavedRow = 0;
   uint8_t StartAttr = 0x07;  // the console's attribute at start-up
-  int pattern_depth = 0;     // how deep in pattern expansions we are
 };
 
 LocalTerminalState g_term;
 
 bool IsArgumentState(TerminalState s) { return s >= TerminalState::AvtRepeat; }
 
+// Parameter i (1..10) as given; 0 when left out.
+uint16_t Param(int i) { return g_term.csi.params[i]; }
+
 // A parameter with its default: 0 (left out) gives the default.
 int Param(int i, int default_value) {
-  const uint16_t v = g_term.Params[i];
+  const uint16_t v = Param(i);
   return v == 0 ? default_value : v;
 }
+
+// How many parameters a final reads. A Ctrl-V final can meet the length an
+// AVATAR pattern left; only ten parameters exist.
+int ParamCount() { return std::min<int>(g_term.csi.index, kMaxParams); }
+
+// A final character after Ctrl-V reads the parameters that earlier
+// sequences left, and the AVATAR commands that take a row, a line count or
+// a pattern length leave theirs there as parameter 1 and the count: Ctrl-V
+// Ctrl-H its row and 0, Ctrl-V Ctrl-M its lines and 4, Ctrl-V Ctrl-Y its
+// length. The door has always drawn such bytes by this rule, so it is kept.
+void LeaveParams(uint16_t first, uint16_t count) {
+  g_term.csi.params[1] = first;
+  g_term.csi.index = count;
+}
+void LeaveParamCount(uint16_t count) { g_term.csi.index = count; }
 
 int WindowColumns() {
   const platform::CrtWindow w = CrtGetWindow();
@@ -90,7 +132,7 @@ void WriteOrControl(uint8_t c) {
 }
 
 void NextParam() {
-  if (g_term.ParamIndex < kMaxParams) ++g_term.ParamIndex;
+  if (g_term.csi.index < kMaxParams) ++g_term.csi.index;
 }
 
 // ---- graphic rendition ----------------------------------------------------
@@ -126,12 +168,10 @@ uint8_t ApplyRendition(uint8_t a, uint16_t p) {
 void SelectGraphicRendition() {
   if (SharedTerminalFlags().MonoMode) return;
   uint8_t a = CrtTextAttr();
-  // A Ctrl-V final can meet a ParamIndex left by an AVATAR pattern length;
-  // only ten parameters exist.
-  const int count = std::min<int>(g_term.ParamIndex, kMaxParams);
+  const int count = ParamCount();
   for (int i = 1; i <= count; ++i) {
     if (g_term.ReverseVideo) a = SwapNibbles(a);
-    a = ApplyRendition(a, g_term.Params[i]);
+    a = ApplyRendition(a, Param(i));
     if (g_term.ReverseVideo) a = SwapNibbles(a);
   }
   CrtSetTextAttr(a);
@@ -148,7 +188,7 @@ void CursorPosition() { CrtGotoXY(Param(2, 1), Param(1, 1)); }
 void EraseInDisplay() {
   const platform::CrtWindow w = CrtGetWindow();
   const int row = ScreenRow();
-  switch (g_term.Params[1]) {
+  switch (Param(1)) {
     case 0:
       platform::CrtClearToEndOfLine();
       ClearRegion(w.left, row + 1, w.right, w.bottom);
@@ -168,7 +208,7 @@ void EraseInDisplay() {
 void EraseInLine() {
   const platform::CrtWindow w = CrtGetWindow();
   const int row = ScreenRow();
-  switch (g_term.Params[1]) {
+  switch (Param(1)) {
     case 0: platform::CrtClearToEndOfLine(); break;
     case 1: ClearRegion(w.left, row, ScreenColumn() - 1, row); break;
     case 2: ClearRegion(w.left, row, w.right, row); break;
@@ -176,12 +216,12 @@ void EraseInLine() {
   }
 }
 
-void InsertRows() { platform::CrtInsertRows(g_term.Params[1]); }
-void DeleteRows() { platform::CrtDeleteRows(g_term.Params[1]); }
+void InsertRows() { platform::CrtInsertRows(Param(1)); }
+void DeleteRows() { platform::CrtDeleteRows(Param(1)); }
 
 void CursorReport() {
-  g_term.SavedRow = g_term.Params[1];
-  g_term.SavedColumn = g_term.Params[2];
+  g_term.SavedRow = Param(1);
+  g_term.SavedColumn = Param(2);
 }
 
 void SaveCursor() {
@@ -192,7 +232,7 @@ void SaveCursor() {
 void RestoreCursor() { CrtGotoXY(g_term.SavedColumn, g_term.SavedRow); }
 
 void SetTextMode() {
-  const uint16_t mode = g_term.Params[1];
+  const uint16_t mode = Param(1);
   if (mode > 3) return;
   platform::CrtSetTextMode(mode);
   CrtSetTextAttr(g_term.StartAttr);
@@ -258,7 +298,7 @@ void FinalCharacter(uint8_t c) {
       platform::CrtClearToEndOfLine();
       break;
     case 8:
-      g_term.ParamIndex = 0;
+      g_term.avatar.taken = 0;
       g_term.state = TerminalState::AvtGoto;
       return;
     case 9:
@@ -270,11 +310,11 @@ void FinalCharacter(uint8_t c) {
       // argument bytes.
       break;
     case 13:
-      g_term.ParamIndex = 0;
+      g_term.avatar.taken = 0;
       g_term.state = TerminalState::AvtArea;
       return;
     case kCtrlY:
-      g_term.SeqText.Truncate(0);
+      g_term.avatar.pattern.Truncate(0);
       g_term.state = TerminalState::AvtPatternLength;
       return;
     default:
@@ -284,47 +324,58 @@ void FinalCharacter(uint8_t c) {
   g_term.state = TerminalState::Normal;
 }
 
+// The character, then the count of a Ctrl-Y repeat.
 [[gnu::noinline]] void AvtRepeatByte(uint8_t c) {
-  if (g_term.SeqText.empty()) {
-    g_term.SeqText += static_cast<char>(c);
+  AvatarPart& avt = g_term.avatar;
+  if (avt.taken == 0) {
+    avt.args[0] = c;
+    avt.taken = 1;
     return;
   }
   g_term.state = TerminalState::Normal;
-  const uint8_t ch = g_term.SeqText.Byte(0);
-  for (int i = 0; i < c; ++i) ControlChar(ch);
+  for (int i = 0; i < c; ++i) ControlChar(avt.args[0]);
 }
 
+// The row, then the column of Ctrl-V Ctrl-H.
 void AvtGotoByte(uint8_t c) {
-  if (g_term.ParamIndex == 0) {
-    g_term.Params[1] = c;
-    g_term.ParamIndex = 1;
+  AvatarPart& avt = g_term.avatar;
+  if (avt.taken == 0) {
+    avt.args[0] = c;
+    avt.taken = 1;
     return;
   }
-  CrtGotoXY(c, g_term.Params[1]);
   g_term.state = TerminalState::Normal;
-  g_term.ParamIndex = 0;
+  LeaveParams(avt.args[0], 0);
+  CrtGotoXY(c, avt.args[0]);
 }
 
 // Keeps the nesting count right however the expansion ends.
 struct DepthGuard {
-  DepthGuard() { ++g_term.pattern_depth; }
-  ~DepthGuard() { --g_term.pattern_depth; }
+  DepthGuard() { ++g_term.avatar.expansion_depth; }
+  ~DepthGuard() { --g_term.avatar.expansion_depth; }
 };
 
+void AvtPatternLengthByte(uint8_t c) {
+  g_term.avatar.pattern_length = c;
+  LeaveParamCount(c);
+  g_term.state = TerminalState::AvtPattern;
+}
+
+// The pattern bytes, then the repeat count, after which the expansion is
+// interpreted as if it had been written here.
 [[gnu::noinline]] void AvtPatternByte(uint8_t c) {
-  if (g_term.SeqText.size() < g_term.ParamIndex) {
-    g_term.SeqText += static_cast<char>(c);
+  AvatarPart& avt = g_term.avatar;
+  if (avt.pattern.size() < avt.pattern_length) {
+    avt.pattern += static_cast<char>(c);
     return;
   }
   g_term.state = TerminalState::Normal;
+  if (avt.expansion_depth >= kMaxPatternNesting) return;
+  // The expansion is a copy: the bytes fed back may start patterns of their
+  // own, which gather into the same part.
   LenStr<255> expansion;
-  if (!g_term.SeqText.empty())
-    for (int i = 0; i < c && expansion.size() < expansion.kCapacity; ++i)
-      expansion += g_term.SeqText.view();
-  g_term.SeqText = expansion;
-  if (g_term.pattern_depth >= kMaxPatternNesting) return;
-  // The expansion is a copy: the bytes fed back may start sequences of
-  // their own that reuse SeqText.
+  if (!avt.pattern.empty())
+    for (int i = 0; i < c && expansion.size() < expansion.kCapacity; ++i) expansion += avt.pattern.view();
   DepthGuard guard;
   for (size_t i = 0; i < expansion.size(); ++i) EmulateChar(expansion.Byte(i));
   // A pattern begun inside the expansion ends with it. Left open, it would
@@ -332,7 +383,7 @@ struct DepthGuard {
   // begin the next such pattern, so the screen would never get back to
   // plain text.
   if (g_term.state == TerminalState::AvtPatternLength || g_term.state == TerminalState::AvtPattern) {
-    g_term.SeqText.Truncate(0);
+    avt.pattern.Truncate(0);
     g_term.state = TerminalState::Normal;
   }
 }
@@ -350,36 +401,31 @@ void InitialiseArea(uint8_t fill, int lines, int columns) {
     for (int col = left; col <= right; ++col) screen.SetCell(col, r, fill, attr);
 }
 
+// The attribute (at once), the fill character, the lines, then the columns
+// of Ctrl-V Ctrl-M.
 [[gnu::noinline]] void AvtAreaByte(uint8_t c) {
-  switch (++g_term.ParamIndex) {
-    case 1:
-      if (!SharedTerminalFlags().MonoMode) CrtSetTextAttr(c);
-      break;
-    case 2:
-      g_term.SeqText.Truncate(0);
-      g_term.SeqText += static_cast<char>(c);
-      break;
-    case 3:
-      g_term.Params[1] = c;
-      break;
-    default:
-      g_term.state = TerminalState::Normal;
-      InitialiseArea(g_term.SeqText.Byte(0), g_term.Params[1], c);
-      break;
+  AvatarPart& avt = g_term.avatar;
+  if (avt.taken < 3) {
+    if (avt.taken == 0 && !SharedTerminalFlags().MonoMode) CrtSetTextAttr(c);
+    avt.args[avt.taken++] = c;
+    return;
   }
+  g_term.state = TerminalState::Normal;
+  LeaveParams(avt.args[2], 4);
+  InitialiseArea(avt.args[1], avt.args[2], c);
 }
 
 // ---- ANSI -------------------------------------------------------------
 
 void CsiNextByte(uint8_t c) {
   if (c >= '0' && c <= '9') {
-    g_term.Params[g_term.ParamIndex] = static_cast<uint16_t>(c - '0');
+    g_term.csi.params[g_term.csi.index] = static_cast<uint16_t>(c - '0');
     g_term.state = TerminalState::CsiNumber;
   } else if (c == ';') {
     NextParam();
   } else if (c == '"' || c == '\'') {
-    g_term.QuoteChar = c;
-    g_term.SeqText += static_cast<char>(c);
+    // The quoted text has no effect; only its end is looked for.
+    g_term.csi.quote = c;
     g_term.state = TerminalState::CsiQuoted;
   } else {
     FinalCharacter(c);
@@ -388,7 +434,7 @@ void CsiNextByte(uint8_t c) {
 
 void CsiNumberByte(uint8_t c) {
   if (c >= '0' && c <= '9') {
-    uint16_t& p = g_term.Params[g_term.ParamIndex];
+    uint16_t& p = g_term.csi.params[g_term.csi.index];
     p = static_cast<uint16_t>(p * 10 + (c - '0'));
   } else if (c == ';') {
     NextParam();
@@ -401,10 +447,10 @@ void CsiNumberByte(uint8_t c) {
 [[gnu::noinline]] void MusicTextByte(uint8_t c) {
   if (c == 3 || c == 14) {
     g_term.state = TerminalState::Normal;
-    if (!SharedTerminalFlags().QuietMode) PlayMusic(g_term.SeqText);
+    if (!SharedTerminalFlags().QuietMode) PlayMusic(g_term.music.text);
     return;
   }
-  g_term.SeqText += static_cast<char>(c);
+  g_term.music.text += static_cast<char>(c);
 }
 
 }  // namespace
@@ -426,7 +472,7 @@ void EmulateChar(uint8_t c) {
   }
   // So are the digits of parameters.
   if (t.state == TerminalState::CsiNumber && static_cast<uint8_t>(c - '0') < 10) {
-    uint16_t& p = t.Params[t.ParamIndex];
+    uint16_t& p = t.csi.params[t.csi.index];
     p = static_cast<uint16_t>(p * 10 + (c - '0'));
     return;
   }
@@ -442,7 +488,7 @@ void EmulateChar(uint8_t c) {
         return;
       }
       if (c == kCtrlY) {
-        t.SeqText.Truncate(0);
+        t.avatar.taken = 0;
         t.state = TerminalState::AvtRepeat;
         return;
       }
@@ -455,9 +501,8 @@ void EmulateChar(uint8_t c) {
       break;
     case TerminalState::EscSeen:
       if (c == '[') {
-        t.SeqText.Truncate(0);
-        t.Params.fill(0);
-        t.ParamIndex = 1;
+        t.csi = CsiPart{};
+        t.csi.index = 1;
         t.state = TerminalState::CsiStart;
       } else {
         t.state = TerminalState::Normal;
@@ -467,8 +512,10 @@ void EmulateChar(uint8_t c) {
     case TerminalState::CsiStart:
       if (c == '=' || c == '?')
         t.state = TerminalState::CsiNext;
-      else if (c == 'M')
+      else if (c == 'M') {
+        t.music.text.Truncate(0);
         t.state = TerminalState::MusicText;
+      }
       else {
         // From here on the byte is read as in CsiNext: a ";" first must
         // leave CsiStart, or a following "M" would start music.
@@ -480,8 +527,7 @@ void EmulateChar(uint8_t c) {
       CsiNextByte(c);
       break;
     case TerminalState::CsiQuoted:
-      t.SeqText += static_cast<char>(c);
-      if (c == t.QuoteChar) t.state = TerminalState::CsiNext;
+      if (c == t.csi.quote) t.state = TerminalState::CsiNext;
       break;
     case TerminalState::CsiNumber:
       CsiNumberByte(c);
@@ -503,8 +549,7 @@ void EmulateChar(uint8_t c) {
       AvtGotoByte(c);
       break;
     case TerminalState::AvtPatternLength:
-      t.ParamIndex = c;
-      t.state = TerminalState::AvtPattern;
+      AvtPatternLengthByte(c);
       break;
     case TerminalState::AvtPattern:
       AvtPatternByte(c);
