@@ -377,7 +377,7 @@ void AvtPatternLengthByte(uint8_t c) {
   if (!avt.pattern.empty())
     for (int i = 0; i < c && expansion.size() < expansion.kCapacity; ++i) expansion += avt.pattern.view();
   DepthGuard guard;
-  for (size_t i = 0; i < expansion.size(); ++i) EmulateChar(expansion.Byte(i));
+  EmulateText(expansion.view());
   // A pattern begun inside the expansion ends with it. Left open, it would
   // take the caller's next bytes as its data, and its own expansion could
   // begin the next such pattern, so the screen would never get back to
@@ -453,6 +453,44 @@ void CsiNumberByte(uint8_t c) {
   g_term.music.text += static_cast<char>(c);
 }
 
+bool IsDigit(uint8_t c) { return static_cast<uint8_t>(c - '0') < 10; }
+
+// ESC "[" seen: the parameters start afresh.
+void StartCsi() {
+  g_term.csi = CsiPart{};
+  g_term.csi.index = 1;
+  g_term.state = TerminalState::CsiStart;
+}
+
+// Digits and separators from p on, taken as CsiNext and CsiNumber take them;
+// returns the first byte that is neither.
+[[gnu::always_inline]] inline const uint8_t* CsiParameterBytes(const uint8_t* p, const uint8_t* end) {
+  CsiPart& csi = g_term.csi;
+  bool in_number = g_term.state == TerminalState::CsiNumber;
+  uint16_t index = csi.index;
+  uint16_t value = csi.params[index];
+  for (; p < end; ++p) {
+    const uint8_t digit = static_cast<uint8_t>(*p - '0');
+    if (digit < 10) {
+      // A digit after a separator replaces what the parameter held: the
+      // eleventh parameter replaces the tenth.
+      value = static_cast<uint16_t>((in_number ? value * 10 : 0) + digit);
+      in_number = true;
+    } else if (*p == ';') {
+      csi.params[index] = value;
+      if (index < kMaxParams) ++index;
+      value = csi.params[index];
+      in_number = false;
+    } else {
+      break;
+    }
+  }
+  csi.params[index] = value;
+  csi.index = index;
+  g_term.state = in_number ? TerminalState::CsiNumber : TerminalState::CsiNext;
+  return p;
+}
+
 }  // namespace
 
 void StartLocalTerminal() {
@@ -471,7 +509,7 @@ void EmulateChar(uint8_t c) {
     return;
   }
   // So are the digits of parameters.
-  if (t.state == TerminalState::CsiNumber && static_cast<uint8_t>(c - '0') < 10) {
+  if (t.state == TerminalState::CsiNumber && IsDigit(c)) {
     uint16_t& p = t.csi.params[t.csi.index];
     p = static_cast<uint16_t>(p * 10 + (c - '0'));
     return;
@@ -501,9 +539,7 @@ void EmulateChar(uint8_t c) {
       break;
     case TerminalState::EscSeen:
       if (c == '[') {
-        t.csi = CsiPart{};
-        t.csi.index = 1;
-        t.state = TerminalState::CsiStart;
+        StartCsi();
       } else {
         t.state = TerminalState::Normal;
         WriteOrControl(c);
@@ -560,8 +596,61 @@ void EmulateChar(uint8_t c) {
   }
 }
 
+// What streams are mostly made of, runs of text and ESC "[" sequences of
+// numbers, is taken here many bytes at a time; every other byte goes through
+// EmulateChar. The screen is the same as when each byte is fed alone.
 void EmulateText(std::string_view text) {
-  for (char c : text) EmulateChar(static_cast<uint8_t>(c));
+  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+  const uint8_t* const end = p + text.size();
+  LocalTerminalState& t = g_term;
+  while (p < end) {
+    switch (t.state) {
+      case TerminalState::Normal: {
+        // Every byte from the space up is written as it is (the space goes
+        // through ControlChar only to be written).
+        const uint8_t* const run = p;
+        while (p < end && *p >= ' ') ++p;
+        if (p != run) {
+          platform::CrtWriteGlyphs(run, static_cast<size_t>(p - run));
+          if (p == end) return;
+        }
+        const uint8_t c = *p++;
+        if (c != kEsc || p == end || *p != '[') {
+          EmulateChar(c);
+          break;
+        }
+        // ESC "[" and, unless its first byte means something after ESC "["
+        // only, its parameters and final at once.
+        StartCsi();
+        if (++p == end || *p == 'M' || *p == '=' || *p == '?') break;
+        t.state = TerminalState::CsiNext;
+        p = CsiParameterBytes(p, end);
+        if (p < end && *p >= '@') FinalCharacter(*p++);
+        break;
+      }
+      case TerminalState::CsiStart:
+        // '=', '?' and 'M' mean something here only.
+        if (IsDigit(*p) || *p == ';') {
+          t.state = TerminalState::CsiNext;
+          p = CsiParameterBytes(p, end);
+        } else {
+          EmulateChar(*p++);
+        }
+        break;
+      case TerminalState::CsiNext:
+      case TerminalState::CsiNumber:
+        p = CsiParameterBytes(p, end);
+        // From '@' up no byte is a starter, a quote or a parameter: a final.
+        if (p < end && *p >= '@')
+          FinalCharacter(*p++);
+        else if (p < end)
+          EmulateChar(*p++);
+        break;
+      default:
+        EmulateChar(*p++);
+        break;
+    }
+  }
 }
 
 bool SequenceActive() { return g_term.state != TerminalState::Normal; }

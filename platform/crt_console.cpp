@@ -2,6 +2,7 @@
 // and teletype writing, kept here so that every writer sees the same state.
 #include "platform/crt_console.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/text_screen.h"
@@ -130,6 +131,30 @@ void crt_detail::WriteSlow(uint8_t ch) {
       }
       break;
     }
+  }
+}
+
+void CrtWriteGlyphs(const uint8_t* glyphs, size_t n) {
+  TextScreen& screen = Screen();
+  const CrtWindow& w = g_crt.window;
+  while (n > 0) {
+    const int column = screen.cursor_column;
+    const int row = screen.cursor_row;
+    if (column >= w.left && column < w.right && row >= w.top && row <= w.bottom) {
+      const size_t cells = std::min(n, static_cast<size_t>(w.right - column));
+      uint16_t* cell = screen.Words().data() + (row - 1) * kStride + (column - 1);
+      const uint16_t attr = static_cast<uint16_t>(g_crt.attr << 8);
+      for (size_t i = 0; i < cells; ++i) cell[i] = static_cast<uint16_t>(glyphs[i] | attr);
+      screen.cursor_column = column + static_cast<int>(cells);
+      screen.Touch();
+      glyphs += cells;
+      n -= cells;
+      if (n == 0) return;
+    }
+    // The window's last column wraps; a cursor placed outside the window is
+    // brought back first.
+    crt_detail::WriteSlow(*glyphs++);
+    --n;
   }
 }
 

@@ -5,6 +5,7 @@
 // through it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/text_screen.h"
@@ -79,6 +80,10 @@ inline void CrtWrite(uint8_t ch) {
   }
   crt_detail::WriteSlow(ch);
 }
+// CrtWrite for each of n glyphs (bytes that are neither CR, LF nor BS), a
+// row's worth of cells at a time: what a screen mostly receives is runs of
+// text.
+void CrtWriteGlyphs(const uint8_t* glyphs, size_t n);
 void CrtClearWindow();         // current attribute, cursor to (1,1)
 void CrtClearToEndOfLine();    // cursor unchanged
 void CrtInsertRow();           // at the cursor's row, within the window

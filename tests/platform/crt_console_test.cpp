@@ -2,6 +2,8 @@
 // scroll in the window, clears, rows, windows and text modes.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/crt_console.h"
 #include "platform/text_screen.h"
 
@@ -209,6 +211,42 @@ TEST_F(CrtConsoleTest, ACursorPlacedOutsideTheWindowIsBroughtBack) {
   EXPECT_EQ(Ch(30, 6), 'x');
   EXPECT_EQ(CrtWhereX(), 1);
   EXPECT_EQ(CrtWhereY(), 2);
+}
+
+TEST_F(CrtConsoleTest, GlyphRunsLeaveWhatSingleWritesLeave) {
+  // Runs that fit, that end on the edge, that wrap and scroll, in windows
+  // narrow and wide, and from a cursor someone placed outside the window.
+  struct Start {
+    CrtWindow window;
+    int column, row;  // the hardware cursor, in screen coordinates
+  } starts[] = {
+      {{1, 1, 80, 25}, 1, 1},  {{1, 1, 80, 25}, 75, 25}, {{11, 6, 15, 7}, 11, 6},
+      {{11, 6, 15, 7}, 15, 7}, {{5, 3, 5, 4}, 5, 3},     {{21, 4, 60, 20}, 70, 2},
+      {{21, 4, 60, 20}, 1, 25},
+  };
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += static_cast<char>(33 + i % 200);
+  for (const Start& start : starts)
+    for (size_t n : {size_t{1}, size_t{4}, size_t{5}, size_t{39}, size_t{40}, size_t{41}, size_t{300}}) {
+      SCOPED_TRACE("window at " + std::to_string(start.window.left) + "," + std::to_string(start.window.top) +
+                   ", " + std::to_string(n) + " glyphs");
+      auto prepare = [&] {
+        SetUp();
+        CrtSetWindow(start.window.left, start.window.top, start.window.right, start.window.bottom);
+        VideoMemory().cursor_column = start.column;
+        VideoMemory().cursor_row = start.row;
+        CrtSetTextAttr(0x1E);
+      };
+      prepare();
+      Write(text.substr(0, n));
+      const auto singly = VideoMemory().Words();
+      const int column = VideoMemory().cursor_column, row = VideoMemory().cursor_row;
+      prepare();
+      CrtWriteGlyphs(reinterpret_cast<const uint8_t*>(text.data()), n);
+      EXPECT_EQ(VideoMemory().Words(), singly);
+      EXPECT_EQ(VideoMemory().cursor_column, column);
+      EXPECT_EQ(VideoMemory().cursor_row, row);
+    }
 }
 
 TEST_F(CrtConsoleTest, TextModes) {
