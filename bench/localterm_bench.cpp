@@ -4,7 +4,8 @@
 // the same 4 KB blocks, as the door hands over its output; each figure is
 // the median of the rounds, the two taking turns so that a busy machine
 // slows both alike.
-// Usage: localterm_bench [MB] [--rounds N] [--ours-only]
+// Usage: localterm_bench [MB] [--rounds N] [--only WORD] [--ours-only]
+// (--only keeps the streams whose name holds WORD)
 #include <vterm.h>
 
 #include <algorithm>
@@ -124,12 +125,15 @@ double VtermSpeed(const std::string& stream) {
 int main(int argc, char** argv) {
   size_t megabytes = 32;
   int rounds = 5;
+  std::string only;
   bool ours_only = false;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--ours-only")
       ours_only = true;
     else if (std::string(argv[i]) == "--rounds" && i + 1 < argc)
       rounds = std::max(1, std::atoi(argv[++i]));
+    else if (std::string(argv[i]) == "--only" && i + 1 < argc)
+      only = argv[++i];
     else
       megabytes = std::strtoul(argv[i], nullptr, 10);
   }
@@ -161,6 +165,7 @@ int main(int argc, char** argv) {
 
   std::printf("%-30s %8s %12s %12s %7s\n", "stream", "MB", "ours MB/s", "vterm MB/s", "ratio");
   for (const Stream& s : streams) {
+    if (s.name.find(only) == std::string::npos) continue;
     std::vector<double> our_rounds, their_rounds;
     for (int r = 0; r < rounds; ++r) {
       our_rounds.push_back(OurSpeed(s.bytes));

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "common/lenstr.h"
 #include "localterm/ansi_music.h"
@@ -455,6 +457,25 @@ void CsiNumberByte(uint8_t c) {
 
 bool IsDigit(uint8_t c) { return static_cast<uint8_t>(c - '0') < 10; }
 
+// The first byte below the space from p on, or end: eight bytes a look.
+// A byte below 20h borrows in the subtraction and has its top bit clear;
+// a borrow can only mark bytes above a true one, so the lowest mark is
+// exact.
+const uint8_t* TextRunEnd(const uint8_t* p, const uint8_t* end) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kTops = 0x8080808080808080ull;
+  while (end - p >= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    const uint64_t below_space = (word - kOnes * ' ') & ~word & kTops;
+    if (below_space != 0) return p + (std::countr_zero(below_space) >> 3);
+    p += 8;
+  }
+  while (p < end && *p >= ' ') ++p;
+  return p;
+}
+
 // ESC "[" seen: the parameters start afresh.
 void StartCsi() {
   g_term.csi = CsiPart{};
@@ -609,12 +630,16 @@ void EmulateText(std::string_view text) {
         // Every byte from the space up is written as it is (the space goes
         // through ControlChar only to be written).
         const uint8_t* const run = p;
-        while (p < end && *p >= ' ') ++p;
+        p = TextRunEnd(p, end);
         if (p != run) {
           platform::CrtWriteGlyphs(run, static_cast<size_t>(p - run));
           if (p == end) return;
         }
         const uint8_t c = *p++;
+        if (c == '\r' || c == '\n') {
+          platform::CrtWrite(c);  // as ControlChar writes them
+          break;
+        }
         if (c != kEsc || p == end || *p != '[') {
           EmulateChar(c);
           break;
