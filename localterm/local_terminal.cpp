@@ -187,7 +187,7 @@ void CursorRight() { CrtGotoXY(std::min(WindowColumns(), CrtWhereX() + Param(1, 
 void CursorLeft() { CrtGotoXY(std::max(1, CrtWhereX() - Param(1, 1)), CrtWhereY()); }
 void CursorPosition() { CrtGotoXY(Param(2, 1), Param(1, 1)); }
 
-void EraseInDisplay() {
+[[gnu::noinline]] void EraseInDisplay() {
   const platform::CrtWindow w = CrtGetWindow();
   const int row = ScreenRow();
   switch (Param(1)) {
@@ -207,7 +207,7 @@ void EraseInDisplay() {
   }
 }
 
-void EraseInLine() {
+[[gnu::noinline]] void EraseInLine() {
   const platform::CrtWindow w = CrtGetWindow();
   const int row = ScreenRow();
   switch (Param(1)) {
@@ -233,7 +233,7 @@ void SaveCursor() {
 
 void RestoreCursor() { CrtGotoXY(g_term.SavedColumn, g_term.SavedRow); }
 
-void SetTextMode() {
+[[gnu::noinline]] void SetTextMode() {
   const uint16_t mode = Param(1);
   if (mode > 3) return;
   platform::CrtSetTextMode(mode);
@@ -512,6 +512,57 @@ void StartCsi() {
   return p;
 }
 
+// Text, CR, LF and whole ESC "[" sequences of numbers with a final from '@'
+// up (never a starter, a quote or a parameter), from p on, while the
+// interpreter stays in Normal between them; returns the first byte that
+// needs the byte-driven path: another control, ESC not followed by a
+// sequence of that kind, or a sequence the text cuts short, which is then
+// read again from its ESC.
+const uint8_t* TextAndSequences(const uint8_t* p, const uint8_t* end) {
+  CsiPart& csi = g_term.csi;
+  while (p < end) {
+    // Every byte from the space up is written as it is (the space goes
+    // through ControlChar only to be written).
+    const uint8_t* const run = p;
+    p = TextRunEnd(p, end);
+    if (p != run) {
+      platform::CrtWriteGlyphs(run, static_cast<size_t>(p - run));
+      if (p == end) break;
+    }
+    if (*p == '\r' || *p == '\n') {
+      platform::CrtWrite(*p++);  // as ControlChar writes them
+      continue;
+    }
+    // ESC "[" and a first byte that means nothing special there.
+    if (*p != kEsc || end - p < 3 || p[1] != '[' || p[2] == 'M' || p[2] == '=' || p[2] == '?') break;
+    csi.params = {};
+    uint16_t index = 1;
+    uint16_t value = 0;
+    bool in_number = false;
+    const uint8_t* q = p + 2;
+    for (; q < end; ++q) {
+      const uint8_t digit = static_cast<uint8_t>(*q - '0');
+      if (digit < 10) {
+        value = static_cast<uint16_t>((in_number ? value * 10 : 0) + digit);
+        in_number = true;
+      } else if (*q == ';') {
+        csi.params[index] = value;
+        if (index < kMaxParams) ++index;
+        value = csi.params[index];
+        in_number = false;
+      } else {
+        break;
+      }
+    }
+    if (q == end || *q < '@') break;
+    csi.params[index] = value;
+    csi.index = index;
+    p = q + 1;
+    FinalCharacter(*q);
+  }
+  return p;
+}
+
 }  // namespace
 
 void StartLocalTerminal() {
@@ -618,7 +669,7 @@ void EmulateChar(uint8_t c) {
 }
 
 // What streams are mostly made of, runs of text and ESC "[" sequences of
-// numbers, is taken here many bytes at a time; every other byte goes through
+// numbers, is taken many bytes at a time; every other byte goes through
 // EmulateChar. The screen is the same as when each byte is fed alone.
 void EmulateText(std::string_view text) {
   const auto* p = reinterpret_cast<const uint8_t*>(text.data());
@@ -626,50 +677,15 @@ void EmulateText(std::string_view text) {
   LocalTerminalState& t = g_term;
   while (p < end) {
     switch (t.state) {
-      case TerminalState::Normal: {
-        // Every byte from the space up is written as it is (the space goes
-        // through ControlChar only to be written).
-        const uint8_t* const run = p;
-        p = TextRunEnd(p, end);
-        if (p != run) {
-          platform::CrtWriteGlyphs(run, static_cast<size_t>(p - run));
-          if (p == end) return;
-        }
-        const uint8_t c = *p++;
-        if (c == '\r' || c == '\n') {
-          platform::CrtWrite(c);  // as ControlChar writes them
-          break;
-        }
-        if (c != kEsc || p == end || *p != '[') {
-          EmulateChar(c);
-          break;
-        }
-        // ESC "[" and, unless its first byte means something after ESC "["
-        // only, its parameters and final at once.
-        StartCsi();
-        if (++p == end || *p == 'M' || *p == '=' || *p == '?') break;
-        t.state = TerminalState::CsiNext;
-        p = CsiParameterBytes(p, end);
-        if (p < end && *p >= '@') FinalCharacter(*p++);
-        break;
-      }
-      case TerminalState::CsiStart:
-        // '=', '?' and 'M' mean something here only.
-        if (IsDigit(*p) || *p == ';') {
-          t.state = TerminalState::CsiNext;
-          p = CsiParameterBytes(p, end);
-        } else {
-          EmulateChar(*p++);
-        }
+      case TerminalState::Normal:
+        p = TextAndSequences(p, end);
+        if (p < end) EmulateChar(*p++);
         break;
       case TerminalState::CsiNext:
       case TerminalState::CsiNumber:
+        // A sequence the last piece of text left unfinished.
         p = CsiParameterBytes(p, end);
-        // From '@' up no byte is a starter, a quote or a parameter: a final.
-        if (p < end && *p >= '@')
-          FinalCharacter(*p++);
-        else if (p < end)
-          EmulateChar(*p++);
+        if (p < end) EmulateChar(*p++);
         break;
       default:
         EmulateChar(*p++);

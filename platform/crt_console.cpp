@@ -134,7 +134,7 @@ void crt_detail::WriteSlow(uint8_t ch) {
   }
 }
 
-void CrtWriteGlyphs(const uint8_t* glyphs, size_t n) {
+void crt_detail::WriteGlyphsSlow(const uint8_t* glyphs, size_t n) {
   TextScreen& screen = Screen();
   const CrtWindow& w = g_crt.window;
   while (n > 0) {

@@ -30,6 +30,7 @@ struct CrtState {
 inline CrtState g_state;
 TextScreen& BindScreen();
 void WriteSlow(uint8_t ch);
+void WriteGlyphsSlow(const uint8_t* glyphs, size_t n);
 inline TextScreen& Screen() {
   TextScreen* screen = g_state.screen;
   return screen ? *screen : BindScreen();
@@ -82,8 +83,25 @@ inline void CrtWrite(uint8_t ch) {
 }
 // CrtWrite for each of n glyphs (bytes that are neither CR, LF nor BS), a
 // row's worth of cells at a time: what a screen mostly receives is runs of
-// text.
-void CrtWriteGlyphs(const uint8_t* glyphs, size_t n);
+// text. A run that ends before the window's last column is written here.
+inline void CrtWriteGlyphs(const uint8_t* glyphs, size_t n) {
+  crt_detail::CrtState& s = crt_detail::g_state;
+  TextScreen* screen = s.screen;
+  if (screen) {
+    const int column = screen->cursor_column;
+    const int row = screen->cursor_row;
+    if (column >= s.window.left && static_cast<std::ptrdiff_t>(n) < s.window.right - column && row >= s.window.top &&
+        row <= s.window.bottom) {
+      uint16_t* cell = screen->Words().data() + (row - 1) * TextScreen::kColumns + (column - 1);
+      const uint16_t attr = static_cast<uint16_t>(s.attr << 8);
+      for (size_t i = 0; i < n; ++i) cell[i] = static_cast<uint16_t>(glyphs[i] | attr);
+      screen->cursor_column = column + static_cast<int>(n);
+      screen->Touch();
+      return;
+    }
+  }
+  crt_detail::WriteGlyphsSlow(glyphs, n);
+}
 void CrtClearWindow();         // current attribute, cursor to (1,1)
 void CrtClearToEndOfLine();    // cursor unchanged
 void CrtInsertRow();           // at the cursor's row, within the window
