@@ -143,6 +143,9 @@ constexpr uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // One "m" parameter applied to the logical attribute.
 uint8_t ApplyRendition(uint8_t a, uint16_t p) {
+  // The colours first: most parameters are colours.
+  if (static_cast<uint16_t>(p - 30) < 8) return static_cast<uint8_t>((a & 0xF8) | kAnsiToPc[p - 30]);
+  if (static_cast<uint16_t>(p - 40) < 8) return static_cast<uint8_t>((a & 0x8F) | (kAnsiToPc[p - 40] << 4));
   switch (p) {
     case 0:
       g_term.ReverseVideo = false;
@@ -160,10 +163,7 @@ uint8_t ApplyRendition(uint8_t a, uint16_t p) {
     case 27:
       g_term.ReverseVideo = false;
       return a;
-    default:
-      if (p >= 30 && p <= 37) return static_cast<uint8_t>((a & 0xF8) | kAnsiToPc[p - 30]);
-      if (p >= 40 && p <= 47) return static_cast<uint8_t>((a & 0x8F) | (kAnsiToPc[p - 40] << 4));
-      return a;
+    default: return a;
   }
 }
 
@@ -533,26 +533,25 @@ const uint8_t* TextAndSequences(const uint8_t* p, const uint8_t* end) {
       platform::CrtWrite(*p++);  // as ControlChar writes them
       continue;
     }
-    // ESC "[" and a first byte that means nothing special there.
-    if (*p != kEsc || end - p < 3 || p[1] != '[' || p[2] == 'M' || p[2] == '=' || p[2] == '?') break;
+    // ESC "[" and a first byte that means nothing special there ('=' and
+    // '?' are the two bytes that are '?' with bit 1 set).
+    if (*p != kEsc || end - p < 3 || p[1] != '[' || p[2] == 'M' || (p[2] | 2) == '?') break;
     csi.params = {};
     uint16_t index = 1;
     uint16_t value = 0;
-    bool in_number = false;
     const uint8_t* q = p + 2;
-    for (; q < end; ++q) {
-      const uint8_t digit = static_cast<uint8_t>(*q - '0');
-      if (digit < 10) {
-        value = static_cast<uint16_t>((in_number ? value * 10 : 0) + digit);
-        in_number = true;
-      } else if (*q == ';') {
-        csi.params[index] = value;
-        if (index < kMaxParams) ++index;
-        value = csi.params[index];
-        in_number = false;
-      } else {
-        break;
+    for (;;) {
+      // A number replaces what its parameter held: the eleventh parameter
+      // replaces the tenth.
+      if (q < end && IsDigit(*q)) {
+        value = static_cast<uint16_t>(*q++ - '0');
+        while (q < end && IsDigit(*q)) value = static_cast<uint16_t>(value * 10 + (*q++ - '0'));
       }
+      if (q == end || *q != ';') break;
+      ++q;
+      csi.params[index] = value;
+      if (index < kMaxParams) ++index;
+      value = csi.params[index];
     }
     if (q == end || *q < '@') break;
     csi.params[index] = value;

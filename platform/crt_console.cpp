@@ -29,10 +29,14 @@ int& CursorRow() { return Screen().cursor_row; }
 
 uint16_t Blank() { return static_cast<uint16_t>(' ' | (g_crt.attr << 8)); }
 
-// Fills columns [left, right] of one screen row with the blank cell.
+// Fills columns [left, right] of one screen row with the blank cell, four
+// cells a store.
 void FillRow(int row, int left, int right, uint16_t cell) {
-  uint16_t* line = Screen().Words().data() + (row - 1) * kStride;
-  for (int c = left; c <= right; ++c) line[c - 1] = cell;
+  uint16_t* at = Screen().Words().data() + (row - 1) * kStride + (left - 1);
+  uint16_t* const end = at + (right - left + 1);
+  const uint64_t four = cell * 0x0001000100010001ull;
+  for (; end - at >= 4; at += 4) std::memcpy(at, &four, sizeof four);
+  for (; at < end; ++at) *at = cell;
 }
 
 // Moves the window's rows [from, bottom] up by n (blank rows come in at the
@@ -99,13 +103,6 @@ void CrtSetWindow(int left, int top, int right, int bottom) {
   g_crt.window = CrtWindow{left, top, right, bottom};
   CursorColumn() = left;
   CursorRow() = top;
-}
-
-void CrtGotoXY(int column, int row) {
-  const CrtWindow& w = g_crt.window;
-  if (column < 1 || row < 1 || column > w.right - w.left + 1 || row > w.bottom - w.top + 1) return;
-  CursorColumn() = w.left + column - 1;
-  CursorRow() = w.top + row - 1;
 }
 
 void crt_detail::WriteSlow(uint8_t ch) {

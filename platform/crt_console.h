@@ -54,7 +54,13 @@ inline int CrtWhereY() {
   return crt_detail::Screen().cursor_row - crt_detail::g_state.window.top + 1;
 }
 // Outside the window the cursor stays where it is.
-void CrtGotoXY(int column, int row);
+inline void CrtGotoXY(int column, int row) {
+  const CrtWindow& w = crt_detail::g_state.window;
+  if (column < 1 || row < 1 || column > w.right - w.left + 1 || row > w.bottom - w.top + 1) return;
+  TextScreen& screen = crt_detail::Screen();
+  screen.cursor_column = w.left + column - 1;
+  screen.cursor_row = w.top + row - 1;
+}
 
 inline uint8_t CrtTextAttr() { return crt_detail::g_state.attr; }
 inline void CrtSetTextAttr(uint8_t attr) { crt_detail::g_state.attr = attr; }
