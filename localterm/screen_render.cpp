@@ -1,6 +1,7 @@
 // Display-file feeding and screen printing for the previewer.
 #include "localterm/screen_render.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "localterm/local_terminal.h"
@@ -32,11 +33,15 @@ void AppendAttribute(std::string& out, uint8_t attr) {
 
 size_t FeedDisplayFile(std::string_view bytes) {
   platform::CrtSetWindow(1, 1, platform::CrtScreenColumns(), platform::TextScreen::kRows);
+  // Everything up to the next Ctrl-Z goes in one piece; the Ctrl-Z is data
+  // when a sequence is under way there.
   size_t fed = 0;
-  for (char ch : bytes) {
-    const auto c = static_cast<uint8_t>(ch);
-    if (c == kCtrlZ && !SequenceActive()) break;
-    EmulateChar(c);
+  while (fed < bytes.size()) {
+    const size_t stop = std::min(bytes.find(static_cast<char>(kCtrlZ), fed), bytes.size());
+    EmulateText(bytes.substr(fed, stop - fed));
+    fed = stop;
+    if (fed == bytes.size() || !SequenceActive()) break;
+    EmulateChar(kCtrlZ);
     ++fed;
   }
   return fed;
