@@ -1,9 +1,9 @@
 // Throughput of the local interpreter on large streams (an ANSI animation
 // repeated, concatenated static art, a generated mix), each also fed to
 // libvterm's screen layer at 80 x 25 for comparison. Both get the stream in
-// the same 4 KB blocks, as the door hands over its output; each figure is
-// the median of the rounds, the two taking turns so that a busy machine
-// slows both alike.
+// the same 4 KB blocks; ours is also fed one byte a call, the last column.
+// Each figure is the median of the rounds, the runs taking turns so that a
+// busy machine slows all alike.
 // Usage: localterm_bench [MB] [--rounds N] [--only WORD] [--ours-only]
 // (--only keeps the streams whose name holds WORD)
 #include <vterm.h>
@@ -94,14 +94,19 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-double OurSpeed(const std::string& stream) {
+// In blocks (EmulateText), or one byte a call (EmulateChar) as the door's
+// writers still hand most output over.
+double OurSpeed(const std::string& stream, bool byte_by_byte) {
   vek::platform::CrtReset();
   vek::platform::VideoMemory().Clear(0x07);
   vek::StartLocalTerminal();
   vek::StartMusic();
   const auto start = std::chrono::steady_clock::now();
-  for (size_t at = 0; at < stream.size(); at += kChunk)
-    vek::EmulateText(std::string_view(stream).substr(at, kChunk));
+  if (byte_by_byte)
+    for (char c : stream) vek::EmulateChar(static_cast<uint8_t>(c));
+  else
+    for (size_t at = 0; at < stream.size(); at += kChunk)
+      vek::EmulateText(std::string_view(stream).substr(at, kChunk));
   const double s = Seconds(std::chrono::steady_clock::now() - start);
   return stream.size() / 1e6 / s;
 }
@@ -163,18 +168,20 @@ int main(int argc, char** argv) {
   if (!art.empty()) streams.push_back({"static ANSI art concatenated", RepeatTo(art, size)});
   streams.push_back({"generated mix", GeneratedMix(size)});
 
-  std::printf("%-30s %8s %12s %12s %7s\n", "stream", "MB", "ours MB/s", "vterm MB/s", "ratio");
+  std::printf("%-30s %8s %12s %12s %7s %14s\n", "stream", "MB", "ours MB/s", "vterm MB/s", "ratio",
+              "ours 1-byte");
   for (const Stream& s : streams) {
     if (s.name.find(only) == std::string::npos) continue;
-    std::vector<double> our_rounds, their_rounds;
+    std::vector<double> our_rounds, their_rounds, byte_rounds;
     for (int r = 0; r < rounds; ++r) {
-      our_rounds.push_back(OurSpeed(s.bytes));
+      our_rounds.push_back(OurSpeed(s.bytes, false));
       if (!ours_only) their_rounds.push_back(VtermSpeed(s.bytes));
+      byte_rounds.push_back(OurSpeed(s.bytes, true));
     }
     const double ours = Median(our_rounds);
     const double theirs = Median(their_rounds);
-    std::printf("%-30s %8.1f %12.1f %12.1f %7.2f\n", s.name.c_str(), s.bytes.size() / 1e6, ours, theirs,
-                ours / theirs);
+    std::printf("%-30s %8.1f %12.1f %12.1f %7.2f %14.1f\n", s.name.c_str(), s.bytes.size() / 1e6, ours, theirs,
+                ours / theirs, Median(byte_rounds));
   }
   vek::platform::SetSpeaker(nullptr);
   vek::platform::SetClock(nullptr);
