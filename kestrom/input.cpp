@@ -182,14 +182,19 @@ uint8_t GetKey() {
   return 0;
 }
 
-void ReadLine(Text& result, int16_t maximum, std::string_view initial) {
+void ReadLine(Text& result, int16_t maximum, std::string_view initial, bool* escaped) {
   Text line(initial);
   WriteBoth(line.view());
+  if (escaped) *escaped = false;
   for (;;) {
     uint8_t ch = GetKey();
     while (ch == 0) {
       DispatchSysopKey();
       ch = GetKey();
+    }
+    if (ch == 27 && escaped) {
+      *escaped = true;
+      continue;
     }
     if (ch == 13) {
       WriteBothLn("");

@@ -23,7 +23,9 @@ Text TimeOfDayText();
 void RefreshStatusTimes();
 void WaitForInput(const Deadline& deadline);
 uint8_t GetKey();
-void ReadLine(Text& result, int16_t maximum, std::string_view initial);
+// With `escaped` given, an ESC is not part of the line but sets *escaped,
+// however full the line is: the sysop's way to leave it unanswered.
+void ReadLine(Text& result, int16_t maximum, std::string_view initial, bool* escaped = nullptr);
 void MinuteStep();
 void TimeWarning(int16_t minutes);
 void TimeUp();

@@ -9,7 +9,8 @@
 // refresh saves the cursor again while the box is open, puts back the exact
 // text attribute (a plain-text caller has no colour code that would), and
 // holds a level typed beyond 65535 at 65535 rather than wrapping it, and
-// leaves the level as it was when the sysop's answer holds an ESC; while
+// leaves the level as it was when the sysop typed ESC in the answer, full
+// or not; while
 // the box is open the keys that would take over the local screen or
 // write to the caller behind it (chat, shell, a second security box,
 // lock-out) do nothing; a caller who hangs up while LOCKOUT is shown is
@@ -139,11 +140,12 @@ void ChangeSecurity() {
   const BoxHeld held;
   door.LocalMode = true;
   Text answer;
-  ReadLine(answer, 5, NumberText(DoorExitInfo().User().Security()).view());
-  // ESC is the sysop's way out of the box: the level stays as it was,
-  // rather than reading as a non-number (level 0, a lock-out by mistake).
-  if (answer.view().find('\x1b') == std::string_view::npos)
-    DoorExitInfo().User().SetSecurity(SecurityOfAnswer(answer.view()));
+  bool escaped = false;
+  ReadLine(answer, 5, NumberText(DoorExitInfo().User().Security()).view(), &escaped);
+  // ESC is the sysop's way out of the box, however full the line: the
+  // level stays as it was, rather than reading as a non-number (level 0,
+  // a lock-out by mistake) or as the digits typed before it.
+  if (!escaped) DoorExitInfo().User().SetSecurity(SecurityOfAnswer(answer.view()));
   door.LocalMode = g_box.call_local;
   g_box = {};
 

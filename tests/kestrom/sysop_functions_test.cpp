@@ -464,10 +464,15 @@ TEST_F(SysopFunctions, SecurityAnswersAndTheLevelStored) {
   EXPECT_EQ(DoorExitInfo().User().Security(), 12345);
 }
 
-// ESC in the box, wherever it is typed, leaves the caller's level as it
-// was: it does not read as a non-number and set level 0.
+// ESC in the box, wherever it is typed and however full the line, leaves
+// the caller's level as it was: it does not read as a non-number and set
+// level 0, nor as the digits typed before it.
 TEST_F(SysopFunctions, EscInTheSecurityBoxKeepsTheLevel) {
-  for (const char* typed : {"\x1b\r", "\b\x1b\r", "\b\b\b7\x1b\r", "\b\b\b\x1b" "55\r"}) {
+  for (const char* typed : {"\x1b\r", "\b\x1b\r", "\b\b\b7\x1b\r", "\b\b\b\x1b" "55\r",
+                            "\b\b\b12345\x1b\r",    // a full line: five digits
+                            "\b\b\b123456\x1b\r",   // and one more that was not taken
+                            "\b\b\b12345\x1b\b\r",  // a rub-out after it takes nothing back
+                            "99\x1b\r"}) {            // "10099" is full too
     SCOPED_TRACE(::testing::PrintToString(std::string(typed)));
     exit_info.User().SetSecurity(100);
     StartCall(true);
