@@ -2,11 +2,16 @@
 #include "board/door32_file.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "platform/dos_file.h"
+#include "platform/dos_path.h"
 
 namespace vek {
 namespace {
+
+constexpr std::string_view kName = "door32.sys";
+constexpr std::size_t kShownAtMost = 20;
 
 // A whole line of decimal digits, blanks around it allowed.
 std::optional<long> WholeNumber(std::string_view text) {
@@ -21,15 +26,40 @@ std::optional<long> WholeNumber(std::string_view text) {
   return value;
 }
 
+// The file as the sysop finds it: the node directory and the name it has there.
+std::string ShownName() {
+  const platform::HostPath host = platform::ResolveDosPath(kName);
+  const std::string name = host.ok ? host.path : std::string(kName);
+  return name.front() == '/' ? name : platform::CurrentDirectory() + "/" + name;
+}
+
+// What a wrong line holds, for the sysop: the text when it is one, else
+// what kind of bytes they are (a file of zeros or of 0xFF has no line to show).
+std::string WhatItHolds(std::string_view line) {
+  if (line.empty()) return "is empty";
+  for (char c : line)
+    if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) return "holds bytes that are no text";
+  if (line.size() > kShownAtMost) return "is \"" + std::string(line.substr(0, kShownAtMost)) + "...\"";
+  return "is \"" + std::string(line) + "\"";
+}
+
+std::string LineError(int number, std::string_view what, const std::vector<std::string>& lines) {
+  const std::string head = ShownName() + ", line " + std::to_string(number) + " (" + std::string(what) + ") ";
+  if (static_cast<std::size_t>(number) > lines.size()) return head + "is missing";
+  return head + WhatItHolds(lines[static_cast<std::size_t>(number - 1)]);
+}
+
 }  // namespace
 
-std::optional<Door32Line> ReadDoor32Line() {
-  auto lines = platform::ReadTextLines("door32.sys");
-  if (!lines || lines->size() < 2) return std::nullopt;
-  const auto type = WholeNumber((*lines)[0]);
-  const auto handle = WholeNumber((*lines)[1]);
-  if (!type || !handle || *type > 2) return std::nullopt;
-  return Door32Line{static_cast<int>(*type), *handle};
+Door32Reading ReadDoor32Line() {
+  if (!platform::FileExists(kName)) return {};
+  const auto lines = platform::ReadTextLines(kName);
+  if (!lines) return {std::nullopt, ShownName() + " cannot be read"};
+  const auto type = lines->size() >= 1 ? WholeNumber((*lines)[0]) : std::nullopt;
+  if (!type || *type > 2) return {std::nullopt, LineError(1, "the line's type: 0 local, 1 serial, 2 telnet", *lines)};
+  const auto handle = lines->size() >= 2 ? WholeNumber((*lines)[1]) : std::nullopt;
+  if (!handle) return {std::nullopt, LineError(2, "the line's handle, a descriptor number", *lines)};
+  return {Door32Line{static_cast<int>(*type), *handle}, ""};
 }
 
 std::string Door32Endpoint(const Door32Line& line, bool handle_is_socket) {

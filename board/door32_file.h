@@ -14,10 +14,17 @@ struct Door32Line {
   long Handle = 0;   // the descriptor the caller is on
 };
 
-// Lines 1 and 2 of DOOR32.SYS in the current directory (its name in any
-// letter case); nothing when the file is missing or the two lines are not
-// numbers (a type above 2 or a negative handle counts as not a number).
-std::optional<Door32Line> ReadDoor32Line();
+// What DOOR32.SYS in the current directory (its name in any letter case)
+// says of the line. Neither field when there is no such file; `line` when
+// its lines 1 and 2 name one; otherwise `error`, which names the file and
+// the line that is wrong (a file that cannot be read, an empty one, a type
+// other than 0, 1 or 2, a handle that is not a number): a drop file that
+// is there but names no line is never taken for a local call.
+struct Door32Reading {
+  std::optional<Door32Line> line;
+  std::string error;
+};
+Door32Reading ReadDoor32Line();
 
 // The endpoint the line stands for: empty for a local call; `stdio` for
 // handle 0; else fd:N, with ,telnet when the type is telnet and the

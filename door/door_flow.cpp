@@ -65,14 +65,15 @@ int PortNumberOf(std::string_view port_line) {
   return -1;
 }
 
-bool TakeLineFromDoor32(uint8_t port) {
-  if (platform::EndpointNamedInEnvironment(port)) return false;
-  const std::optional<Door32Line> line = ReadDoor32Line();
-  if (!line) return false;
-  if (line->CommType == 0) return true;
-  const bool socket = line->Handle > 0 && platform::DescriptorIsSocket(static_cast<int>(line->Handle));
-  platform::SetFallbackEndpoint(port, Door32Endpoint(*line, socket));
-  return false;
+Door32Taken TakeLineFromDoor32(uint8_t port) {
+  if (platform::EndpointNamedInEnvironment(port)) return {};
+  const Door32Reading reading = ReadDoor32Line();
+  if (!reading.line) return {false, reading.error};
+  const Door32Line& line = *reading.line;
+  if (line.CommType == 0) return {true, ""};
+  const bool socket = line.Handle > 0 && platform::DescriptorIsSocket(static_cast<int>(line.Handle));
+  platform::SetFallbackEndpoint(port, Door32Endpoint(line, socket));
+  return {};
 }
 
 void ReadDorInfoAndOpenLine() {
@@ -87,8 +88,11 @@ void ReadDorInfoAndOpenLine() {
   }
   if (port < 0) FatalExit("Invalid port number (only 1-4 allowed)");
   door.ComPort = static_cast<uint8_t>(port - 1);
-  // A board that names the line in DOOR32.SYS (EleBBS) may call it local.
-  if (TakeLineFromDoor32(door.ComPort)) {
+  // A board that names the line in DOOR32.SYS (EleBBS) may call it local;
+  // one whose DOOR32.SYS names no line has not said where the caller is.
+  const Door32Taken door32 = TakeLineFromDoor32(door.ComPort);
+  if (!door32.error.empty()) FatalExit(door32.error);
+  if (door32.local) {
     door.LocalMode = true;
     return;
   }
@@ -152,9 +156,11 @@ int RunDoor() {
   // 1. The local screen: the sysop's terminal, unless the caller owns it.
   const std::optional<Text> port_line = ReadDorInfoPort();
   const int port = port_line ? PortNumberOf(port_line->view()) : -1;
-  if (port >= 1) TakeLineFromDoor32(static_cast<uint8_t>(port - 1));
+  // A DOOR32.SYS that names no line stops the door at step 5; the caller
+  // may be on this terminal meanwhile, so it is not taken.
+  const bool line_unknown = port >= 1 && !TakeLineFromDoor32(static_cast<uint8_t>(port - 1)).error.empty();
   const bool caller_on_stdio = port >= 1 && platform::EndpointIsStdio(static_cast<uint8_t>(port - 1));
-  platform::StartSysopTerminal({.allowed = !caller_on_stdio});
+  platform::StartSysopTerminal({.allowed = !caller_on_stdio && !line_unknown});
   // The console is also offered on the node's socket, headless or not.
   platform::StartConsoleSocket(".");
   platform::SetKeyboard(&platform::ConsoleKeyboard(platform::SysopKeyboard()));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "common/lenstr.h"
@@ -24,8 +25,14 @@ std::optional<Text> ReadDorInfoPort();
 int PortNumberOf(std::string_view port_line);
 
 // When VEK_COMn is not set for the port and DOOR32.SYS names the line, makes
-// it the port's endpoint; true when the line is a local call.
-bool TakeLineFromDoor32(uint8_t port);
+// it the port's endpoint. `local` when the line is a local call; `error`
+// (ReadDoor32Line's) when the file is there but names no line, the port's
+// endpoint then left as it was.
+struct Door32Taken {
+  bool local = false;
+  std::string error;
+};
+Door32Taken TakeLineFromDoor32(uint8_t port);
 
 // Step 5: local call or the line opened at the caller's speed.
 void ReadDorInfoAndOpenLine();

@@ -38,7 +38,7 @@ const char kUsage[] =
     "\n"
     "Exit codes: 0 at the normal end, after a call ended early, and when RA,\n"
     "CONFIG.RA or the port's endpoint is missing; 1 after any other error of\n"
-    "the door or of EXITINFO.BBS.\n"
+    "the door (a DOOR32.SYS that names no line among them) or of EXITINFO.BBS.\n"
     "\n"
     "  --help      this text\n"
     "  --version   the version\n";

@@ -61,39 +61,72 @@ class Door32File : public ::testing::Test {
 TEST_F(Door32File, ReadsTheFirstTwoLinesInAnyLetterCase) {
   struct Case {
     const char* text;
-    bool found;
     int type;
     long handle;
   } cases[] = {
-      {"2\r\n0\r\n38400\r\nEleBBS\r\n", true, 2, 0},
-      {"1\n14\n", true, 1, 14},
-      {" 2 \r\n 7 \r\n", true, 2, 7},
-      {"0\r\n", false, 0, 0},           // no handle line
-      {"3\r\n5\r\n", false, 0, 0},      // no such type
-      {"2\r\n-1\r\n", false, 0, 0},     // no such handle
-      {"telnet\r\n5\r\n", false, 0, 0},
+      {"2\r\n0\r\n38400\r\nEleBBS\r\n", 2, 0},
+      {"1\n14\n", 1, 14},
+      {" 2 \r\n 7 \r\n", 2, 7},
+      {"0\r\n0", 0, 0},  // no line end after the last line
   };
   for (const Case& c : cases) {
     Write("door32.sys", c.text);
-    auto line = ReadDoor32Line();
-    ASSERT_EQ(line.has_value(), c.found) << c.text;
-    if (!line) continue;
-    EXPECT_EQ(line->CommType, c.type) << c.text;
-    EXPECT_EQ(line->Handle, c.handle) << c.text;
+    const Door32Reading reading = ReadDoor32Line();
+    ASSERT_TRUE(reading.line.has_value()) << c.text << ": " << reading.error;
+    EXPECT_EQ(reading.error, "");
+    EXPECT_EQ(reading.line->CommType, c.type) << c.text;
+    EXPECT_EQ(reading.line->Handle, c.handle) << c.text;
   }
   fs::remove(dir_ / "door32.sys");
   Write("DOOR32.SYS", "2\r\n0\r\n");
-  EXPECT_TRUE(ReadDoor32Line().has_value()) << "the upper-case name is found too";
+  EXPECT_TRUE(ReadDoor32Line().line.has_value()) << "the upper-case name is found too";
   fs::remove(dir_ / "DOOR32.SYS");
-  EXPECT_FALSE(ReadDoor32Line().has_value());
+  const Door32Reading none = ReadDoor32Line();
+  EXPECT_FALSE(none.line.has_value());
+  EXPECT_EQ(none.error, "") << "no file is no error";
+}
+
+// A DOOR32.SYS that is there but names no line is an error that names the
+// file and the line, never a line or a local call.
+TEST_F(Door32File, AFileThatNamesNoLineIsAnErrorNamingTheFileAndTheLine) {
+  const std::string random = {'\x8e', '\x13', 'q', '\x00', '\xf1', '\n', '\x7f', '\x02', '\xc3', '\n', 'Z'};
+  struct Case {
+    std::string text;
+    const char* error;  // after the file's path
+  } cases[] = {
+      {"", ", line 1 (the line's type: 0 local, 1 serial, 2 telnet) is missing"},
+      {std::string(4096, '\0'), ", line 1 (the line's type: 0 local, 1 serial, 2 telnet) holds bytes that are no text"},
+      {std::string(4096, '\xff'), ", line 1 (the line's type: 0 local, 1 serial, 2 telnet) holds bytes that are no text"},
+      {random, ", line 1 (the line's type: 0 local, 1 serial, 2 telnet) holds bytes that are no text"},
+      {"\x1a" "2\r\n0\r\n", ", line 1 (the line's type: 0 local, 1 serial, 2 telnet) is missing"},  // Ctrl-Z ends it
+      {"\r\n0\r\n", ", line 1 (the line's type: 0 local, 1 serial, 2 telnet) is empty"},
+      {"3\r\n5\r\n", ", line 1 (the line's type: 0 local, 1 serial, 2 telnet) is \"3\""},
+      {"telnet\r\n5\r\n", ", line 1 (the line's type: 0 local, 1 serial, 2 telnet) is \"telnet\""},
+      {"a very long first line indeed\r\n", ", line 1 (the line's type: 0 local, 1 serial, 2 telnet) is \"a very long first li...\""},
+      {"0\r\n", ", line 2 (the line's handle, a descriptor number) is missing"},
+      {"2\r\n-1\r\n", ", line 2 (the line's handle, a descriptor number) is \"-1\""},
+      {"2\r\n\xff\xff\r\n", ", line 2 (the line's handle, a descriptor number) holds bytes that are no text"},
+  };
+  for (const Case& c : cases) {
+    Write("DOOR32.SYS", c.text);
+    const Door32Reading reading = ReadDoor32Line();
+    EXPECT_FALSE(reading.line.has_value()) << ::testing::PrintToString(c.text);
+    EXPECT_EQ(reading.error, (dir_ / "DOOR32.SYS").string() + c.error) << ::testing::PrintToString(c.text);
+  }
+  // Nothing is taken from such a file: no local call, no endpoint.
+  Write("DOOR32.SYS", std::string(64, '\0'));
+  const Door32Taken taken = TakeLineFromDoor32(1);
+  EXPECT_FALSE(taken.local);
+  EXPECT_NE(taken.error, "");
+  EXPECT_EQ(platform::FossilEndpointName(1), "/dev/ttyS1");
 }
 
 TEST_F(Door32File, TheLineBecomesThePortsEndpointUnlessVekComIsSet) {
-  EXPECT_FALSE(TakeLineFromDoor32(1)) << "no file: nothing changes";
+  EXPECT_FALSE(TakeLineFromDoor32(1).local) << "no file: nothing changes";
   EXPECT_EQ(platform::FossilEndpointName(1), "/dev/ttyS1");
 
   Write("door32.sys", "2\r\n0\r\n");
-  EXPECT_FALSE(TakeLineFromDoor32(1));
+  EXPECT_FALSE(TakeLineFromDoor32(1).local);
   EXPECT_EQ(platform::FossilEndpointName(1), "stdio");
   EXPECT_TRUE(platform::EndpointIsStdio(1));
 
@@ -101,28 +134,30 @@ TEST_F(Door32File, TheLineBecomesThePortsEndpointUnlessVekComIsSet) {
   platform::SocketPair pair = platform::MakeTcpPair();
   ASSERT_GE(pair.a, 0);
   Write("door32.sys", "2\r\n" + std::to_string(pair.a) + "\r\n");
-  EXPECT_FALSE(TakeLineFromDoor32(1));
+  EXPECT_FALSE(TakeLineFromDoor32(1).local);
   EXPECT_EQ(platform::FossilEndpointName(1), "fd:" + std::to_string(pair.a) + ",telnet");
   platform::CloseSocket(pair.a);
   platform::CloseSocket(pair.b);
   platform::PtyPair pty = platform::OpenPty();
   if (pty.master >= 0) {
     Write("door32.sys", "2\r\n" + std::to_string(pty.master) + "\r\n");
-    EXPECT_FALSE(TakeLineFromDoor32(1));
+    EXPECT_FALSE(TakeLineFromDoor32(1).local);
     EXPECT_EQ(platform::FossilEndpointName(1), "fd:" + std::to_string(pty.master));
     close(pty.master);
   }
 
   Write("door32.sys", "0\r\n0\r\n");
-  EXPECT_TRUE(TakeLineFromDoor32(1)) << "type 0 is a local call";
+  EXPECT_TRUE(TakeLineFromDoor32(1).local) << "type 0 is a local call";
 
   setenv("VEK_COM2", "tcp-listen:127.0.0.1:0", 1);
   Write("door32.sys", "2\r\n0\r\n");
   platform::SetFallbackEndpoint(1, "");
-  EXPECT_FALSE(TakeLineFromDoor32(1));
+  EXPECT_FALSE(TakeLineFromDoor32(1).local);
   EXPECT_EQ(platform::FossilEndpointName(1), "tcp-listen:127.0.0.1:0") << "VEK_COMn wins";
   Write("door32.sys", "0\r\n0\r\n");
-  EXPECT_FALSE(TakeLineFromDoor32(1)) << "even over a local line";
+  EXPECT_FALSE(TakeLineFromDoor32(1).local) << "even over a local line";
+  Write("door32.sys", std::string(16, '\xff'));
+  EXPECT_EQ(TakeLineFromDoor32(1).error, "") << "nor is an unreadable one read";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "door/door_flow.h"
 #include "door/ratio_report.h"
 #include "kestrom/door_state.h"
+#include "platform/fossil.h"
 #include "tests/kestrom/door_fixture.h"
 
 namespace vek {
@@ -294,6 +295,40 @@ TEST_F(DoorCall, BoardFileErrorsShowOnTheConsoleWithTheirCodes) {
     EXPECT_TRUE(Sent().empty()) << c.name;  // the caller sees nothing of it
     setenv("RA", dir.string().c_str(), 1);
   }
+}
+
+// A DOOR32.SYS that is there but names no line (no VEK_COM1 to say where
+// the caller is instead) stops the door: no local call, no line opened,
+// nothing written back.
+TEST_F(DoorCall, Door32SysThatNamesNoLineIsFatalAndWritesNothingBack) {
+  unsetenv("VEK_COM1");
+  const std::string random = {'\x8e', '\x13', 'q', '\x00', '\xf1', '\n', '\x7f'};
+  struct {
+    const char* name;
+    std::string bytes;
+    const char* error;
+  } cases[] = {
+      {"empty", "", "DOOR32.SYS, line 1 (the line's type: 0 local, 1 serial, 2 telnet) is missing"},
+      {"zeros", std::string(512, '\0'), "DOOR32.SYS, line 1 (the line's type: 0 local, 1 serial, 2 telnet)"},
+      {"0xFF", std::string(512, '\xff'), "DOOR32.SYS, line 1 (the line's type: 0 local, 1 serial, 2 telnet)"},
+      {"random", random, "DOOR32.SYS, line 1 (the line's type: 0 local, 1 serial, 2 telnet)"},
+      {"no handle", "2\r\n", "DOOR32.SYS, line 2 (the line's handle, a descriptor number) is missing"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::WriteFileBytes(dir / "DOOR32.SYS", c.bytes.data(), c.bytes.size());
+    line.calls.clear();
+    keys.Type(clock.MonotonicMs() + 30000, 13);  // were it a local call, the sysop's Enter would end it
+    EXPECT_EQ(RunWithEnter(clock.MonotonicMs() + 30000), 1);
+    std::string screen;  // the rows as one text: the line is longer than a row
+    for (int row = 1; row <= 25; ++row) screen += testing::ScreenRow(row);
+    EXPECT_NE(screen.find(std::string("error: ") + (dir / "").string()), std::string::npos) << screen;
+    EXPECT_NE(screen.find(c.error), std::string::npos) << screen;
+    EXPECT_TRUE(line.calls.empty()) << "the line was opened";
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(ReadBackExitInfo().bytes, exit_info.bytes);
+  }
+  platform::SetFallbackEndpoint(0, "");
 }
 
 TEST_F(DoorCall, MissingDriverEndsWithTheErrorExitCodeBeforeAnythingIsSent) {
