@@ -419,24 +419,45 @@ void CloseTerminal(Terminal& t) {
   t.fd = -1;
 }
 
+// A string capability the terminal type has (tigetstr answers -1 for a
+// name that is no string capability, and null for one it lacks).
+bool HasCapability(const char* cap) { return cap && cap != reinterpret_cast<const char*>(-1) && cap[0] != '\0'; }
+
+// Writes a capability straight to the terminal, without its padding
+// ("$<5>", a delay the terminals of today do not need).
+void WriteToTerminal(Terminal& t, const std::string& capability) {
+  std::string bytes;
+  for (size_t i = 0; i < capability.size(); ++i) {
+    const size_t end = capability.compare(i, 2, "$<") == 0 ? capability.find('>', i) : std::string::npos;
+    if (end != std::string::npos) i = end;
+    else bytes += capability[i];
+  }
+  for (size_t done = 0; done < bytes.size();) {
+    ssize_t put = write(fileno(t.out), bytes.data() + done, bytes.size() - done);
+    if (put <= 0) break;
+    done += static_cast<size_t>(put);
+  }
+}
+
 // Drops the switch to the alternate screen, so that the last screen stays
 // in the terminal after the program. newterm has already queued the switch
 // in its own output, so that output is sent, the switch undone at once on
 // the descriptor, both strings emptied in place (endwin and a later resume
-// then send nothing), and the next frame clears the main screen.
+// then send nothing), and the main screen cleared there and then. Leaving
+// the alternate screen puts back the main screen's cursor, which curses
+// does not know of: a terminal without back-colour erase (tmux-256color),
+// which curses clears by writing blanks from where it thinks the cursor is,
+// kept the start of the shell's last line under the first frame.
 void StayOnMainScreen(Terminal& t) {
   char* leave = tigetstr("rmcup");
   char* enter = tigetstr("smcup");
-  bool has_leave = leave && leave != reinterpret_cast<char*>(-1) && leave[0] != '\0';
-  if (!has_leave) return;
+  if (!HasCapability(leave)) return;
   refresh();
   fflush(t.out);
   std::string undo = leave;
-  for (size_t done = 0; done < undo.size();) {
-    ssize_t put = write(fileno(t.out), undo.data() + done, undo.size() - done);
-    if (put <= 0) break;
-    done += static_cast<size_t>(put);
-  }
+  char* clear_all = tigetstr("clear");
+  if (HasCapability(clear_all)) undo += clear_all;
+  WriteToTerminal(t, undo);
   leave[0] = '\0';
   if (enter && enter != reinterpret_cast<char*>(-1)) enter[0] = '\0';
   clearok(curscr, TRUE);

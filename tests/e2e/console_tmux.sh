@@ -5,7 +5,8 @@
 # screen has them (cell for cell against VEK_SCREEN_DUMP), F2 changes the
 # page, the arrows the time, Alt-H hangs up; a detach leaves the call
 # going, and the caller's Enter still ends it with EXITINFO.BBS written.
-# A door on its own terminal offers the console too.
+# A door on its own terminal offers the console too. The first frame
+# clears what the terminal showed before.
 # Refusals: a second console, another user, no door. The socket is gone
 # after a normal end, a caller's hang-up, a fatal error and SIGTERM; a
 # kill -9's stale socket is replaced by the next door. A ,utf8 caller gets
@@ -163,6 +164,21 @@ if start_door main "" ""; then
     fail "the console's terminal does not show the door's screen"; diff "$board/door.dump" "$board/pane.txt"
   fi
   echo "ok: attach, keys, refusals, detach, the caller's Enter"
+fi
+
+# --- The first frame on a terminal that shows text already: a pane of
+# 80 x 25 whose first row has the shell's text and whose cursor is below
+# it, on tmux's own terminal type (no back-colour erase): the whole of
+# row 1 is the door's, nothing of the shell's text is left.
+before=$failures
+if start_door firstframe "" ""; then
+  tmux -L "$sock" -f /dev/null new-session -d -s c9 -x 80 -y 25 \
+    "printf 'left-behind shell text\n'; cd '$node' && TERM=tmux-256color LANG=C.UTF-8 '$console'; sleep 60"
+  wait_for c9 "[F9]=Help"
+  pane c9 | grep -q "left-behind" && fail "firstframe: the shell's text stays under the first frame"
+  pane c9 | head -n 1 | grep -q "^   ┌" || fail "firstframe: row 1 is not the door's: $(pane c9 | head -n 1)"
+  touch "$board/go"
+  door_ended && [ "$failures" = "$before" ] && echo "ok: the first frame clears the terminal"
 fi
 
 # --- The sysop hangs up through the console.
