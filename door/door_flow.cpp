@@ -23,6 +23,7 @@
 #include "platform/fossil.h"
 #include "platform/keyboard.h"
 #include "platform/program_exit.h"
+#include "platform/stop_signals.h"
 #include "platform/sysop_terminal.h"
 
 namespace vek {
@@ -175,6 +176,10 @@ int RunCall() {
   Door().LineNumber = FindLineNumber(DoorConfig(), DoorSystemDir().view(), DoorExitInfo());
   // 5 and 6: the line, then the status line now that LocalMode is settled.
   ReadDorInfoAndOpenLine();
+  // From here on a stop from the board (SIGTERM, SIGINT) ends the call at
+  // the next wait as a hang-up does, EXITINFO.BBS written; so does SIGHUP
+  // of a local call, which no line takes as the caller's hang-up.
+  platform::InstallStopSignals(Door().LocalMode);
   ShowStatusPage(0);
   // 7.
   std::optional<ControlFile> ctl = ReadControlFile({Text("VEK.CTL"), DoorSystemDir() + "vek.ctl"}, 255);

@@ -12,9 +12,11 @@
 #include "kestrom/line.h"
 #include "kestrom/output.h"
 #include "kestrom/status_line.h"
+#include "kestrom/sysop_functions.h"
 #include "kestrom/sysop_keys.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/stop_signals.h"
 #include "platform/sysop_terminal.h"
 
 namespace vek {
@@ -101,11 +103,18 @@ void RefreshStatusTimes() {
   SetDeadline(door.StatusRefreshAt, 0, 5);
 }
 
+void EndCallWhenCutOff() {
+  if (platform::GetKeyboard().Lost() || platform::StopRequested() || CallerGoneDuringBox()) EndCall();
+}
+
 void WaitForInput(const Deadline& deadline) {
   DoorState& door = Door();
   for (;;) {
     RefreshStatusTimes();
     Tick();
+    // Without this a wait on a terminal that has gone would wake at once,
+    // for ever, and one in the security box would miss the caller's hang-up.
+    EndCallWhenCutOff();
     if (door.LocalMode) {
       if (LocalKeyWaiting() || DeadlineReached(deadline)) return;
     } else {

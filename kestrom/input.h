@@ -21,7 +21,13 @@ void SetDeadline(Deadline& deadline, uint16_t minutes, uint16_t seconds);
 bool DeadlineReached(const Deadline& deadline);
 Text TimeOfDayText();
 void RefreshStatusTimes();
+// Also ends the call, as a hang-up does, when no key can come or none is
+// wanted any more (EndCallWhenCutOff); a lost carrier only stops it.
 void WaitForInput(const Deadline& deadline);
+// Ends the call when the sysop's terminal has gone away, the board has
+// asked the door to stop (SIGTERM, SIGINT, or SIGHUP of a local call), or
+// the caller of a remote call has hung up behind the security box.
+void EndCallWhenCutOff();
 uint8_t GetKey();
 // With `escaped` given, an ESC is not part of the line but sets *escaped,
 // however full the line is: the sysop's way to leave it unanswered.

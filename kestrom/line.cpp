@@ -1,8 +1,11 @@
 // The caller's line over the FOSSIL driver.
 #include "kestrom/line.h"
 
+#include <algorithm>
+
 #include "kestrom/console_report.h"
 #include "kestrom/door_state.h"
+#include "kestrom/sysop_functions.h"
 #include "platform/clock.h"
 #include "platform/fossil.h"
 #include "platform/keyboard.h"
@@ -25,6 +28,9 @@ constexpr uint32_t kDefaultDrainSeconds = 300;
 
 // Between two looks at the output buffer while it drains.
 constexpr uint32_t kDrainSliceMs = 50;
+
+// The longest wait once the sysop's terminal has gone.
+constexpr uint32_t kLostKeyboardSliceMs = 50;
 
 }  // namespace
 
@@ -120,8 +126,14 @@ void DrainOutput(const std::function<bool()>& between) {
 }
 
 void WaitLineOrKeyboard(uint32_t ms) {
-  int keyboard_fd = platform::GetKeyboard().WaitDescriptor();
-  if (Door().LocalMode) platform::WaitForKeyboard(keyboard_fd, ms);
+  platform::Keyboard& keyboard = platform::GetKeyboard();
+  int keyboard_fd = keyboard.WaitDescriptor();
+  // A terminal found gone just now (no descriptor left to wake us): the
+  // waiter is to see that soon, not after the whole wait.
+  if (keyboard.Lost()) ms = std::min(ms, kLostKeyboardSliceMs);
+  // The line of a remote call is watched also while the security box has
+  // borrowed LocalMode: that is where a caller's hang-up is seen.
+  if (CallIsLocal()) platform::WaitForKeyboard(keyboard_fd, ms);
   else Driver().Wait(keyboard_fd, ms);
 }
 

@@ -10,11 +10,11 @@
 // text attribute (a plain-text caller has no colour code that would), and
 // holds a level typed beyond 65535 at 65535 rather than wrapping it, and
 // leaves the level as it was when the sysop typed ESC in the answer, full
-// or not; while
-// the box is open the keys that would take over the local screen or
-// write to the caller behind it (chat, shell, a second security box,
-// lock-out) do nothing; a caller who hangs up while LOCKOUT is shown is
-// locked out all the same.
+// or not; the box's wait sees the caller hang up and ends the call at once,
+// the level as it was before the box; while the box is open the keys that
+// would take over the local screen or write to the caller behind it (chat,
+// shell, a second security box, lock-out) do nothing; a caller who hangs up
+// while LOCKOUT is shown is locked out all the same.
 #include "kestrom/sysop_functions.h"
 
 #include "common/text_helpers.h"
@@ -89,6 +89,16 @@ bool CallIsLocal() { return g_box.open ? g_box.call_local : Door().LocalMode; }
 void SetCallLocal() {
   Door().LocalMode = true;
   g_box.call_local = true;
+}
+
+bool CallerGoneDuringBox() {
+  if (!g_box.open || g_box.call_local) return false;
+  // The line is asked as the call has it, not as the box borrowed it.
+  DoorState& door = Door();
+  door.LocalMode = false;
+  const bool carrier = CarrierPresent();
+  door.LocalMode = true;
+  return !carrier;
 }
 
 void DosShell() {

@@ -31,5 +31,8 @@ bool SysopFunctionKey(uint8_t scan_code);
 // leaves it up.
 bool CallIsLocal();
 void SetCallLocal();
+// True when the caller of a remote call has hung up while the security box
+// holds LocalMode (which keeps CarrierPresent from looking at the line).
+bool CallerGoneDuringBox();
 
 }  // namespace vek

@@ -401,6 +401,10 @@ class MergedKeyboard final : public Keyboard {
     return terminal_->ExtendedKeyWaiting();
   }
 
+  // The door's own terminal gone is the sysop gone; a console that detaches
+  // is not.
+  bool Lost() override { return terminal_->Lost(); }
+
   int WaitDescriptor() override {
     Console& c = Con();
     Look(c, true);  // the frame the wait would hold back goes now

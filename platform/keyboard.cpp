@@ -27,8 +27,10 @@ PcKey ReadPcKey(Keyboard& keyboard) {
 bool FakeKeyboard::ExtendedKeyWaiting() { return KeyWaiting() && keys_.front().key == 0; }
 
 bool FakeKeyboard::KeyWaiting() {
-  return !keys_.empty() && keys_.front().at_ms <= GetClock().MonotonicMs();
+  return !keys_.empty() && keys_.front().at_ms <= GetClock().MonotonicMs() && keys_.front().at_ms < lost_at_ms_;
 }
+
+bool FakeKeyboard::Lost() { return GetClock().MonotonicMs() >= lost_at_ms_ && !KeyWaiting(); }
 
 uint8_t FakeKeyboard::ReadKey() {
   if (keys_.empty()) return 0;

@@ -26,6 +26,10 @@ class Keyboard {
   // A descriptor that turns readable when a key may be waiting, for blocking
   // waits; -1 when there is none (a fake, or no terminal).
   virtual int WaitDescriptor() { return -1; }
+  // True once no key can ever come again: the sysop's terminal has gone
+  // away (hung up, closed). A wait for a key must not go on waiting then.
+  // A keyboard that never had a terminal (headless) is not lost.
+  virtual bool Lost() { return false; }
 };
 
 // The keyboard in use: none (never a key) unless a program or test set one.
@@ -62,7 +66,11 @@ class FakeKeyboard final : public Keyboard {
   bool KeyWaiting() override;
   uint8_t ReadKey() override;
   bool ExtendedKeyWaiting() override;
+  bool Lost() override;
   bool Empty() const { return keys_.empty(); }
+  // The sysop's terminal goes away at this moment: keys still due before
+  // it are read, none after.
+  void LoseAt(uint64_t at_ms) { lost_at_ms_ = at_ms; }
 
  private:
   struct Key {
@@ -70,6 +78,7 @@ class FakeKeyboard final : public Keyboard {
     uint8_t key;
   };
   std::deque<Key> keys_;
+  uint64_t lost_at_ms_ = UINT64_MAX;
 };
 
 }  // namespace vek::platform

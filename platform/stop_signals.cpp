@@ -21,12 +21,13 @@ void OnStopSignal(int sig) {
 
 }  // namespace
 
-void InstallStopSignals() {
+void InstallStopSignals(bool hangup) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    if (sig == SIGHUP && !hangup) continue;
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
@@ -43,6 +44,8 @@ int StopCause() { return g_stop_cause; }
 void RequestStop(int cause) {
   if (g_stop_cause == 0) g_stop_cause = cause;
 }
+
+void ClearStopRequest() { g_stop_cause = 0; }
 
 std::string StopCauseText(int cause) {
   switch (cause) {

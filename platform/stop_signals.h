@@ -15,13 +15,20 @@ inline constexpr int kStopOutputClosed = -1;
 // Installs the one set of handlers for SIGTERM, SIGINT and SIGHUP and
 // ignores SIGPIPE. The sysop's terminal, started later, restores the
 // terminal on these signals and then hands them on to these handlers.
-void InstallStopSignals();
+// Installed after the terminal (the door, once its call is under way and
+// it ends the call itself at the next wait), they take the place of the
+// terminal's and the console socket's handlers, whose clean-up then runs at
+// the program's end. `hangup` false leaves SIGHUP to the handler it has
+// (the door's line, which takes it as the caller's hang-up).
+void InstallStopSignals(bool hangup = true);
 
 // True once a stop was asked for; the run reads it at record boundaries.
 bool StopRequested();
 // The signal number that asked for the stop, kStopOutputClosed, or 0.
 int StopCause();
 void RequestStop(int cause);
+// Forgets a stop asked for (a test that asked for one).
+void ClearStopRequest();
 // "SIGTERM", "SIGINT", "SIGHUP", "a closed standard output".
 std::string StopCauseText(int cause);
 

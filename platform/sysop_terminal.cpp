@@ -51,6 +51,9 @@ uint64_t NowMs() {
 struct Terminal {
   bool active = false;
   bool suspended = false;
+  // The terminal went away under us (hung up, closed): no key will come.
+  bool lost = false;
+  uint64_t last_look_ms = 0;  // when the descriptor was last looked at for that
   bool leave_final_screen = false;
   bool utf8 = false;
   // A terminal with a Meta key that sets the eighth bit: only outside UTF-8,
@@ -276,14 +279,48 @@ void PumpInput(Terminal& t) {
   t.keys.Tick(NowMs());
 }
 
+// The terminal's descriptor reports that its other side has gone (a pty
+// whose master closed, a hung-up line): reads give EIO or the end, so
+// poll never blocks on it again and nothing will ever come.
+bool HungUp(int revents) { return (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0; }
+
+// Gives up a terminal that has gone: nothing is drawn or read any more, and
+// no wait watches its descriptor (which would be ready at once, for ever).
+void LoseTerminal(Terminal& t) {
+  if (!t.active || t.suspended) return;
+  SetClockWaitHook(nullptr);
+  endwin();  // in vain on a line that is gone; right if it is not quite
+  t.active = false;
+  t.lost = true;
+}
+
+// Whether the terminal has gone: one look at the descriptor, without
+// waiting. Before a wait on it always; between waits (the keyboard is asked
+// for every character of a display file) at most every kLookMs.
+constexpr uint64_t kLookMs = 100;
+void CheckStillThere(Terminal& t, bool before_wait) {
+  if (!t.active || t.suspended) return;
+  if (!before_wait) {
+    const uint64_t now = NowMs();
+    if (now < t.last_look_ms + kLookMs) return;
+    t.last_look_ms = now;
+  }
+  pollfd p{t.fd, POLLIN, 0};
+  if (poll(&p, 1, 0) > 0 && HungUp(p.revents)) LoseTerminal(t);
+}
+
 class TerminalKeyboard final : public Keyboard {
  public:
   bool KeyWaiting() override {
     Terminal& t = Term();
     RefreshSysopTerminal();
     PumpInput(t);
-    return t.keys.HasByte();
+    if (t.keys.HasByte()) return true;
+    CheckStillThere(t, false);
+    return false;
   }
+
+  bool Lost() override { return Term().lost; }
 
   bool ExtendedKeyWaiting() override { return KeyWaiting() && Term().keys.PeekByte() == 0; }
 
@@ -296,14 +333,18 @@ class TerminalKeyboard final : public Keyboard {
       if (!t.active || t.suspended) return 0;  // no terminal: no key will come
       pollfd p{t.fd, POLLIN, 0};
       int r = poll(&p, 1, AttentionInMs(t));
-      if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p.revents & POLLIN)) {
-        return 0;  // the terminal went away
+      if (r > 0 && HungUp(p.revents)) {
+        PumpInput(t);  // what it sent before it went
+        if (t.keys.HasByte()) return t.keys.TakeByte();
+        LoseTerminal(t);
+        return 0;
       }
     }
   }
 
   int WaitDescriptor() override {
-    const Terminal& t = Term();
+    Terminal& t = Term();
+    CheckStillThere(t, true);  // a gone terminal's descriptor would end every wait at once
     return t.active && !t.suspended ? t.fd : -1;
   }
 };

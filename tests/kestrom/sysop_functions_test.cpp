@@ -3,6 +3,8 @@
 // back in EXITINFO.BBS.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "localterm/screen_save.h"
 #include "platform/command_interpreter.h"
 #include "platform/environment.h"
+#include "platform/stop_signals.h"
 #include "platform/crt_console.h"
 #include "tests/kestrom/door_fixture.h"
 
@@ -569,6 +572,113 @@ TEST_F(SysopFunctions, LockOutHoldsHoweverTheCallEndsDuringIt) {
     EXPECT_EQ(ReadBackExitInfo().User().Security(), 0);
     line.DropCarrierAt(UINT64_MAX);
   }
+}
+
+// --- The sysop's terminal gone, a stop from the board --------------
+
+// Where the door waits for a key when the sysop's terminal goes away (a
+// closed terminal window, a killed tmux session): each wait ends the call
+// as a hang-up does, at once, with EXITINFO.BBS written and the level as
+// it was before any box; none waits on for the inactivity time-out.
+TEST_F(SysopFunctions, TheSysopsTerminalGoneEndsTheCallFromEveryWait) {
+  struct {
+    const char* name;
+    bool remote;
+    std::function<void()> wait;
+  } cases[] = {
+      {"security box, remote call", true, [] { ChangeSecurity(); }},
+      {"security box, local call", false, [] { ChangeSecurity(); }},
+      {"chat, remote call", true, [] { ChatMode(); }},
+      {"chat, local call", false, [] { ChatMode(); }},
+      {"a prompt, local call", false, [] { GetKey(); }},
+      {"a line read, remote call", true, [] { Text line; ReadLine(line, 5, ""); }},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartCall(c.remote);
+    line.calls.clear();
+    const uint64_t gone = Now() + 5000;
+    keys.LoseAt(gone);
+    EXPECT_EQ(ExitCodeOf(c.wait), 0);
+    EXPECT_LT(Now(), gone + 1000) << "waited on after the terminal had gone";
+    const ExitInfo back = ReadBackExitInfo();
+    EXPECT_NE(back.bytes, exit_info.bytes) << "EXITINFO.BBS not written";
+    EXPECT_EQ(back.User().Security(), 10);
+    EXPECT_EQ(line.Sent().find("Inactivity timeout"), std::string::npos);
+    if (c.remote) {
+      EXPECT_EQ(line.calls, (std::vector<std::string>{"06h 1", "06h 0", "06h 1", "06h 0"}));
+    }
+    EXPECT_FALSE(ScreenSaved());
+    keys.LoseAt(UINT64_MAX);
+  }
+}
+
+// The terminal goes while the sysop is in the shell (the shell dies with
+// it): the call ends at the first wait after the shell.
+TEST_F(SysopFunctions, TheSysopsTerminalGoneDuringTheShellEndsTheCallAfterIt) {
+  StartCall(true);
+  shell.during = [&] { keys.LoseAt(Now()); };
+  EXPECT_EQ(Press(scan::kAltJ), -1);
+  EXPECT_NE(line.Sent().find("Sysop returned from DOS..."), std::string::npos);
+  const uint64_t back_from_shell = Now();
+  EXPECT_EQ(ReadOneKey(), 0);
+  EXPECT_LT(Now(), back_from_shell + 1000);
+  EXPECT_NE(ReadBackExitInfo().bytes, exit_info.bytes);
+}
+
+bool StopKey(uint8_t code) {
+  if (code != kProbeKey) return false;
+  platform::RequestStop(SIGTERM);
+  return true;
+}
+
+// SIGTERM or SIGINT from the board (and SIGHUP of a local call), caught as
+// a stop asked for: the wait ends the call as a hang-up does, the time up
+// to then counted and written back with everything else, exit code 0.
+TEST_F(SysopFunctions, AStopFromTheBoardEndsTheCallAsAHangUp) {
+  for (bool remote : {true, false}) {
+    SCOPED_TRACE(remote ? "remote call" : "local call");
+    StartCall(remote);
+    line.calls.clear();
+    SetMoreSysopKeys(StopKey);
+    keys.TypeExtended(Now() + 3 * 60000 + 500, kProbeKey);  // the stop comes three minutes in
+    const int code = ExitCodeOf([] {
+      for (;;) GetKey();
+    });
+    platform::ClearStopRequest();
+    EXPECT_EQ(code, 0);
+    const ExitInfo back = ReadBackExitInfo();
+    EXPECT_EQ(back.User().Elapsed(), 5 + 3);
+    EXPECT_EQ(back.TimeLimit(), 60 - 3);
+    EXPECT_EQ(back.User().Security(), 10);
+    if (remote) {
+      EXPECT_EQ(line.calls, (std::vector<std::string>{"06h 1", "06h 0", "06h 1", "06h 0"}));
+    }
+  }
+}
+
+// A caller who hangs up while the sysop has the security box open ends the
+// call there and then, not when the sysop closes the box; the level is the
+// one before the box.
+TEST_F(SysopFunctions, CallerWhoHangsUpWhileTheSecurityBoxIsOpenEndsTheCall) {
+  exit_info.User().SetSecurity(100);
+  StartCall(true);
+  const uint64_t hung_up = Now() + 10000;
+  line.DropCarrierAt(hung_up);
+  SysopTypes(Extended(Now(), scan::kAltS), "\b\b\b5");  // a new level begun, never Entered
+  EXPECT_EQ(ReadOneKey(), 0);
+  EXPECT_LT(Now(), hung_up + 1000);
+  EXPECT_EQ(ReadBackExitInfo().User().Security(), 100);
+  EXPECT_FALSE(ScreenSaved());
+  // A box closed before the caller leaves still stores the level.
+  line.DropCarrierAt(UINT64_MAX);
+  StartCall(true);
+  line.DropCarrierAt(Now() + 10000);
+  SysopTypes(Extended(Now(), scan::kAltS), "\b\b\b7\r");
+  EXPECT_EQ(ReadOneKey(), -1);
+  EXPECT_EQ(ReadOneKey(), 0);
+  EXPECT_EQ(ReadBackExitInfo().User().Security(), 7);
+  line.DropCarrierAt(UINT64_MAX);
 }
 
 // --- The board's display files ------------------------------------

@@ -1,0 +1,183 @@
+#!/bin/sh
+# How a call ends when the sysop or the board goes away, vek_door in tmux
+# under a wrapper shell as a board runs it (sh -c 'vek_door; echo $? > rc'),
+# the caller on a loopback tcp-listen endpoint:
+# - the sysop's terminal killed (tmux kill-session) with the security box
+#   open, during the shell, and in the box of a local call: the door ends
+#   within seconds (no spinning on the dead terminal), the caller is hung up
+#   on, EXITINFO.BBS is written;
+# - the caller hangs up while the box is open: the call ends at once, with
+#   the level as before the box;
+# - SIGTERM and SIGINT from the board, and SIGHUP of a local call, end the
+#   call as a hang-up does: exit code 0, EXITINFO.BBS written.
+# Usage: door_lost_tmux.sh VEK_DOOR VEK_MKBOARD DOOR_SYSOP_CALLER
+#   (skips, code 77, without tmux)
+set -u
+door=$1 mkboard=$2 caller=$3
+command -v tmux >/dev/null 2>&1 || { echo "tmux not installed: skipped"; exit 77; }
+work=$(mktemp -d "${TMPDIR:-/tmp}/vek-door-lost.XXXXXX")
+sock="vek-l-$$"
+tm() { tmux -L "$sock" -f /dev/null "$@"; }
+# The doors of this test, found by their node directory (through /proc, as
+# a machine may have no procps).
+doors_of() {
+  for d in /proc/[0-9]*; do
+    [ "$(cat "$d/comm" 2>/dev/null)" = vek_door ] && [ "$(readlink "$d/cwd" 2>/dev/null)" = "$1" ] && echo "${d#/proc/}"
+  done
+}
+# The state of a process and the CPU ticks it has used (user and system).
+cpu_of() { awk '{ print "state " $3 ", " $14 + $15 " ticks of CPU" }' "/proc/$1/stat" 2>/dev/null; }
+cleanup() {
+  tm kill-server 2>/dev/null
+  for node in "$work"/*/NODE1; do
+    for p in $(doors_of "$node"); do kill -9 "$p" 2>/dev/null; done
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Level of the caller in EXITINFO.BBS: the user record at 241, security at 132.
+level() { od -An -tu2 -j373 -N2 "$1" | tr -d ' '; }
+screen() { tm capture-pane -p -t "$1"; }
+# wait_for SESSION TEXT: up to ten seconds for the text on the sysop's screen.
+wait_for() {
+  for _ in $(seq 100); do
+    screen "$1" | grep -qF -- "$2" && return 0
+    sleep 0.1
+  done
+  echo "never saw on the console: $2"; screen "$1"; return 1
+}
+wait_file() {
+  for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.1; done
+  echo "never appeared: $1"; return 1
+}
+
+# start NAME PORT [VAR=VALUE...]: a board in $work/NAME whose caller is on
+# PORT (COM1: a telnet caller on tcp-listen; COM0: a local call), the door
+# started in tmux session NAME under a wrapper shell that notes the door's
+# exit code in $board/rc. Sets
+# board, node, port and door_pid.
+start() {
+  name=$1 line=$2
+  shift 2
+  board="$work/$name" node="$work/$name/NODE1"
+  "$mkboard" --port "$line" "$board" >/dev/null || { fail "$name: mkboard"; return 1; }
+  tm new-session -d -s "$name" -x 80 -y 25 \
+    "sh -c 'cd $node && env TERM=xterm-256color LANG=C.UTF-8 RA=$board \
+       VEK_COM1=tcp-listen:127.0.0.1:0 $* $door 2>$board/door.err; echo \$? > $board/rc'"
+  door_pid= port=
+  for _ in $(seq 100); do
+    door_pid=$(doors_of "$node")
+    [ -n "$door_pid" ] && break
+    sleep 0.1
+  done
+  [ -n "$door_pid" ] || { fail "$name: the door did not start"; return 1; }
+  [ "$line" = COM0 ] && return 0
+  for _ in $(seq 100); do
+    port=$(sed -n 's/.*waiting for a caller on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$board/door.err" 2>/dev/null)
+    [ -n "$port" ] && return 0
+    sleep 0.1
+  done
+  fail "$name: the door did not listen"; cat "$board/door.err"; return 1
+}
+
+# door_gone WHY: the door has ended within five seconds.
+door_gone() {
+  for _ in $(seq 50); do kill -0 "$door_pid" 2>/dev/null || return 0; sleep 0.1; done
+  fail "$name: the door still runs $1 ($(cpu_of "$door_pid"))"
+  kill -9 "$door_pid" 2>/dev/null
+  return 1
+}
+# ended_with CODE: the wrapper noted the door's exit code.
+ended_with() {
+  for _ in $(seq 50); do [ -s "$board/rc" ] && break; sleep 0.1; done
+  rc=$(cat "$board/rc" 2>/dev/null)
+  [ "$rc" = "$1" ] || fail "$name: exit code ${rc:-none}, not $1"
+}
+written_at() {
+  [ "$(level "$node/EXITINFO.BBS")" = "$1" ] || fail "$name: EXITINFO.BBS has level $(level "$node/EXITINFO.BBS"), not $1"
+}
+
+# --- The terminal killed with the security box open ------------------
+before=$failures
+if start boxkill COM1; then
+  "$caller" --port "$port" expect "Press [Enter] to continue:" closed &
+  pid=$!
+  wait_for boxkill "Press [Enter] to continue:" && tm send-keys -t boxkill M-s &&
+    wait_for boxkill "════ Security: ═══" || fail "boxkill: no box"
+  tm kill-session -t boxkill
+  door_gone "after its terminal was killed in the security box"
+  wait "$pid" || fail "boxkill: the caller was not hung up on"
+  written_at 20
+  [ "$failures" = "$before" ] && echo "ok: terminal killed in the security box"
+fi
+
+# --- The terminal killed during the shell ---------------------------
+# An interactive shell, as a sysop has it, at its prompt.
+before=$failures
+if start shellkill COM1 "COMSPEC=/bin/sh" "ENV=/dev/null" "PS1=shell-prompt:"; then
+  "$caller" --port "$port" expect "Press [Enter] to continue:" closed &
+  pid=$!
+  wait_for shellkill "Press [Enter] to continue:" && tm send-keys -t shellkill M-j &&
+    wait_for shellkill "shell-prompt:" || fail "shellkill: no shell"
+  tm kill-session -t shellkill
+  door_gone "after its terminal was killed during the shell"
+  wait "$pid" || fail "shellkill: the caller was not hung up on"
+  written_at 20
+  [ "$failures" = "$before" ] && echo "ok: terminal killed during the shell"
+fi
+
+# --- A local call: the terminal killed with the box open -------------
+before=$failures
+if start localkill COM0; then
+  wait_for localkill "Press [Enter] to continue:" && tm send-keys -t localkill M-s &&
+    wait_for localkill "════ Security: ═══" || fail "localkill: no box"
+  tm kill-session -t localkill
+  door_gone "after the terminal of a local call was killed in the security box"
+  written_at 20
+  [ "$failures" = "$before" ] && echo "ok: local call, terminal killed in the security box"
+fi
+
+# --- The caller hangs up while the box is open ------------------------
+before=$failures
+if start boxhangup COM1; then
+  "$caller" --port "$port" expect "Press [Enter] to continue:" await "$work/box-open" &
+  pid=$!
+  wait_for boxhangup "Press [Enter] to continue:" && tm send-keys -t boxhangup M-s &&
+    wait_for boxhangup "════ Security: ═══" && tm send-keys -t boxhangup BSpace BSpace 7 ||
+    fail "boxhangup: no box"
+  touch "$work/box-open"
+  wait "$pid"
+  door_gone "after the caller hung up in the security box"
+  ended_with 0
+  written_at 20
+  [ "$failures" = "$before" ] && echo "ok: caller hangs up while the security box is open"
+fi
+
+# --- Stops from the board ---------------------------------------------
+for stop in TERM INT; do
+  before=$failures
+  name=sig$stop
+  if start "$name" COM1; then
+    "$caller" --port "$port" expect "Press [Enter] to continue:" closed &
+    pid=$!
+    wait_for "$name" "Press [Enter] to continue:" && kill -"$stop" "$door_pid"
+    door_gone "after SIG$stop"
+    wait "$pid" || fail "$name: the caller was not hung up on"
+    ended_with 0
+    written_at 20
+    [ "$failures" = "$before" ] && echo "ok: SIG$stop ends the call as a hang-up"
+  fi
+done
+before=$failures
+if start sighup COM0; then
+  wait_for sighup "Press [Enter] to continue:" && kill -HUP "$door_pid"
+  door_gone "after SIGHUP"
+  ended_with 0
+  written_at 20
+  [ "$failures" = "$before" ] && echo "ok: SIGHUP ends a local call as a hang-up"
+fi
+
+[ "$failures" = 0 ]
