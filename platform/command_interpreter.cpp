@@ -1,8 +1,16 @@
 // The sysop's command interpreter as a child process on the controlling
-// terminal. The door ignores the terminal's interrupt and quit keys while
-// the child runs, as system() does, so a Ctrl-C in the shell never ends the
-// call; and it takes the terminal's foreground back afterwards, in case a
-// job-control shell left its own process group there.
+// terminal, run as a job-control shell runs a job: in a process group of
+// its own that is the terminal's foreground group while it runs, so that
+// the terminal's Ctrl-C, Ctrl-\ and Ctrl-Z reach the shell and never the
+// door, nor the board's script or wrapper shell that started it (they are
+// in the door's group, which a Ctrl-C would otherwise reach as a whole).
+// The door takes the terminal's foreground back afterwards. A shell that
+// is stopped (Ctrl-Z in a shell without job control) is given the terminal
+// and continued, as DOS had no stopped programs; the door would otherwise
+// wait for it for ever. Where the door does not hold the terminal's
+// foreground itself (there is none to give), the shell runs in the door's
+// group as system() runs a program, the door ignoring the interrupt and
+// quit keys meanwhile.
 #include "platform/command_interpreter.h"
 
 #include <fcntl.h>
@@ -35,8 +43,26 @@ void WriteAll(int fd, const std::string& text) {
   }
 }
 
-// In the child, between fork and exec: only calls that are safe there.
-[[noreturn]] void StartChild(int tty, const char* program, const std::string& banner) {
+// Makes `group` the terminal's foreground group; a call from what may be a
+// background group must not stop the caller (SIGTTOU is ignored around it).
+bool GiveForeground(int tty, pid_t group) {
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGTTOU, &ignore, &old);
+  const bool given = tcsetpgrp(tty, group) == 0;
+  sigaction(SIGTTOU, &old, nullptr);
+  return given;
+}
+
+// In the child, between fork and exec: only calls that are safe there. The
+// child takes its group and the terminal itself too, as the parent does,
+// whichever of them comes first.
+[[noreturn]] void StartChild(int tty, const char* program, const std::string& banner, bool own_group) {
+  if (own_group) {
+    setpgid(0, 0);
+    GiveForeground(tty, getpid());
+  }
   for (int sig : kChildDefaults) signal(sig, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
@@ -64,40 +90,43 @@ class RealCommandInterpreter final : public CommandInterpreter {
     SuspendSysopTerminal();
     std::fflush(nullptr);
 
+    const bool own_group = tcgetpgrp(tty) == getpgrp();
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     struct sigaction old[std::size(kParentIgnores)];
-    for (size_t i = 0; i < std::size(kParentIgnores); ++i) sigaction(kParentIgnores[i], &ignore, &old[i]);
+    if (!own_group)
+      for (size_t i = 0; i < std::size(kParentIgnores); ++i) sigaction(kParentIgnores[i], &ignore, &old[i]);
 
     bool started = false;
     const pid_t child = fork();
-    if (child == 0) StartChild(tty, program.c_str(), banner);
+    if (child == 0) StartChild(tty, program.c_str(), banner, own_group);
     if (child > 0) {
+      if (own_group) {
+        setpgid(child, child);  // refused once the child has run exec: it did it itself
+        GiveForeground(tty, child);
+      }
       int status = 0;
-      while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      for (;;) {
+        if (waitpid(child, &status, own_group ? WUNTRACED : 0) < 0) {
+          if (errno == EINTR) continue;
+          break;
+        }
+        if (!WIFSTOPPED(status)) break;
+        // A stopped shell cannot be brought back by the sysop from here:
+        // it gets the terminal again and goes on. One that cannot have it
+        // would stop again at once, for ever: it is ended instead.
+        kill(-child, GiveForeground(tty, child) ? SIGCONT : SIGKILL);
       }
       started = !(WIFEXITED(status) && WEXITSTATUS(status) == 127);
-      TakeForeground(tty);
+      if (tcgetpgrp(tty) != getpgrp()) GiveForeground(tty, getpgrp());
     }
 
-    for (size_t i = 0; i < std::size(kParentIgnores); ++i) sigaction(kParentIgnores[i], &old[i], nullptr);
+    if (!own_group)
+      for (size_t i = 0; i < std::size(kParentIgnores); ++i) sigaction(kParentIgnores[i], &old[i], nullptr);
     close(tty);
     ResumeSysopTerminal();
     return started;
-  }
-
- private:
-  // Puts the door's process group back in the terminal's foreground; the
-  // call from what may now be a background group must not stop the door.
-  static void TakeForeground(int tty) {
-    if (tcgetpgrp(tty) == getpgrp()) return;
-    struct sigaction ignore {}, old {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGTTOU, &ignore, &old);
-    tcsetpgrp(tty, getpgrp());
-    sigaction(SIGTTOU, &old, nullptr);
   }
 };
 

@@ -8,6 +8,8 @@
 #   on, EXITINFO.BBS is written;
 # - the caller hangs up while the box is open: the call ends at once, with
 #   the level as before the box;
+# - Ctrl-C and Ctrl-Z in the Alt-J shell reach the shell only, never the
+#   door or the wrapper;
 # - SIGTERM and SIGINT from the board, and SIGHUP of a local call, end the
 #   call as a hang-up does: exit code 0, EXITINFO.BBS written.
 # Usage: door_lost_tmux.sh VEK_DOOR VEK_MKBOARD DOOR_SYSOP_CALLER
@@ -57,7 +59,7 @@ wait_file() {
 # start NAME PORT [VAR=VALUE...]: a board in $work/NAME whose caller is on
 # PORT (COM1: a telnet caller on tcp-listen; COM0: a local call), the door
 # started in tmux session NAME under a wrapper shell that notes the door's
-# exit code in $board/rc. Sets
+# exit code in $board/rc and any SIGINT it gets in $board/sigint. Sets
 # board, node, port and door_pid.
 start() {
   name=$1 line=$2
@@ -65,7 +67,7 @@ start() {
   board="$work/$name" node="$work/$name/NODE1"
   "$mkboard" --port "$line" "$board" >/dev/null || { fail "$name: mkboard"; return 1; }
   tm new-session -d -s "$name" -x 80 -y 25 \
-    "sh -c 'cd $node && env TERM=xterm-256color LANG=C.UTF-8 RA=$board \
+    "sh -c 'trap \"echo INT >> $board/sigint\" INT; cd $node && env TERM=xterm-256color LANG=C.UTF-8 RA=$board \
        VEK_COM1=tcp-listen:127.0.0.1:0 $* $door 2>$board/door.err; echo \$? > $board/rc'"
   door_pid= port=
   for _ in $(seq 100); do
@@ -154,6 +156,33 @@ if start boxhangup COM1; then
   ended_with 0
   written_at 20
   [ "$failures" = "$before" ] && echo "ok: caller hangs up while the security box is open"
+fi
+
+# --- Ctrl-C in the shell reaches the shell only ----------------------
+before=$failures
+cat >"$work/sleeping-shell.sh" <<EOF
+#!/bin/sh
+touch "$work/sleep-started"
+sleep 30
+EOF
+chmod +x "$work/sleeping-shell.sh"
+if start ctrlc COM1 "COMSPEC=$work/sleeping-shell.sh"; then
+  "$caller" --port "$port" expect "Press [Enter] to continue:" expect "Sysop returned from DOS..." \
+    send "\r\0" closed &
+  pid=$!
+  wait_for ctrlc "Press [Enter] to continue:" && tm send-keys -t ctrlc M-j &&
+    wait_file "$work/sleep-started" || fail "ctrlc: no shell"
+  # Ctrl-Z first: a shell without job control cannot be stopped for good
+  # (before, it stopped the door and the wrapper with it).
+  tm send-keys -t ctrlc C-z
+  sleep 0.5
+  tm send-keys -t ctrlc C-c
+  # The shell is interrupted and the door comes back; the caller ends it.
+  wait "$pid" || fail "ctrlc: the door did not come back from the interrupted shell"
+  door_gone "after the call"
+  ended_with 0
+  [ -e "$board/sigint" ] && fail "ctrlc: the shell's Ctrl-C reached the wrapper shell"
+  [ "$failures" = "$before" ] && echo "ok: Ctrl-Z and Ctrl-C in the shell reach the shell only"
 fi
 
 # --- Stops from the board ---------------------------------------------
