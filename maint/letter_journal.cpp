@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "common/record_bytes.h"
 #include "maint/maint_run.h"
 #include "msgbase/jam_base.h"
 #include "msgbase/msg_base.h"
@@ -21,17 +22,6 @@ namespace om = platform::open_mode;
 constexpr uint8_t kPending = 'P';
 constexpr std::size_t kHead = 14;
 constexpr std::size_t kMaxNote = kHead + UserRecord::kMaxSize;
-
-void Put16(uint8_t* at, uint32_t v) {
-  at[0] = static_cast<uint8_t>(v);
-  at[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* at, uint32_t v) {
-  Put16(at, v);
-  Put16(at + 2, v >> 16);
-}
-uint32_t Get16(const uint8_t* at) { return at[0] | static_cast<uint32_t>(at[1]) << 8; }
-uint32_t Get32(const uint8_t* at) { return Get16(at) | Get16(at + 2) << 16; }
 
 Text JournalName() {
   const Text& users = Maint().UsersName;
@@ -62,7 +52,7 @@ void WriteNote(const uint8_t* bytes, std::size_t n) {
 // have changed it since: then it is left alone).
 void FinishRecord(const uint8_t* note, std::size_t record_size) {
   MaintState& m = Maint();
-  const auto record_number = static_cast<int32_t>(Get32(note + 4));
+  const auto record_number = static_cast<int32_t>(Load32(note + 4));
   UserRecord noted(m.Config.Layout());
   if (noted.Size() != record_size || record_number < 1) return;
   std::memcpy(noted.bytes.data(), note + kHead, record_size);
@@ -89,17 +79,17 @@ void OpenLetterJournal() {
   std::array<uint8_t, kMaxNote> bytes{};
   const long got = note->Read(bytes.data(), bytes.size());
   if (got >= static_cast<long>(kHead) && bytes[0] == kPending) {
-    const std::size_t record_size = Get16(bytes.data() + 12);
+    const std::size_t record_size = Load16(bytes.data() + 12);
     // All Hudson boards share one base; a JAM area has its own. A note for
     // another base waits for a run that posts there, and this run posts
     // without one rather than lose it.
     const bool noted_jam = bytes[3] != 0;
     if (noted_jam != m.LetterAreaIsJam ||
-        (noted_jam && Get16(bytes.data() + 1) != static_cast<uint32_t>(m.LetterBoard))) {
+        (noted_jam && Load16(bytes.data() + 1) != static_cast<uint32_t>(m.LetterBoard))) {
       m.JournalBlocked = true;
       return;
     }
-    if (static_cast<std::size_t>(got) >= kHead + record_size && MessagesInBase() > Get32(bytes.data() + 8))
+    if (static_cast<std::size_t>(got) >= kHead + record_size && MessagesInBase() > Load32(bytes.data() + 8))
       FinishRecord(bytes.data(), record_size);
   }
   note->Close();
@@ -118,12 +108,12 @@ void JournalLetter() {
   }
   std::array<uint8_t, kMaxNote> bytes{};
   bytes[0] = kPending;
-  Put16(bytes.data() + 1, static_cast<uint32_t>(m.LetterBoard));
+  Store16(bytes.data() + 1, static_cast<uint16_t>(m.LetterBoard));
   bytes[3] = m.LetterAreaIsJam ? 1 : 0;
-  Put32(bytes.data() + 4, static_cast<uint32_t>(m.RecordNumber));
+  Store32(bytes.data() + 4, static_cast<uint32_t>(m.RecordNumber));
   m.JournalCount = MessagesInBase();
-  Put32(bytes.data() + 8, m.JournalCount);
-  Put16(bytes.data() + 12, static_cast<uint32_t>(m.User.Size()));
+  Store32(bytes.data() + 8, m.JournalCount);
+  Store16(bytes.data() + 12, static_cast<uint16_t>(m.User.Size()));
   std::memcpy(bytes.data() + kHead, m.User.bytes.data(), m.User.Size());
   WriteNote(bytes.data(), kHead + m.User.Size());
 }
