@@ -67,6 +67,7 @@ bool ReadAt(MsgBaseFile file, uint64_t position, void* bytes, std::size_t n) {
 bool ReadInfo(MsgInfo& info) {
   info = MsgInfo{};
   platform::DosFile& f = MsgBase().files[kMsgInfo];
+  if (!f.IsOpen()) return true;  // not made yet: an empty file
   if (!f.Seek(0)) return false;
   std::size_t got = 0;
   while (got < MsgInfo::kSize) {
@@ -121,17 +122,47 @@ Tail ClassifyTail(const std::vector<MsgIdxEntry>& index, const MsgInfo& info, Ms
   return Tail::kKept;  // counters of their own: nothing an interrupted post explains
 }
 
-bool IndexAscending(const std::vector<MsgIdxEntry>& index, std::size_t count) {
+// The file as a sysop finds it: the base directory and the name boards
+// give it.
+std::string Named(MsgBaseFile file) {
+  std::string name = FilePath(file).str();
+  const std::size_t at = name.size() - std::string_view(kFiles[file].name).size();
+  for (std::size_t i = at; i < name.size(); ++i)
+    if (name[i] >= 'a' && name[i] <= 'z') name[i] = static_cast<char>(name[i] - 'a' + 'A');
+  return name;
+}
+
+std::string N(long long v) { return std::to_string(v); }
+// "1 header", "3 headers".
+std::string Many(uint64_t n, const char* one, const char* more) {
+  return std::to_string(n) + " " + (n == 1 ? one : more);
+}
+
+// A code with what is wrong, for the caller's second line.
+int16_t Refuse(int16_t code, std::string why) {
+  MsgBase().ErrorText = std::move(why);
+  return code;
+}
+
+int16_t ReadFailed(MsgBaseFile file) { return Refuse(msg_error::kDiskRead, Named(file) + " cannot be read"); }
+int16_t WriteFailed(MsgBaseFile file, int16_t code = msg_error::kDiskWrite) {
+  return Refuse(code, Named(file) + " cannot be written");
+}
+
+int16_t IndexOutOfOrder(const std::vector<MsgIdxEntry>& index, std::size_t count) {
   bool any = false;
   int16_t previous = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const MsgIdxEntry& e = index[i];
     if (!Live(e)) continue;
-    if (any && e.MsgNum() <= previous) return false;
+    if (any && e.MsgNum() <= previous)
+      return Refuse(msg_error::kIndexOrder, Named(kMsgIdx) + " is out of order: message " + N(e.MsgNum()) +
+                                                " (entry " + N(static_cast<long long>(i)) + ") after message " +
+                                                N(previous));
     previous = e.MsgNum();
     any = true;
   }
-  return true;
+  return msg_error::kNone;
 }
 
 // The counters must be those of the entries they describe: a post adds one
@@ -141,11 +172,24 @@ int16_t CountersDisagree(const std::vector<MsgIdxEntry>& index, std::size_t coun
   for (std::size_t i = 0; i < count; ++i) {
     const MsgIdxEntry& e = index[i];
     if (!Live(e)) continue;
-    if (e.Board() < 1 || e.Board() > MsgInfo::kBoards) return msg_error::kBadBoard;
-    if (e.MsgNum() > info.HighMsg()) return msg_error::kNumberTaken;
-    if (e.MsgNum() < info.LowMsg()) return msg_error::kCounters;
+    const std::string which = Named(kMsgIdx) + ": message " + N(e.MsgNum()) + " (entry " +
+                              N(static_cast<long long>(i)) + ")";
+    if (e.Board() < 1 || e.Board() > MsgInfo::kBoards)
+      return Refuse(msg_error::kBadBoard, which + " is on board " + N(e.Board()) + ", which is none of 1 to 200");
+    if (e.MsgNum() > info.HighMsg())
+      return Refuse(msg_error::kNumberTaken, which + " is above HighMsg " + N(info.HighMsg()) + " of MSGINFO.BBS");
+    if (e.MsgNum() < info.LowMsg())
+      return Refuse(msg_error::kCounters, which + " is below LowMsg " + N(info.LowMsg()) + " of MSGINFO.BBS");
   }
-  if (CountersFor(index, count, info, info.HighMsg()).bytes != info.bytes) return msg_error::kCounters;
+  const MsgInfo counted = CountersFor(index, count, info, info.HighMsg());
+  if (counted.TotalMsgs() != info.TotalMsgs())
+    return Refuse(msg_error::kCounters, Named(kMsgInfo) + " counts " + N(info.TotalMsgs()) +
+                                            " messages (TotalMsgs) where MSGIDX.BBS holds " + N(counted.TotalMsgs()));
+  for (int b = 1; b <= MsgInfo::kBoards; ++b)
+    if (counted.ActiveMsgs(b) != info.ActiveMsgs(b))
+      return Refuse(msg_error::kCounters, Named(kMsgInfo) + " counts " + N(info.ActiveMsgs(b)) +
+                                              " messages on board " + N(b) + " (ActiveMsgs) where MSGIDX.BBS holds " +
+                                              N(counted.ActiveMsgs(b)));
   return msg_error::kNone;
 }
 
@@ -158,27 +202,46 @@ constexpr std::string_view kReceivedName = "* Received *";
 // inside MSGTXT.BBS: a post
 // into a base whose headers belong elsewhere adds to a muddle no reader
 // can follow. `hdr` holds the headers of [0, count).
-std::optional<int16_t> HeadersDisagree(const std::vector<MsgIdxEntry>& index, std::size_t count,
-                                       const std::vector<uint8_t>& hdr, uint64_t text_records) {
+int16_t HeadersDisagree(const std::vector<MsgIdxEntry>& index, std::size_t count, const std::vector<uint8_t>& hdr,
+                        uint64_t text_records) {
   if (count == 0) return msg_error::kNone;
   std::vector<uint8_t> to(count * MsgToIdxEntry::kSize);
-  if (!ReadAt(kMsgToIdx, 0, to.data(), to.size())) return std::nullopt;
-  std::vector<std::pair<uint64_t, uint64_t>> runs;
+  if (!ReadAt(kMsgToIdx, 0, to.data(), to.size())) return ReadFailed(kMsgToIdx);
+  struct Run {
+    uint64_t start, end;
+    int16_t number;
+    bool operator<(const Run& o) const { return start < o.start || (start == o.start && end < o.end); }
+  };
+  std::vector<Run> runs;
+  auto disagree = [](std::string why) { return Refuse(msg_error::kFilesDisagree, std::move(why)); };
   for (std::size_t p = 0; p < count; ++p) {
     if (!Live(index[p])) continue;
     MsgHeader h;
     std::copy_n(hdr.begin() + static_cast<long>(p * MsgHeader::kSize), MsgHeader::kSize, h.bytes.begin());
     MsgToIdxEntry name;
     std::copy_n(to.begin() + static_cast<long>(p * MsgToIdxEntry::kSize), MsgToIdxEntry::kSize, name.bytes.begin());
+    const int16_t number = index[p].MsgNum();
     const uint64_t start = h.StartBlock(), end = start + h.NumBlocks();
-    if (h.MsgNum() != index[p].MsgNum() || h.Board() != index[p].Board() || end > text_records ||
-        (name.Name() != h.WhoTo() && name.Name() != kReceivedName))
-      return msg_error::kFilesDisagree;
-    if (end > start) runs.emplace_back(start, end);
+    if (h.MsgNum() != number)
+      return disagree(Named(kMsgHdr) + ": the header of entry " + N(static_cast<long long>(p)) + " (message " +
+                      N(number) + ") is message " + N(h.MsgNum()));
+    if (h.Board() != index[p].Board())
+      return disagree(Named(kMsgHdr) + ": message " + N(number) + " is on board " + N(h.Board()) +
+                      " in its header, on board " + N(index[p].Board()) + " in MSGIDX.BBS");
+    if (end > text_records)
+      return disagree(Named(kMsgHdr) + ": the text of message " + N(number) + " (blocks " +
+                      N(static_cast<long long>(start)) + " to " + N(static_cast<long long>(end) - 1) +
+                      ") passes the end of MSGTXT.BBS (" + N(static_cast<long long>(text_records)) + " blocks)");
+    if (name.Name() != h.WhoTo() && name.Name() != kReceivedName)
+      return disagree(Named(kMsgToIdx) + ": the addressee of message " + N(number) + " is \"" + name.Name().str() +
+                      "\", its header's \"" + h.WhoTo().str() + "\"");
+    if (end > start) runs.push_back({start, end, number});
   }
   std::sort(runs.begin(), runs.end());
   for (std::size_t i = 1; i < runs.size(); ++i)
-    if (runs[i].first < runs[i - 1].second) return msg_error::kFilesDisagree;
+    if (runs[i].start < runs[i - 1].end)
+      return disagree(Named(kMsgHdr) + ": messages " + N(runs[i - 1].number) + " and " + N(runs[i].number) +
+                      " share text block " + N(static_cast<long long>(runs[i].start)));
   return msg_error::kNone;
 }
 
@@ -204,22 +267,33 @@ bool CutTo(MsgBaseFile file, uint64_t size, uint64_t now) {
   return MsgBase().files[file].Truncate(size);
 }
 
-bool CurrentSizes(std::array<uint64_t, kMsgBaseFiles>& sizes) {
+// A file not there yet (judged before it is created) reads as empty.
+bool CurrentSizes(std::array<uint64_t, kMsgBaseFiles>& sizes, MsgBaseFile* failed = nullptr) {
   for (int f = 0; f < kMsgBaseFiles; ++f) {
-    auto size = MsgBase().files[f].Size();
-    if (!size) return false;
+    platform::DosFile& file = MsgBase().files[f];
+    std::optional<uint64_t> size = file.IsOpen() ? file.Size() : std::optional<uint64_t>(0);
+    if (!size) {
+      if (failed) *failed = static_cast<MsgBaseFile>(f);
+      return false;
+    }
     sizes[static_cast<std::size_t>(f)] = *size;
   }
   return true;
 }
 
+int16_t SizesFailed(std::array<uint64_t, kMsgBaseFiles>& sizes) {
+  MsgBaseFile failed = kMsgIdx;
+  return CurrentSizes(sizes, &failed) ? msg_error::kNone : ReadFailed(failed);
+}
+
 // Reads index and counters, with the lock held. What an interrupted post
 // left is taken back in the order that keeps each step repairable should
 // it be cut off itself: counters first, then the index entry, then the
-// records behind it, text last. A base that disagrees in any other way is
+// records behind it, text last; only with `repair`, else the base is
+// judged alone. A base that disagrees in any other way is
 // left untouched and refused (by the open, or by a post that reads the
 // base again); a consistent one is not written.
-int16_t LoadBase() {
+int16_t LoadBase(bool repair = true) {
   MsgBaseState& s = MsgBase();
   s.Refusal = msg_error::kNone;
   s.Repaired = false;
@@ -228,48 +302,56 @@ int16_t LoadBase() {
   s.IndexCount = 0;
 
   std::array<uint64_t, kMsgBaseFiles> sizes{};
-  if (!CurrentSizes(sizes)) return msg_error::kDiskRead;
+  if (int16_t e = SizesFailed(sizes)) return e;
   auto records = [&sizes](MsgBaseFile f) { return sizes[f] / kFiles[f].record; };
-  if (records(kMsgIdx) > static_cast<uint64_t>(0x7FFFFFFF - kIndexSpare)) return msg_error::kDiskRead;
+  if (records(kMsgIdx) > static_cast<uint64_t>(0x7FFFFFFF - kIndexSpare))
+    return Refuse(msg_error::kDiskRead, Named(kMsgIdx) + " is " + N(static_cast<long long>(sizes[kMsgIdx])) +
+                                            " bytes, more entries than a base can hold");
   std::vector<MsgIdxEntry> index(static_cast<std::size_t>(records(kMsgIdx)));
   if (!index.empty()) {
     std::vector<uint8_t> raw(index.size() * MsgIdxEntry::kSize);
-    if (!ReadAt(kMsgIdx, 0, raw.data(), raw.size())) return msg_error::kDiskRead;
+    if (!ReadAt(kMsgIdx, 0, raw.data(), raw.size())) return ReadFailed(kMsgIdx);
     for (std::size_t i = 0; i < index.size(); ++i)
       std::copy_n(raw.begin() + static_cast<long>(i * MsgIdxEntry::kSize), MsgIdxEntry::kSize,
                   index[i].bytes.begin());
   }
   MsgInfo info;
-  if (!ReadInfo(info)) return msg_error::kDiskRead;
+  if (!ReadInfo(info)) return ReadFailed(kMsgInfo);
 
   // A post writes text, header, addressee, index entry, counters, in that
   // order, so it can leave one header and one addressee more than the
   // index has; never fewer, never two more.
   const uint64_t n = index.size();
   int16_t refusal = msg_error::kNone;
-  if (records(kMsgHdr) < n || records(kMsgToIdx) < n || records(kMsgHdr) > n + 1 ||
-      records(kMsgToIdx) > n + 1)
-    refusal = msg_error::kFilesDisagree;
+  auto for_index = [n](uint64_t held, const char* one, const char* more) {
+    return " holds " + Many(held, one, more) + " for the " + Many(n, "entry", "entries") + " of MSGIDX.BBS";
+  };
+  if (records(kMsgHdr) < n || records(kMsgHdr) > n + 1)
+    refusal = Refuse(msg_error::kFilesDisagree, Named(kMsgHdr) + for_index(records(kMsgHdr), "header", "headers"));
+  else if (records(kMsgToIdx) < n || records(kMsgToIdx) > n + 1)
+    refusal = Refuse(msg_error::kFilesDisagree,
+                     Named(kMsgToIdx) + for_index(records(kMsgToIdx), "addressee", "addressees"));
   MsgInfo before;
   Tail tail = refusal ? Tail::kKept : ClassifyTail(index, info, before);
   const uint64_t kept = tail == Tail::kKept ? n : n - 1;
-  if (!refusal && !IndexAscending(index, static_cast<std::size_t>(kept))) refusal = msg_error::kIndexOrder;
+  if (!refusal) refusal = IndexOutOfOrder(index, static_cast<std::size_t>(kept));
   if (!refusal) refusal = CountersDisagree(index, static_cast<std::size_t>(kept), tail == Tail::kKept ? info : before);
   // MSGINFO.BBS is one record; a longer file is no post's.
-  if (!refusal && sizes[kMsgInfo] > MsgInfo::kSize) refusal = msg_error::kFilesDisagree;
+  if (!refusal && sizes[kMsgInfo] > MsgInfo::kSize)
+    refusal = Refuse(msg_error::kFilesDisagree, Named(kMsgInfo) + " is " + N(static_cast<long long>(sizes[kMsgInfo])) +
+                                                    " bytes, longer than its one record of " + N(MsgInfo::kSize));
   // The headers are read once, for the check and for the text they use.
   std::vector<uint8_t> hdr;
   if (!refusal) {
     hdr.resize(static_cast<std::size_t>(kept) * MsgHeader::kSize);
-    if (!hdr.empty() && !ReadAt(kMsgHdr, 0, hdr.data(), hdr.size())) return msg_error::kDiskRead;
-    auto headers = HeadersDisagree(index, static_cast<std::size_t>(kept), hdr, records(kMsgTxt));
-    if (!headers) return msg_error::kDiskRead;
-    refusal = *headers;
+    if (!hdr.empty() && !ReadAt(kMsgHdr, 0, hdr.data(), hdr.size())) return ReadFailed(kMsgHdr);
+    refusal = HeadersDisagree(index, static_cast<std::size_t>(kept), hdr, records(kMsgTxt));
+    if (refusal == msg_error::kDiskRead) return refusal;
   }
 
   if (refusal) {
     s.Refusal = refusal;  // and the base stays as read
-  } else {
+  } else if (repair) {
     index.resize(static_cast<std::size_t>(kept));
     const uint64_t in_use = TextInUse(hdr, static_cast<std::size_t>(kept), records(kMsgTxt));
     uint64_t text_to = records(kMsgTxt);
@@ -279,15 +361,23 @@ int16_t LoadBase() {
     // end of the file (the first post on a full disk) is made whole.
     const bool short_info = sizes[kMsgInfo] > 0 && sizes[kMsgInfo] < MsgInfo::kSize;
     if (tail == Tail::kTornInfo || short_info) {
-      if (int16_t e = WriteRecord(kMsgInfo, 0, info.bytes.data())) return e;
+      if (int16_t e = WriteRecord(kMsgInfo, 0, info.bytes.data())) return WriteFailed(kMsgInfo, e);
       s.Repaired = true;
     }
-    if (!CutTo(kMsgIdx, kept * MsgIdxEntry::kSize, sizes[kMsgIdx]) ||
-        !CutTo(kMsgHdr, kept * MsgHeader::kSize, sizes[kMsgHdr]) ||
-        !CutTo(kMsgToIdx, kept * MsgToIdxEntry::kSize, sizes[kMsgToIdx]) ||
-        !CutTo(kMsgTxt, text_to * MsgTextBlock::kSize, sizes[kMsgTxt]))
-      return msg_error::kDiskWrite;
-    if (!CurrentSizes(sizes)) return msg_error::kDiskRead;
+    const std::pair<MsgBaseFile, uint64_t> cuts[] = {{kMsgIdx, kept * MsgIdxEntry::kSize},
+                                                     {kMsgHdr, kept * MsgHeader::kSize},
+                                                     {kMsgToIdx, kept * MsgToIdxEntry::kSize},
+                                                     {kMsgTxt, text_to * MsgTextBlock::kSize}};
+    for (const auto& [file, size] : cuts)
+      if (!CutTo(file, size, sizes[file])) return WriteFailed(file);
+    if (int16_t e = SizesFailed(sizes)) return e;
+  } else {
+    // Judged only: the counters and text as the repair would leave them.
+    index.resize(static_cast<std::size_t>(kept));
+    if (tail != Tail::kKept) info = before;
+    const uint64_t in_use = TextInUse(hdr, static_cast<std::size_t>(kept), records(kMsgTxt));
+    if (in_use < records(kMsgTxt) && records(kMsgTxt) - in_use <= kMostLooseBlocks)
+      sizes[kMsgTxt] = in_use * MsgTextBlock::kSize;
   }
 
   s.IndexCount = static_cast<int>(index.size());
@@ -296,6 +386,37 @@ int16_t LoadBase() {
   s.Info = info;
   s.SeenSizes = sizes;
   return msg_error::kNone;
+}
+
+constexpr char kNumbersFullText[] = "Message base is full (message number 32767): pack or renumber it";
+
+std::string TextFullText() {
+  return "Message base is full (" + N(kMostTextBlocks) + " text blocks in MSGTXT.BBS): pack it";
+}
+
+// A base, sound as it is, that has no room for one more letter: refused at
+// the open, before the run has written anything, rather than at its first
+// letter. A letter takes one text block at least.
+int16_t NoRoomForALetter() {
+  const MsgBaseState& s = MsgBase();
+  if (s.Info.HighMsg() >= kHighestMsgNum) return Refuse(msg_error::kNumbersFull, kNumbersFullText);
+  const int16_t next = static_cast<int16_t>(s.Info.HighMsg() + 1);
+  if (next < s.Info.LowMsg())
+    return Refuse(msg_error::kCounters, Named(kMsgInfo) + ": LowMsg " + N(s.Info.LowMsg()) +
+                                            " is above the next message number " + N(next) + " (HighMsg " +
+                                            N(s.Info.HighMsg()) + " + 1)");
+  if (s.SeenSizes[kMsgTxt] / MsgTextBlock::kSize >= kMostTextBlocks)
+    return Refuse(msg_error::kTextFull, TextFullText());
+  return msg_error::kNone;
+}
+
+// The judgement of the open on the files as they are now (a missing one
+// reads as empty), without writing.
+int16_t Judge() {
+  MsgBaseState& s = MsgBase();
+  if (int16_t e = LoadBase(false)) return e;
+  if (s.Refusal) return s.Refusal;
+  return NoRoomForALetter();
 }
 
 // Another program that posted while we held the base open changed a size
@@ -326,29 +447,36 @@ int16_t PostLocked(MsgHeader& header, const MsgText& text) {
   // write, so a refused post leaves the base exactly as it was.
   if (s.Refusal) return s.Refusal;
   const int board = header.Board();
-  if (board < 1 || board > MsgInfo::kBoards) return msg_error::kBadBoard;
-  if (s.Info.HighMsg() >= kHighestMsgNum) return msg_error::kNumbersFull;
-  if (s.IndexCount >= 0x7FFFFFFF - kIndexSpare) return msg_error::kNumbersFull;
+  if (board < 1 || board > MsgInfo::kBoards)
+    return Refuse(msg_error::kBadBoard, "a letter to board " + N(board) + ", which is none of 1 to 200");
+  if (s.Info.HighMsg() >= kHighestMsgNum || s.IndexCount >= 0x7FFFFFFF - kIndexSpare)
+    return Refuse(msg_error::kNumbersFull, kNumbersFullText);
   // The index is in ascending order, so its last live entry holds the
   // highest number. A number at or below it is taken already (MSGINFO.BBS
   // lost or behind the index): its header would land on the older message.
   for (int i = s.IndexCount - 1; i >= 0; --i) {
     const int16_t n = s.MsgIndex[static_cast<std::size_t>(i)].MsgNum();
     if (n == MsgIdxEntry::kDeleted) continue;
-    if (n >= header.MsgNum()) return msg_error::kNumberTaken;
+    if (n >= header.MsgNum())
+      return Refuse(msg_error::kNumberTaken, Named(kMsgIdx) + " already reaches message " + N(n) +
+                                                 ", the letter's number is " + N(header.MsgNum()));
     break;
   }
   // Below LowMsg, or past the new HighMsg, the search finds no message of
   // that number and the header would have no place.
-  if (header.MsgNum() < s.Info.LowMsg()) return msg_error::kCounters;
-  if (header.MsgNum() != static_cast<int16_t>(s.Info.HighMsg() + 1)) return msg_error::kNotFound;
+  if (header.MsgNum() < s.Info.LowMsg())
+    return Refuse(msg_error::kCounters, "the letter's number " + N(header.MsgNum()) + " is below LowMsg " +
+                                            N(s.Info.LowMsg()) + " of " + Named(kMsgInfo));
+  if (header.MsgNum() != static_cast<int16_t>(s.Info.HighMsg() + 1))
+    return Refuse(msg_error::kNotFound, "the letter's number " + N(header.MsgNum()) + " is not the next one (HighMsg " +
+                                            N(s.Info.HighMsg()) + " + 1 of " + Named(kMsgInfo) + ")");
   MsgText blocks;
   MsgTextToBlocks(text, blocks);
   const uint64_t text_records = s.SeenSizes[kMsgTxt] / MsgTextBlock::kSize;
   const std::size_t block_count = blocks.pieces.size();
   if (text_records + block_count > kMostTextBlocks) {
     MsgTextFree(blocks);
-    return msg_error::kTextFull;
+    return Refuse(msg_error::kTextFull, TextFullText());
   }
 
   const int p = s.IndexCount;
@@ -380,18 +508,18 @@ int16_t PostLocked(MsgHeader& header, const MsgText& text) {
       if (!txt.IsOpen()) return msg_error::kFileNotOpen;
       // One write for the whole run of blocks: they are consecutive records.
       if (!txt.Seek(text_records * MsgTextBlock::kSize) || !txt.Write(raw.data(), raw.size()))
-        return msg_error::kDiskWrite;
+        return WriteFailed(kMsgTxt);
     }
-    if (int16_t e = WriteRecord(kMsgHdr, static_cast<uint64_t>(p), header.bytes.data())) return e;
-    if (int16_t e = WriteRecord(kMsgToIdx, static_cast<uint64_t>(p), to.bytes.data())) return e;
-    if (int16_t e = WriteRecord(kMsgIdx, static_cast<uint64_t>(p), entry.bytes.data())) return e;
+    if (int16_t e = WriteRecord(kMsgHdr, static_cast<uint64_t>(p), header.bytes.data())) return WriteFailed(kMsgHdr, e);
+    if (int16_t e = WriteRecord(kMsgToIdx, static_cast<uint64_t>(p), to.bytes.data())) return WriteFailed(kMsgToIdx, e);
+    if (int16_t e = WriteRecord(kMsgIdx, static_cast<uint64_t>(p), entry.bytes.data())) return WriteFailed(kMsgIdx, e);
     if (int16_t e = WriteRecord(kMsgInfo, 0, info.bytes.data())) {
       // A write cut short may still have put every byte that changes in
       // place (a record cut short at the end of the file reads with zeros
       // for the rest, and the next open makes it whole): then the letter
       // is posted, and saying otherwise would have the caller post it again.
       MsgInfo now;
-      if (!ReadInfo(now) || now.bytes != info.bytes) return e;
+      if (!ReadInfo(now) || now.bytes != info.bytes) return WriteFailed(kMsgInfo, e);
     }
     return msg_error::kNone;
   };
@@ -455,30 +583,50 @@ void SetMsgBasePath(std::string_view directory) {
 int16_t OpenMsgBase() {
   MsgBaseState& s = MsgBase();
   if (s.Open) CloseMsgBase();
-  for (int i = 0; i < kMsgBaseFiles; ++i) {
-    auto file = static_cast<MsgBaseFile>(i);
-    Text path = FilePath(file);
-    auto opened = platform::DosFile::Open(path.view(), om::kReadWrite | om::kDenyNone);
-    if (!opened) {
-      if (platform::FileExists(path.view())) {
-        for (auto& f : s.files) f.Close();
-        return msg_error::kAccessDenied;
-      }
-      opened = platform::DosFile::Create(path.view());
-      if (!opened) {
-        for (auto& f : s.files) f.Close();
-        return msg_error::kPathNotFound;
-      }
-    }
-    s.files[file] = std::move(*opened);
-  }
-
-  auto fail = [&s](int16_t code) {
+  s.ErrorText.clear();
+  std::vector<MsgBaseFile> made;
+  auto fail = [&s, &made](int16_t code) {
     for (auto& f : s.files) f.Close();
+    // A file this open made goes again with a base it does not open,
+    // unless something has written into it meanwhile.
+    for (MsgBaseFile file : made) {
+      const Text path = FilePath(file);
+      auto left = platform::DosFile::Open(path.view(), om::kRead | om::kDenyNone);
+      const bool empty = left && left->Size().value_or(1) == 0;
+      left.reset();
+      if (empty) platform::DeleteFile(path.view());
+    }
     s.MsgIndex.clear();
     s.IndexCount = 0;
     return code;
   };
+  bool missing = false;
+  for (int i = 0; i < kMsgBaseFiles; ++i) {
+    auto file = static_cast<MsgBaseFile>(i);
+    Text path = FilePath(file);
+    auto opened = platform::DosFile::Open(path.view(), om::kReadWrite | om::kDenyNone);
+    if (opened) {
+      s.files[file] = std::move(*opened);
+      continue;
+    }
+    if (platform::FileExists(path.view()))
+      return fail(Refuse(msg_error::kAccessDenied, Named(file) + " cannot be opened for reading and writing"));
+    missing = true;
+  }
+  // A base the open refuses gets no new file: what is missing is made
+  // only once the files that are there are judged sound.
+  if (missing) {
+    if (int16_t e = Judge()) return fail(e);
+    for (int i = 0; i < kMsgBaseFiles; ++i) {
+      auto file = static_cast<MsgBaseFile>(i);
+      if (s.files[file].IsOpen()) continue;
+      auto created = platform::DosFile::Create(FilePath(file).view());
+      if (!created) return fail(Refuse(msg_error::kPathNotFound, Named(file) + " cannot be created"));
+      s.files[file] = std::move(*created);
+      made.push_back(file);
+    }
+  }
+
   // Putting right what an interrupted post left is a write like a post.
   if (!s.files[kMsgInfo].LockRange(kLockByte, 1, s.LockWaitMs)) return fail(msg_error::kLocked);
   int16_t loaded = LoadBase();
@@ -486,13 +634,37 @@ int16_t OpenMsgBase() {
   if (loaded != msg_error::kNone) return fail(loaded);
   // Refused here, before the caller has changed anything of its own.
   if (s.Refusal != msg_error::kNone) return fail(s.Refusal);
+  if (int16_t e = NoRoomForALetter()) return fail(e);
   s.Open = true;
   return msg_error::kNone;
 }
 
+int16_t CheckMsgBase() {
+  MsgBaseState& s = MsgBase();
+  if (s.Open) CloseMsgBase();
+  s.ErrorText.clear();
+  int16_t result = msg_error::kNone;
+  for (int i = 0; i < kMsgBaseFiles && result == msg_error::kNone; ++i) {
+    auto file = static_cast<MsgBaseFile>(i);
+    const Text path = FilePath(file);
+    if (auto opened = platform::DosFile::Open(path.view(), om::kRead | om::kDenyNone))
+      s.files[file] = std::move(*opened);
+    else if (platform::FileExists(path.view()))
+      result = Refuse(msg_error::kAccessDenied, Named(file) + " cannot be opened for reading");
+  }
+  if (result == msg_error::kNone) result = Judge();
+  for (auto& f : s.files) f.Close();
+  s.MsgIndex.clear();
+  s.IndexCount = 0;
+  return result;
+}
+
+bool MsgBaseIsFull(int16_t code) { return code == msg_error::kNumbersFull || code == msg_error::kTextFull; }
+
 int16_t PostMessage(MsgHeader& header, const MsgText& text) {
   MsgBaseState& s = MsgBase();
   if (!s.Open) return msg_error::kFileNotOpen;
+  s.ErrorText.clear();
   platform::DosFile& info = s.files[kMsgInfo];
   if (!info.LockRange(kLockByte, 1, s.LockWaitMs)) return msg_error::kLocked;
   int16_t result = PostLocked(header, text);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -54,6 +55,11 @@ struct MsgBaseState {
   // left as it is; the open, or every post after a reload, is refused with
   // this code.
   int16_t Refusal = 0;
+  // What the last failed open, check or post found wrong, naming the file
+  // ("/srv/bbs/MSGBASE/MSGINFO.BBS is 500 bytes, ..."): the line a sysop reads
+  // after "Cannot open message base" or "Cannot write message". Empty for
+  // the lock, whose caller says it all.
+  std::string ErrorText;
   // What the last load put right (an interrupted post taken back).
   bool Repaired = false;
   // The file sizes as last read or written: a post that finds them or
@@ -74,8 +80,17 @@ void SetMsgBasePath(std::string_view directory);
 
 // Opens (creating what is missing) the five files and loads index and info,
 // under the base's lock, putting right what an interrupted post left. A base
-// nothing explains is refused with its code, every byte as it was.
+// nothing explains, or one that has no room for a letter, is refused with
+// its code and ErrorText, every byte as it was and no missing file made.
 int16_t OpenMsgBase();
+// Judges the base in the base directory as OpenMsgBase does, reading only:
+// nothing is created, locked or put right. 0 when an open would take it
+// (what an interrupted post left is no fault), else the open's code with
+// ErrorText.
+int16_t CheckMsgBase();
+// Whether a code says the base can take no further letter, however
+// sound it is: its message numbers or text blocks are used up.
+bool MsgBaseIsFull(int16_t code);
 // Posts a message whose MsgNum is HighMsg + 1, under the base's lock.
 // Refused without writing anything when the base has no room for it or
 // its files disagree.

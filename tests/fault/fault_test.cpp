@@ -407,10 +407,9 @@ TEST_F(FaultTest, AMaintenanceRunKilledBetweenALetterAndItsLevelSendsNoSecondLet
 }
 
 // vek_prg on an empty base whose counters say LowMsg 94, HighMsg 0, and on
-// a base whose index is out of order: the run stops, at its first letter
-// with "Cannot write message", or before anything at all when the open
-// sees the fault, and neither that run nor a rerun writes a byte into the
-// five files or leaves a note of a letter beside USERS.BBS.
+// a base whose index is out of order: the run stops before anything at
+// all, and neither that run nor a rerun writes a byte into the five files
+// or leaves a note of a letter beside USERS.BBS.
 TEST_F(FaultTest, AMaintenanceRunRefusesABaseItCannotPostIntoUntouched) {
   const fs::path board = fs::temp_directory_path() / ("vekr-" + std::to_string(getpid()));
   struct Case {
@@ -429,7 +428,7 @@ TEST_F(FaultTest, AMaintenanceRunRefusesABaseItCannotPostIntoUntouched) {
   const Case cases[] = {
       {"LowMsg 94, HighMsg 0",
        {{"msgidx.bbs", ""}, {"msginfo.bbs", counters}, {"msghdr.bbs", ""}, {"msgtxt.bbs", ""}, {"msgtoidx.bbs", ""}},
-       "Cannot write message"},
+       "Cannot open message base"},
       {"an index out of order",
        {{"msgidx.bbs", disordered},
         {"msginfo.bbs", two_infos},

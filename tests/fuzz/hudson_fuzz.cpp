@@ -2,7 +2,8 @@
 // fuzz_input.h says), opened and posted into twice. Whatever the files
 // held, a post that reports success leaves a base that the independent
 // check (written from the format) finds consistent, holding the letter; a
-// refused open or post leaves the files as they were.
+// refused open or post leaves the files as they were, a refused open
+// without making a file that was missing.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -27,6 +28,12 @@ std::vector<std::string> ReadFiles() {
     std::ifstream f(fuzz::TempDir() / name, std::ios::binary);
     out.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
   }
+  return out;
+}
+
+std::vector<bool> Present() {
+  std::vector<bool> out;
+  for (const char* name : kNames) out.push_back(std::ifstream(fuzz::TempDir() / name).good());
   return out;
 }
 
@@ -68,12 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MsgBase().LockWaitMs = 0;
   SetMsgBasePath(fuzz::TempDir().string());
   const std::vector<std::string> before = ReadFiles();
+  const std::vector<bool> present = Present();
   const bool tidy = hudson_check::CheckHudsonBase(fuzz::TempDir().string()).Tidy();
   const int16_t opened = OpenMsgBase();
   // A consistent base is never rewritten, not even when it is refused.
   if (tidy) VEK_FUZZ_CHECK(ReadFiles() == before);
-  // A base the open refuses (our own codes are negative) is left as it was.
-  if (opened < 0) VEK_FUZZ_CHECK(ReadFiles() == before);
+  // A base the open refuses (our own codes are negative) is left as it was,
+  // and gets none of the files it lacks.
+  if (opened < 0) VEK_FUZZ_CHECK(ReadFiles() == before && Present() == present);
   if (opened != 0) {
     CloseMsgBase();
     return 0;

@@ -227,6 +227,7 @@ TEST_F(MsgBaseRepairTest, ABaseNoInterruptedPostExplainsIsRefusedUntouched) {
     void (*shape)(Files&);
     int16_t code;
     Where where;
+    const char* says;  // the line after "Cannot open message base", after the base directory
   };
   const Case cases[] = {
       {"an empty base whose counters say LowMsg 94, HighMsg 0",
@@ -235,66 +236,83 @@ TEST_F(MsgBaseRepairTest, ABaseNoInterruptedPostExplainsIsRefusedUntouched) {
          f["msginfo.bbs"] = std::string(406, '\0');
          f["msginfo.bbs"][0] = 94;
        },
-       msg_error::kCounters, kByThePost},
+       msg_error::kCounters, kByTheOpen,
+       "MSGINFO.BBS: LowMsg 94 is above the next message number 1 (HighMsg 0 + 1)"},
       {"an index out of order",
        [](Files& f) {
          std::swap(f["msgidx.bbs"][0], f["msgidx.bbs"][3]);  // numbers 2, 1, 3
        },
-       msg_error::kIndexOrder, kByTheOpen},
+       msg_error::kIndexOrder, kByTheOpen,
+       "MSGIDX.BBS is out of order: message 1 (entry 1) after message 2"},
       {"an index entry without a header",
        [](Files& f) { f["msghdr.bbs"].resize(2 * 187); },
-       msg_error::kFilesDisagree, kByTheOpen},
+       msg_error::kFilesDisagree, kByTheOpen,
+       "MSGHDR.BBS holds 2 headers for the 3 entries of MSGIDX.BBS"},
       {"headers two more than the index",
        [](Files& f) { f["msgidx.bbs"].resize(1 * 3); },
-       msg_error::kFilesDisagree, kByTheOpen},
+       msg_error::kFilesDisagree, kByTheOpen,
+       "MSGHDR.BBS holds 3 headers for the 1 entry of MSGIDX.BBS"},
       {"MSGINFO.BBS one number behind the index",
        [](Files& f) { f["msginfo.bbs"][2] = 2; },
-       msg_error::kNumberTaken, kByTheOpen},
+       msg_error::kNumberTaken, kByTheOpen,
+       "MSGIDX.BBS: message 3 (entry 2) is above HighMsg 2 of MSGINFO.BBS"},
       {"a cut header on a base that is otherwise refused",
        [](Files& f) {
          std::swap(f["msgidx.bbs"][0], f["msgidx.bbs"][3]);
          f["msghdr.bbs"] += std::string(100, 'h');
        },
-       msg_error::kIndexOrder, kByTheOpen},
+       msg_error::kIndexOrder, kByTheOpen,
+       "MSGIDX.BBS is out of order: message 1 (entry 1) after message 2"},
       {"counters of its own: TotalMsgs 9 for three messages",
        [](Files& f) { f["msginfo.bbs"][4] = 9; },
-       msg_error::kCounters, kByTheOpen},
+       msg_error::kCounters, kByTheOpen,
+       "MSGINFO.BBS counts 9 messages (TotalMsgs) where MSGIDX.BBS holds 3"},
       {"a board's ActiveMsgs one off",
        [](Files& f) { f["msginfo.bbs"][6 + 2 * 6] = 2; },  // board 7 holds one
-       msg_error::kCounters, kByTheOpen},
+       msg_error::kCounters, kByTheOpen,
+       "MSGINFO.BBS counts 2 messages on board 7 (ActiveMsgs) where MSGIDX.BBS holds 1"},
       {"a 5-byte MSGINFO.BBS, counters for messages an empty index lacks",
        [](Files& f) {
          for (auto& [name, bytes] : f) bytes.clear();
          f["msginfo.bbs"] = std::string("\x00\xff\x40\xff\x7e", 5);  // TotalMsgs 126
        },
-       msg_error::kCounters, kByTheOpen},
+       msg_error::kCounters, kByTheOpen,
+       "MSGINFO.BBS counts 126 messages (TotalMsgs) where MSGIDX.BBS holds 0"},
       {"an index of two zero entries and no headers",
        [](Files& f) {
          for (auto& [name, bytes] : f) bytes.clear();
          f["msgidx.bbs"] = std::string(6, '\0');
        },
-       msg_error::kFilesDisagree, kByTheOpen},
+       msg_error::kFilesDisagree, kByTheOpen,
+       "MSGHDR.BBS holds 0 headers for the 2 entries of MSGIDX.BBS"},
       {"a live index entry on board 0",
        [](Files& f) { f["msgidx.bbs"][3 + 2] = 0; },
-       msg_error::kBadBoard, kByTheOpen},
+       msg_error::kBadBoard, kByTheOpen,
+       "MSGIDX.BBS: message 2 (entry 1) is on board 0, which is none of 1 to 200"},
       {"a header of another number",
        [](Files& f) { f["msghdr.bbs"][187 + 0] = 9; },
-       msg_error::kFilesDisagree, kByTheOpen},
+       msg_error::kFilesDisagree, kByTheOpen,
+       "MSGHDR.BBS: the header of entry 1 (message 2) is message 9"},
       {"a header of another board",
        [](Files& f) { f["msghdr.bbs"][187 + 26] = 3; },
-       msg_error::kFilesDisagree, kByTheOpen},
+       msg_error::kFilesDisagree, kByTheOpen,
+       "MSGHDR.BBS: message 2 is on board 3 in its header, on board 7 in MSGIDX.BBS"},
       {"a header whose text passes the end of MSGTXT.BBS",
        [](Files& f) { f["msghdr.bbs"][10] = 40; },  // NumBlocks of message 1
-       msg_error::kFilesDisagree, kByTheOpen},
+       msg_error::kFilesDisagree, kByTheOpen,
+       "MSGHDR.BBS: the text of message 1 (blocks 0 to 39) passes the end of MSGTXT.BBS (4 blocks)"},
       {"two headers sharing a text block",
        [](Files& f) { f["msghdr.bbs"][2 * 187 + 8] = 0; },  // message 3 starts at block 0
-       msg_error::kFilesDisagree, kByTheOpen},
+       msg_error::kFilesDisagree, kByTheOpen,
+       "MSGHDR.BBS: messages 1 and 3 share text block 0"},
       {"an addressee that is not the header's",
        [](Files& f) { f["msgtoidx.bbs"][36 + 1] = 'X'; },
-       msg_error::kFilesDisagree, kByTheOpen},
+       msg_error::kFilesDisagree, kByTheOpen,
+       "MSGTOIDX.BBS: the addressee of message 2 is \"XERT\", its header's \"BERT\""},
       {"MSGINFO.BBS longer than its one record",
        [](Files& f) { f["msginfo.bbs"] += std::string(10, '\0'); },
-       msg_error::kFilesDisagree, kByTheOpen},
+       msg_error::kFilesDisagree, kByTheOpen,
+       "MSGINFO.BBS is 416 bytes, longer than its one record of 406"},
   };
   const Files posted = ThreeLetters();
   for (const Case& c : cases) {
@@ -303,6 +321,9 @@ TEST_F(MsgBaseRepairTest, ABaseNoInterruptedPostExplainsIsRefusedUntouched) {
     Write(base);
     if (c.where == kByTheOpen) {
       EXPECT_EQ(OpenMsgBase(), c.code) << c.name;
+      EXPECT_EQ(MsgBase().ErrorText, MsgBase().BaseDir.str() + c.says) << c.name;
+      EXPECT_EQ(CheckMsgBase(), c.code) << c.name << ": the check judges as the open does";
+      EXPECT_EQ(MsgBase().ErrorText, MsgBase().BaseDir.str() + c.says) << c.name;
       EXPECT_FALSE(MsgBase().Open) << c.name;
       EXPECT_EQ(Post("INTRUDER", 3, "nowhere to go"), msg_error::kFileNotOpen) << c.name;
       EXPECT_EQ(OpenMsgBase(), c.code) << c.name << ", on the rerun";

@@ -303,7 +303,9 @@ TEST_F(MsgBaseTest, NamesAreCutTo35AndSubjectTo72) {
   EXPECT_EQ(h.bytes[msghdr_field::WhoFrom], 35) << "the length byte of WhoFrom follows WhoTo's room";
 }
 
-// Posts that would break the format are refused before any file changes.
+// Posts that would break the format are refused before any file changes;
+// a base that has no room for a single letter is refused by the open
+// already, untouched, and says why.
 TEST_F(MsgBaseTest, PostsThatWouldCorruptTheBaseAreRefusedUntouched) {
   struct Case {
     const char* name;
@@ -312,13 +314,18 @@ TEST_F(MsgBaseTest, PostsThatWouldCorruptTheBaseAreRefusedUntouched) {
     uint8_t board;
     std::size_t text_length;
     int16_t code;
+    int16_t open_code;  // what the open says; the post comes only after a 0
+    const char* says;
   };
   const Case cases[] = {
-      {"numbers used up", 32767, 0, 1, 10, msg_error::kNumbersFull},
-      {"text blocks used up", 10, 65535, 1, 10, msg_error::kTextFull},
-      {"text would pass the last block", 10, 65534, 1, 300, msg_error::kTextFull},
-      {"board 0", 10, 0, 0, 10, msg_error::kBadBoard},
-      {"board 201", 10, 0, 201, 10, msg_error::kBadBoard},
+      {"numbers used up", 32767, 0, 1, 10, msg_error::kNumbersFull, msg_error::kNumbersFull,
+       "Message base is full (message number 32767): pack or renumber it"},
+      {"text blocks used up", 10, 65535, 1, 10, msg_error::kTextFull, msg_error::kTextFull,
+       "Message base is full (65535 text blocks in MSGTXT.BBS): pack it"},
+      {"text would pass the last block", 10, 65534, 1, 300, msg_error::kTextFull, 0,
+       "Message base is full (65535 text blocks in MSGTXT.BBS): pack it"},
+      {"board 0", 10, 0, 0, 10, msg_error::kBadBoard, 0, "a letter to board 0, which is none of 1 to 200"},
+      {"board 201", 10, 0, 201, 10, msg_error::kBadBoard, 0, "a letter to board 201, which is none of 1 to 200"},
   };
   for (const Case& c : cases) {
     CloseMsgBase();
@@ -326,16 +333,59 @@ TEST_F(MsgBaseTest, PostsThatWouldCorruptTheBaseAreRefusedUntouched) {
     WriteBytes("msginfo.bbs", InfoBytes(1, c.high));
     WriteBytes("msgtxt.bbs", "");
     fs::resize_file(dir_ / "msgtxt.bbs", c.text_records * 256);  // sparse
-    ASSERT_EQ(OpenMsgBase(), 0) << c.name;
-    MsgHeader h = Letter("SOMEONE", c.board);
     const std::string info_before = Bytes("msginfo.bbs");
-    EXPECT_EQ(PostMessage(h, TextOf(std::string(c.text_length, 'r'))), c.code) << c.name;
+    const int16_t opened = OpenMsgBase();
+    ASSERT_EQ(opened, c.open_code) << c.name;
+    if (opened == 0) {
+      MsgHeader h = Letter("SOMEONE", c.board);
+      EXPECT_EQ(PostMessage(h, TextOf(std::string(c.text_length, 'r'))), c.code) << c.name;
+      EXPECT_EQ(MsgBase().IndexCount, 0) << c.name;
+    }
+    EXPECT_EQ(MsgBase().ErrorText, c.says) << c.name;
     EXPECT_EQ(Bytes("msginfo.bbs"), info_before) << c.name;
-    EXPECT_EQ(Size("msgidx.bbs"), 0u) << c.name;
-    EXPECT_EQ(Size("msghdr.bbs"), 0u) << c.name;
-    EXPECT_EQ(Size("msgtoidx.bbs"), 0u) << c.name;
     EXPECT_EQ(Size("msgtxt.bbs"), c.text_records * 256) << c.name;
-    EXPECT_EQ(MsgBase().IndexCount, 0) << c.name;
+    if (opened == 0) {
+      EXPECT_EQ(Size("msgidx.bbs"), 0u) << c.name;
+      EXPECT_EQ(Size("msghdr.bbs"), 0u) << c.name;
+      EXPECT_EQ(Size("msgtoidx.bbs"), 0u) << c.name;
+    } else {
+      for (const char* name : {"msgidx.bbs", "msghdr.bbs", "msgtoidx.bbs"})
+        EXPECT_FALSE(fs::exists(dir_ / name)) << c.name << ": a refused base gets no new file";
+    }
+  }
+}
+
+// A run that uses up the base's last number or its last text block: the
+// post that took it is in, the next one is refused untouched and says the
+// base is full.
+TEST_F(MsgBaseTest, TheLetterAfterTheLastNumberOrBlockIsRefused) {
+  struct Case {
+    const char* name;
+    int16_t high;
+    uintmax_t text_records;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"message number 32767", 32766, 0, "Message base is full (message number 32767): pack or renumber it"},
+      {"text block 65535", 10, 65534, "Message base is full (65535 text blocks in MSGTXT.BBS): pack it"},
+  };
+  for (const Case& c : cases) {
+    CloseMsgBase();
+    for (auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
+    WriteBytes("msginfo.bbs", InfoBytes(1, c.high));
+    WriteBytes("msgtxt.bbs", "");
+    fs::resize_file(dir_ / "msgtxt.bbs", c.text_records * 256);
+    ASSERT_EQ(OpenMsgBase(), 0) << c.name;
+    MsgHeader first = Letter("FIRST", 1);
+    ASSERT_EQ(PostMessage(first, TextOf("the last one that fits")), 0) << c.name;
+    const std::string info_before = Bytes("msginfo.bbs");
+    const uintmax_t text_before = Size("msgtxt.bbs");
+    MsgHeader second = Letter("SECOND", 1);
+    EXPECT_TRUE(MsgBaseIsFull(PostMessage(second, TextOf("no room")))) << c.name;
+    EXPECT_EQ(MsgBase().ErrorText, c.says) << c.name;
+    EXPECT_EQ(Bytes("msginfo.bbs"), info_before) << c.name;
+    EXPECT_EQ(Size("msgtxt.bbs"), text_before) << c.name;
+    EXPECT_EQ(Size("msgidx.bbs"), 3u) << c.name << ": the one letter that fitted";
   }
 }
 
