@@ -26,8 +26,16 @@ uint8_t g_exit_code = 1;
 
 const char kBoardErrorMark = static_cast<char>(254);
 
-// A board-file error of the program: one line, then the end with its code.
-[[noreturn]] void BoardError(std::string_view message) { EndWithBoardError(message, g_exit_code); }
+// A board-file error of the program: one line (and, with `why`, a second
+// that says what is wrong), then the end with its code.
+[[noreturn]] void BoardError(std::string_view message, std::string_view why = {}) {
+  if (why.empty()) EndWithBoardError(message, g_exit_code);
+  Text line;
+  line += kBoardErrorMark;
+  line += message;
+  ReportBoardError(line);
+  EndWithBoardError(why, g_exit_code);
+}
 
 // A file of the other layout than CONFIG.RA's: the file, its size and what
 // the board's layout expects, so that the sysop sees which file is foreign.
@@ -101,7 +109,25 @@ void LoadSystemConfig(SystemConfig& config, Text& system_dir, uint8_t share) {
     config.SetLayout(BoardLayout::Ra2x);
     read = file->ReadExact(config.bytes.data() + kConfig1x.Size, kConfig2x.Size - kConfig1x.Size);
   }
-  if (!read) BoardError((" ERROR: Cannot read " + system_dir + "CONFIG.RA").view());
+  if (!read) {
+    // Too short for the layout its VersionID names: the file read (the
+    // line above names the system directory's, whichever it was), its size
+    // and that layout, as a file of the other layout beside it is named.
+    std::string why;
+    const auto size = file->Size();
+    const BoardLayout named = LayoutOfVersionID(config.VersionID());
+    const std::size_t need = ConfigTableOf(named).Size;
+    if (size && *size < 2) {
+      why = " ERROR: " + file->HostName() + " is " + std::to_string(*size) + " bytes, not even a VersionID";
+    } else if (size && *size < need) {
+      char version[8];
+      std::snprintf(version, sizeof version, "%04Xh", static_cast<unsigned>(config.VersionID()));
+      why = " ERROR: " + file->HostName() + " is " + std::to_string(*size) + " bytes, not the " + std::to_string(need) +
+            " of the RemoteAccess " + std::string(LayoutName(named)) + " layout that its version " + version +
+            " names";
+    }
+    BoardError((" ERROR: Cannot read " + system_dir + "CONFIG.RA").view(), why);
+  }
   file->Close();
 }
 

@@ -334,7 +334,9 @@ TEST_F(MaintE2E, StartUpErrors) {
       {"CONFIG.RA missing", [](const fs::path& d) { fs::remove(d / "CONFIG.RA"); }, "", "",
        "\xFE ERROR: " + dir_.string() + "/CONFIG.RA not found\n", 1},
       {"CONFIG.RA short", [](const fs::path& d) { WriteFile(d / "CONFIG.RA", "short"); }, "", "",
-       "\xFE ERROR: Cannot read " + dir_.string() + "/CONFIG.RA\n", 1},
+       "\xFE ERROR: Cannot read " + dir_.string() + "/CONFIG.RA\n"
+       "\xFE ERROR: CONFIG.RA is 5 bytes, not the 6331 of the RemoteAccess 2.x layout that its version 6873h names\n",
+       1},
       {"MESSAGES.RA missing", [](const fs::path& d) { fs::remove(d / "MESSAGES.RA"); }, "/M2", "",
        "Error: " + dir_.string() + "/messages.ra not found\n", 1},
       {"message base cannot open", [](const fs::path& d) { fs::create_directory(d / "msgtxt.bbs"); }, "/M2", "",

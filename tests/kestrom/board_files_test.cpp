@@ -178,7 +178,11 @@ TEST_F(BoardTest, ConfigInTheCurrentDirectoryWinsAndMessagesNameSystemDir) {
 
   Write(root_ / "node" / "config.ra", here, 1);  // one byte short
   EXPECT_EQ(ExitCodeOf([&] { LoadSystemConfig(c, dir); }), 1);
-  EXPECT_EQ(lines().back(), "\xFE ERROR: Cannot read " + Sys() + "CONFIG.RA");
+  ASSERT_GE(lines().size(), 2u);
+  EXPECT_EQ(lines()[lines().size() - 2], "\xFE ERROR: Cannot read " + Sys() + "CONFIG.RA");
+  EXPECT_EQ(lines().back(),
+            "\xFE ERROR: config.ra is 3185 bytes, not the 3186 of the RemoteAccess 1.x layout that its version 0000h names")
+      << "the file read, its size and its layout";
   fs::remove(root_ / "node" / "config.ra");
   fs::remove(root_ / "sys" / "CONFIG.RA");
   SetBoardErrorExitCode(Door().ErrorExitCode);  // as the door's start sets it

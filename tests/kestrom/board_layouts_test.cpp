@@ -427,7 +427,12 @@ TEST_F(LayoutBoardTest, ConfigLayoutComesFromTheVersionID) {
   SystemConfig got;
   Text dir;
   EXPECT_EQ(ExitCodeOf([&] { LoadSystemConfig(got, dir); }), 1);
-  EXPECT_EQ(lines().back(), "\xFE ERROR: Cannot read " + (root_ / "sys").string() + "/CONFIG.RA");
+  ASSERT_GE(lines().size(), 2u);
+  EXPECT_EQ(lines()[lines().size() - 2], "\xFE ERROR: Cannot read " + (root_ / "sys").string() + "/CONFIG.RA");
+  EXPECT_EQ(lines().back(), "\xFE ERROR: " + (root_ / "sys").string() +
+                                "/CONFIG.RA is 3186 bytes, not the 6331 of the RemoteAccess 2.x layout that its "
+                                "version 0250h names")
+      << "the line says why: the size and the layout the VersionID names";
 }
 
 TEST_F(LayoutBoardTest, QuietHoursOfTodaysWeekdayOn2x) {
