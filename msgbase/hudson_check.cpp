@@ -1,6 +1,8 @@
 #include "msgbase/hudson_check.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -12,7 +14,22 @@ namespace {
 // Record sizes: MSGIDX 3, MSGINFO 406, MSGHDR 187, MSGTXT 256, MSGTOIDX 36.
 constexpr std::size_t kIdx = 3, kInfo = 406, kHdr = 187, kTxt = 256, kTo = 36;
 
-std::string Slurp(const std::string& path) {
+// A file of the base, named as boards name it in any letter case
+// (MSGIDX.BBS, msgidx.bbs): the exact name first, as DOS names resolve.
+std::string Slurp(const std::string& dir, const std::string& name) {
+  std::filesystem::path path = std::filesystem::path(dir) / name;
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
+    auto lower = [](std::string s) {
+      for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return s;
+    };
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+      if (lower(entry.path().filename().string()) == lower(name)) {
+        path = entry.path();
+        break;
+      }
+  }
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -40,9 +57,9 @@ std::string Report::Problems() const {
 Report CheckHudsonBase(const std::string& dir_in) {
   std::string dir = dir_in;
   if (!dir.empty() && dir.back() != '/') dir += '/';
-  const std::string idx = Slurp(dir + "msgidx.bbs"), info = Slurp(dir + "msginfo.bbs"),
-                    hdr = Slurp(dir + "msghdr.bbs"), txt = Slurp(dir + "msgtxt.bbs"),
-                    to = Slurp(dir + "msgtoidx.bbs");
+  const std::string idx = Slurp(dir, "msgidx.bbs"), info = Slurp(dir, "msginfo.bbs"),
+                    hdr = Slurp(dir, "msghdr.bbs"), txt = Slurp(dir, "msgtxt.bbs"),
+                    to = Slurp(dir, "msgtoidx.bbs");
   Report r;
   auto problem = [&r](std::string what) { r.problems.push_back(std::move(what)); };
   auto leftover = [&r](std::string what) { r.leftovers.push_back(std::move(what)); };

@@ -33,8 +33,9 @@ struct Report {
   std::string Problems() const;
 };
 
-// Reads the base in `dir` (the lower-case file names the base is created
-// with; a missing file reads as empty).
+// Reads the base in `dir` (its file names in any letter case, as boards
+// write them upper case and the poster creates them lower case; a missing
+// file reads as empty).
 Report CheckHudsonBase(const std::string& dir);
 
 }  // namespace vek::hudson_check

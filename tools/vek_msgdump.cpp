@@ -2,6 +2,7 @@
 // headers and texts) through the project's own message-base records, so a
 // sysop can read the letters vek_prg posted, or checks that its files agree.
 // Reads only; creates nothing.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,6 +11,7 @@
 #include "common/text_helpers.h"
 #include "common/version.h"
 #include "msgbase/hudson_check.h"
+#include "msgbase/msg_base.h"
 #include "msgbase/msg_records.h"
 #include "platform/charset.h"
 #include "platform/dos_file.h"
@@ -25,7 +27,10 @@ const char kUsage[] =
     "msgtxt.bbs): the counters, then every message with its header and text.\n"
     "  --board N   only the messages of board N\n"
     "  --check     check that the five files agree (counters, index, headers,\n"
-    "              addressees, text blocks) instead; exit 3 when they do not\n"    "  --help      this text\n"
+    "              addressees, text blocks) instead, and say what vek_prg says\n"
+    "              of a base it refuses or finds full; exit 3 when they do not\n"
+    "              agree\n"
+    "  --help      this text\n"
     "  --version   the version\n";
 
 bool ReadAll(const std::string& path, std::string& out) {
@@ -51,16 +56,23 @@ void Out(const std::string& cp437) { vek::platform::WriteStdout(cp437); }
 
 // The base judged from the format alone, by the same check the tests use:
 // what a reader would find wrong, then what an interrupted post left that
-// no reader sees (the next post takes it back).
+// no reader sees (the next post takes it back). Then the judgement of
+// vek_prg's own open, in the words vek_prg says after "Cannot open message
+// base", so that the sysop reads here what the run will say.
 int Check(const std::string& dir) {
   const vek::hudson_check::Report r = vek::hudson_check::CheckHudsonBase(dir);
+  vek::SetMsgBasePath(dir);
+  const int16_t refused = vek::CheckMsgBase();
+  const bool full = vek::MsgBaseIsFull(refused);
   std::string out;
   for (const std::string& p : r.problems) out += "Wrong: " + p + "\n";
   for (const std::string& p : r.leftovers) out += "Left over: " + p + "\n";
+  if (refused != 0) out += std::string(full ? "Full: " : "Refused: ") + vek::MsgBase().ErrorText + "\n";
+  const std::size_t problems = std::max<std::size_t>(r.problems.size(), refused != 0 && !full ? 1 : 0);
   out += "Message base " + dir + ": " + std::to_string(r.messages.size()) + " messages, " +
-         (r.Consistent() ? "consistent" : std::to_string(r.problems.size()) + " problems") + "\n";
+         (problems == 0 ? "consistent" : std::to_string(problems) + " problems") + "\n";
   Out(out);
-  return r.Consistent() ? 0 : 3;
+  return problems == 0 ? 0 : 3;
 }
 
 }  // namespace
@@ -102,13 +114,20 @@ int main(int argc, char** argv) {
   }
   if (dir.back() != '/' && dir.back() != '\\') dir += '/';
 
+  // The check takes a missing file as an empty one, as the run does; a
+  // directory without any of the five holds no base to check.
+  if (check) {
+    bool any = false;
+    for (const char* name : {"msgidx.bbs", "msginfo.bbs", "msghdr.bbs", "msgtxt.bbs", "msgtoidx.bbs"})
+      any = any || vek::platform::FileExists(dir + name);
+    if (any) return Check(dir);
+  }
   std::string info_bytes, hdr, txt;
   if (!ReadAll(dir + "msginfo.bbs", info_bytes) || !ReadAll(dir + "msghdr.bbs", hdr) ||
       !ReadAll(dir + "msgtxt.bbs", txt)) {
     std::fprintf(stderr, "vek_msgdump: no readable Hudson message base in %s\n", dir.c_str());
     return 1;
   }
-  if (check) return Check(dir);
   vek::MsgInfo info;
   std::copy_n(info_bytes.begin(), std::min(info_bytes.size(), info.bytes.size()), info.bytes.begin());
   std::string head = "Message base " + dir + ": LowMsg " + std::to_string(info.LowMsg()) + ", HighMsg " +

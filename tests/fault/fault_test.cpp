@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -484,6 +485,49 @@ TEST_F(FaultTest, TheDumpToolChecksABase) {
     EXPECT_NE(Slurp(out).find(c.says), std::string::npos) << c.name << ":\n" << Slurp(out);
     EXPECT_EQ(Read(), base) << c.name << ": it only reads";
   }
+}
+
+// A board's own base, its files in upper case as RemoteAccess writes them:
+// six index entries, two of them deleted, on two boards. The check once
+// looked only for the lower-case names and found "0 messages, consistent".
+TEST_F(FaultTest, TheDumpToolCountsTheMessagesOfABoardsOwnBase) {
+  ASSERT_EQ(OpenMsgBase(), 0);
+  for (int i = 1; i <= 6; ++i) {
+    MsgHeader h;
+    h.SetMsgNum(static_cast<int16_t>(MsgBase().Info.HighMsg() + 1));
+    h.SetWhoTo("USER " + std::to_string(i));
+    h.SetWhoFrom("Sam Sysop");
+    h.SetSubject("Your ratio");
+    h.SetBoard(static_cast<uint8_t>(i % 2 == 0 ? 4 : 9));
+    MsgText t;
+    MsgTextAppend(t, "letter " + std::to_string(i) + "\r");
+    ASSERT_EQ(PostMessage(h, t), 0);
+  }
+  ASSERT_EQ(CloseMsgBase(), 0);
+  // Messages 2 and 5 deleted, as a board deletes them: the index entry
+  // marked, the counters down by one.
+  Files base = Read();
+  MsgInfo info;
+  std::copy_n(base["msginfo.bbs"].begin(), MsgInfo::kSize, info.bytes.begin());
+  for (int number : {2, 5}) {
+    base["msgidx.bbs"][static_cast<std::size_t>(number - 1) * 3] = '\xFF';
+    base["msgidx.bbs"][static_cast<std::size_t>(number - 1) * 3 + 1] = '\xFF';
+    const int board = number % 2 == 0 ? 4 : 9;
+    info.SetActiveMsgs(board, static_cast<uint16_t>(info.ActiveMsgs(board) - 1));
+  }
+  info.SetTotalMsgs(4);
+  base["msginfo.bbs"].assign(info.bytes.begin(), info.bytes.end());
+  for (const auto& [name, bytes] : base) {
+    fs::remove(fs::path(base_) / name);
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::ofstream(fs::path(base_) / upper, std::ios::binary) << bytes;
+  }
+  const std::string out = (dir_ / "check.out").string();
+  const int status = std::system((Quote(VEK_MSGDUMP) + " --check " + Quote(base_) + " >" + Quote(out) + " 2>&1").c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << Slurp(out);
+  EXPECT_NE(Slurp(out).find(": 4 messages, consistent\n"), std::string::npos) << Slurp(out);
+  EXPECT_EQ(hudson_check::CheckHudsonBase(base_).messages.size(), 4u);
 }
 
 }  // namespace
