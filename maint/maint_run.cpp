@@ -94,7 +94,7 @@ void MaintModulesStart() {
   MouseReset();
 }
 
-void FatalError(std::string_view message) {
+void FatalError(std::string_view message, std::string_view why) {
   platform::Speaker& speaker = platform::GetSpeaker();
   // Without a speaker there is nothing to hear, so nothing to wait for.
   if (dynamic_cast<platform::SilentSpeaker*>(&speaker) == nullptr) {
@@ -113,7 +113,9 @@ void FatalError(std::string_view message) {
   // A terminal is cleared as the screen is; a pipe or a cron mail gets the
   // text alone.
   if (platform::StdoutIsTerminal()) OperatorText("\x1b[H\x1b[2J");
-  OperatorText("Error: " + std::string(message) + "\n");
+  std::string text = "Error: " + std::string(message) + "\n";
+  if (!why.empty()) text += std::string(why) + "\n";
+  OperatorText(text);
   ShowCursor();
   platform::ExitProgram(1);
 }
@@ -286,16 +288,33 @@ void WriteUserBack() {
     IoFailure(101, "writing USERS.BBS");
 }
 
+void OpenUsersFile() {
+  MaintState& m = Maint();
+  // A dry run reads the users and writes none of them back.
+  const uint8_t access = m.DryRun ? om::kRead : om::kReadWrite;
+  Text name("users.bbs");
+  auto users = platform::DosFile::Open(name.view(), access | om::kDenyNone);
+  if (!users) {
+    name = m.MsgBasePath + "users.bbs";
+    users = platform::DosFile::Open(name.view(), access | om::kDenyNone);
+  }
+  if (!users) FatalError((m.MsgBasePath + "Users.bbs not found !").view());
+  // The run's lock is taken on the same file first: a second run refuses
+  // before it has created a log or opened the message base.
+  m.UsersName = name;
+  if (m.UsersLock.Take(name.view()) == platform::RunLock::Result::Busy)
+    FatalError(("another run of vek_prg is in progress on " + name).view());
+  auto size = users->Size();
+  if (!size) IoFailure(100, "reading USERS.BBS");
+  CheckUsersFileSize(name.view(), *size, m.Config);
+  m.UsersFile = std::move(users);
+}
+
 void RunPass() {
   MaintState& m = Maint();
-  const uint8_t access = m.DryRun ? om::kRead : om::kReadWrite;
-  auto users = platform::DosFile::Open("users.bbs", access | om::kDenyNone);
-  if (!users) users = platform::DosFile::Open((m.MsgBasePath + "users.bbs").view(), access | om::kDenyNone);
-  if (!users) FatalError((m.MsgBasePath + "Users.bbs not found !").view());
-
-  auto size = users->Size();
-  if (!size || !users->Seek(0)) IoFailure(100, "reading USERS.BBS");
-  m.UsersFile = std::move(users);
+  if (!m.UsersFile) OpenUsersFile();
+  auto size = m.UsersFile->Size();
+  if (!size || !m.UsersFile->Seek(0)) IoFailure(100, "reading USERS.BBS");
   m.User = UserRecord(m.Config.Layout());
   // A file of records ends at its last whole record: a cut tail (a copy or
   // a disk that filled up) is no user and is left as it is.
@@ -347,25 +366,6 @@ Text JamBaseName(const Text& jam_base) {
   return full ? jam_base : Maint().SystemDir + jam_base;
 }
 
-// USERS.BBS of the other layout than CONFIG.RA's stops the run before anything
-// is written; a missing file is the pass's own error.
-void CheckUsersLayout() {
-  MaintState& m = Maint();
-  Text name("users.bbs");
-  auto users = platform::DosFile::Open(name.view(), om::kRead | om::kDenyNone);
-  if (!users) {
-    name = m.MsgBasePath + "users.bbs";
-    users = platform::DosFile::Open(name.view(), om::kRead | om::kDenyNone);
-  }
-  if (!users) return;
-  // The run's lock is taken on the same file first: a second run refuses
-  // before it has created a log or opened the message base.
-  m.UsersName = name;
-  if (m.UsersLock.Take(name.view()) == platform::RunLock::Result::Busy)
-    FatalError(("another run of vek_prg is in progress on " + name).view());
-  if (auto size = users->Size()) CheckUsersFileSize(name.view(), *size, m.Config);
-}
-
 std::vector<Text> MessageAreaPlaces() { return {Text("MESSAGES.RA"), Maint().SystemDir + "MESSAGES.RA"}; }
 
 // MESSAGES.RA of the other layout would be read as records of the wrong
@@ -386,6 +386,26 @@ void CheckMessageAreasLayout() {
 
 }  // namespace
 
+std::string LetterBaseTrouble(int16_t code) {
+  const MaintState& m = Maint();
+  if (code == msg_error::kLocked) return "Message base is locked by another program";
+  if (!m.LetterAreaIsJam) return MsgBase().ErrorText;
+  // The JAM base says what went wrong by its code alone.
+  const std::string base = m.LetterJamBase.str();
+  switch (code) {
+    case msg_error::kNotJamBase: return base + ".jhr is no JAM base: its header lacks the JAM signature";
+    case msg_error::kFilesDisagree:
+      return base + ".jhr, .jdx and .jdt disagree in a way no interrupted post explains";
+    case msg_error::kJamBaseFull:
+      return "Message base is full (" + base + ": a file or the message numbers would pass 32 bits): pack it";
+    case msg_error::kAccessDenied: return "a file of " + base + " cannot be opened for reading and writing";
+    case msg_error::kPathNotFound: return "the files of " + base + " cannot be made";
+    case msg_error::kDiskRead: return "a file of " + base + " cannot be read";
+    case msg_error::kDiskWrite: return "a file of " + base + " cannot be written";
+    default: return "";
+  }
+}
+
 int RunMaintenance(const std::vector<std::string_view>& params) {
   MaintState& m = Maint();
   // 1.
@@ -399,32 +419,39 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   // 3.
   m.MsgBasePath = m.Config.MessageBaseDir();
   m.MsgBasePath = DirectoryWithSeparator(m.MsgBasePath);
-  CheckUsersLayout();
   // 4.
   ReadParameters(params);
-  if (m.PostRun) CheckMessageAreasLayout();
-  // 5.
-  if (m.LogRun) CreateLogFiles();
-  // 6.
+  // Every reason to refuse the run is settled before its first write, so
+  // that a run that stops at start leaves every file as it was: MESSAGES.RA
+  // (6.), the control file (7.) and USERS.BBS (12.) are read first, and the
+  // message base, whose open may put right or make files, is opened last,
+  // before the log is cut (5.).
   if (m.PostRun) {
     SetMsgBasePath(m.MsgBasePath);
+    CheckMessageAreasLayout();
     auto areas = ReadMessageAreas(MessageAreaPlaces(), m.Config.VersionID());
     if (!areas) FatalError((m.SystemDir + "messages.ra not found").view());
     m.BoardNames = BoardNamesByNumber(*areas);
     // A JAM area's letters go into its own base instead of the Hudson one.
     const MessageArea* area = FindMessageArea(*areas, m.LetterBoard);
     m.LetterAreaIsJam = area && area->Jam;
-    // A dry run names the board but leaves its base alone: an open puts
-    // right what a cut post left, and that is a write.
-    int16_t e = m.DryRun ? 0 : m.LetterAreaIsJam ? OpenJamBase(JamBaseName(area->JamBase).view()) : OpenMsgBase();
-    if (e) FatalError(e == msg_error::kLocked ? "Message base is locked by another program" : "Cannot open message base");
+    if (m.LetterAreaIsJam) m.LetterJamBase = JamBaseName(area->JamBase);
   }
+  ReadMaintControlFile();
+  OpenUsersFile();
+  ReadGraceFile();  // beside USERS.BBS
+  // A dry run names the board but leaves its base alone: an open puts
+  // right what a cut post left, and that is a write.
+  if (m.PostRun && !m.DryRun) {
+    int16_t e = m.LetterAreaIsJam ? OpenJamBase(m.LetterJamBase.view()) : OpenMsgBase();
+    if (e == msg_error::kLocked) FatalError("Message base is locked by another program");
+    if (e) FatalError("Cannot open message base", LetterBaseTrouble(e));
+  }
+  // 5.
+  if (m.LogRun) CreateLogFiles();
   // With the base open and put right, a letter an earlier run was cut off
   // after gets its level, before this run could weigh that user again.
   if (m.PostRun && !m.DryRun) OpenLetterJournal();
-  // 7.
-  ReadMaintControlFile();
-  ReadGraceFile();
   // 8., 9. The check closes what it opened itself.
   if (m.PostRun) CheckLetterFiles();
   // 10.

@@ -110,6 +110,7 @@ struct MaintState {
   int16_t LetterBoard = 0;
   // Board LetterBoard is a JAM area: its JAM base is open instead of the Hudson base.
   bool LetterAreaIsJam = false;
+  Text LetterJamBase;  // that JAM base: path and base name, no extension
   bool LetterFilesOk = false;
   Text MsgBasePath;
   Text SystemDir;
@@ -205,7 +206,12 @@ void NoteDryRunChange();
 // The dry run's closing list, for the operator.
 void ShowDryRunChanges();
 
-[[noreturn]] void FatalError(std::string_view message);
+// With `why`, a second line says what is wrong, naming the file.
+[[noreturn]] void FatalError(std::string_view message, std::string_view why = {});
+// What is wrong with the letters' base after a failed open or post with
+// `code`: the line after the error, naming the file; empty when the error
+// says it all.
+std::string LetterBaseTrouble(int16_t code);
 // A file operation of the run that failed: "I/O error <code> <what>" and
 // the run ends with that code.
 [[noreturn]] void IoFailure(int code, std::string_view what);
@@ -234,6 +240,10 @@ void CheckLetterFiles();
 const std::vector<std::string>* LetterTemplate(const Text& name);
 
 void DrawRunWindow();
+// Finds USERS.BBS (the current directory, then the message base
+// directory) for reading and writing, takes the run's lock on it and
+// checks its layout; ends the run when it is missing, locked or foreign.
+void OpenUsersFile();
 void RunPass();
 // Writes the user record in hand back at its place in USERS.BBS (nothing
 // outside the pass). A failure stops the run with I/O error 101.

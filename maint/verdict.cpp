@@ -417,7 +417,7 @@ void PostLetter(const Text& rule_line) {
   }
   if (error != 0) {
     JournalLetterRefused();
-    FatalError("Cannot write message");
+    FatalError("Cannot write message", LetterBaseTrouble(error));
   }
 }
 

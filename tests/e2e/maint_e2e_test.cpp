@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -340,7 +341,7 @@ TEST_F(MaintE2E, StartUpErrors) {
       {"MESSAGES.RA missing", [](const fs::path& d) { fs::remove(d / "MESSAGES.RA"); }, "/M2", "",
        "Error: " + dir_.string() + "/messages.ra not found\n", 1},
       {"message base cannot open", [](const fs::path& d) { fs::create_directory(d / "msgtxt.bbs"); }, "/M2", "",
-       "Error: Cannot open message base\n", 1},
+       "Error: Cannot open message base\n" + dir_.string() + "/MSGTXT.BBS cannot be created\n", 1},
       {"vek.ctl missing", [](const fs::path& d) { fs::remove(d / "VEK.CTL"); }, "", "",
        "Error: vek.ctl not found !\n", 1},
       {"USERS.BBS missing", [](const fs::path& d) { fs::remove(d / "USERS.BBS"); }, "", "",
@@ -758,6 +759,166 @@ TEST_F(MaintE2E, ALogOnAFullDiskNeverLeavesALetterWithoutItsLevel) {
   EXPECT_EQ(r.code, 0) << r.out;
   ASSERT_EQ(fs::file_size(dir_ / "msghdr.bbs"), 2 * MsgHeader::kSize);
   EXPECT_EQ(HeaderOf(dir_, 1).WhoTo(), "ANNE BLACK");
+}
+
+// Every file under a directory, by its path from there, with its bytes.
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    files[fs::relative(e.path(), dir).string()] = e.is_regular_file() ? ReadFile(e.path()) : "(directory)";
+  return files;
+}
+
+std::string Names(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b) {
+  std::string differ;
+  for (const auto& [name, bytes] : a)
+    if (!b.count(name) || b.at(name) != bytes) differ += " " + name;
+  for (const auto& [name, bytes] : b)
+    if (!a.count(name)) differ += " " + name + "(new)";
+  return differ;
+}
+
+std::string Info(int16_t low, int16_t high, uint16_t total = 0) {
+  MsgInfo info;
+  info.SetLowMsg(low);
+  info.SetHighMsg(high);
+  info.SetTotalMsgs(total);
+  return testing_board::BytesOf(info);
+}
+
+// A run that stops at its start leaves every file as it was: last night's
+// log, USERS.BBS, the message base; no empty base files, no VEK_PRG.TMP.
+// Before, the log was cut and an empty base made before USERS.BBS, the
+// control file or the base itself were found wanting.
+TEST_F(MaintE2E, ARunStoppedAtStartLeavesEveryFileAsItWas) {
+  struct Case {
+    const char* name;
+    std::function<void(Board&)> make;
+    std::string says;  // the beginning of what the run says
+  };
+  auto no_base_dir = [](Board& b) {
+    b.msgbase_sub = "MSGBASE";
+    b.WriteAll(kWorkedUsers);
+    SystemConfig c(b.layout);
+    c.SetSysopName("Sam Sysop");  // and no message base directory
+    WriteFile(b.dir / "CONFIG.RA", testing_board::BytesOf(c));
+  };
+  const std::vector<Case> cases = {
+      {"an empty message base directory", no_base_dir, "Error: Users.bbs not found !\n"},
+      {"a 2.x CONFIG.RA full of 0xFF",
+       [](Board& b) {
+         b.layout = BoardLayout::Ra2x;
+         b.WriteAll(kWorkedUsers);
+         WriteFile(b.dir / "CONFIG.RA", std::string(6331, '\xFF'));
+       },
+       "Error: Cannot open message base\n"},
+      {"no MESSAGES.RA",
+       [](Board& b) {
+         b.WriteAll(kWorkedUsers);
+         fs::remove(b.dir / "MESSAGES.RA");
+       },
+       "Error: " + dir_.string() + "/messages.ra not found\n"},
+      {"no VEK.CTL",
+       [](Board& b) {
+         b.WriteAll(kWorkedUsers);
+         fs::remove(b.dir / "VEK.CTL");
+       },
+       "Error: vek.ctl not found !\n"},
+      {"no USERS.BBS",
+       [](Board& b) {
+         b.WriteAll(kWorkedUsers);
+         fs::remove(b.dir / "USERS.BBS");
+       },
+       "Error: " + dir_.string() + "/Users.bbs not found !\n"},
+      {"a message base the open refuses",
+       [](Board& b) {
+         b.WriteAll(kWorkedUsers);
+         WriteFile(b.dir / "msginfo.bbs", Info(0, 0, 2));
+       },
+       "Error: Cannot open message base\n"},
+      {"a full message base",
+       [](Board& b) {
+         b.WriteAll(kWorkedUsers);
+         WriteFile(b.dir / "msginfo.bbs", Info(1, 32767));
+       },
+       "Error: Cannot open message base\nMessage base is full (message number 32767): pack or renumber it\n"},
+  };
+  for (const Case& c : cases) {
+    for (auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+    Board board{dir_, ""};
+    c.make(board);
+    board.WriteTemplates("up\r\n", "down\r\n");
+    WriteFile(dir_ / "VEK_PRG.LOG", "last night's log\r\n");
+    const auto before = Snapshot(dir_);
+    RunResult r = Run("/S /L /M2", "LC_ALL=C");
+    EXPECT_EQ(r.code, 1) << c.name;
+    EXPECT_EQ(r.out.substr(0, c.says.size()), c.says) << c.name;
+    const auto after = Snapshot(dir_);
+    EXPECT_TRUE(after == before) << c.name << ": changed or new:" << Names(before, after);
+  }
+}
+
+// The message base refused and CONFIG.RA at odds with its VersionID: the
+// error as it always was, then a line that names the file and what is
+// wrong with it; vek_msgdump --check says the same of the base.
+TEST_F(MaintE2E, RefusalsSayWhichFileAndWhatIsWrong) {
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+    std::string out;
+  };
+  const std::string dir = dir_.string();
+  const std::vector<Case> cases = {
+      {"MSGINFO.BBS longer than its record", [&] { WriteFile(dir_ / "msginfo.bbs", std::string(500, '\0')); },
+       "Error: Cannot open message base\n" + dir + "/MSGINFO.BBS is 500 bytes, longer than its one record of 406\n"},
+      {"counters that do not count the index", [&] { WriteFile(dir_ / "msginfo.bbs", Info(0, 4, 2)); },
+       "Error: Cannot open message base\n" + dir +
+           "/MSGINFO.BBS counts 2 messages (TotalMsgs) where MSGIDX.BBS holds 0\n"},
+      {"a 3186-byte CONFIG.RA whose VersionID says 2.x",
+       [&] {
+         SystemConfig c(BoardLayout::Ra1x);
+         c.SetVersionID(0x0200);
+         c.SetMessageBaseDir(dir);
+         WriteFile(dir_ / "CONFIG.RA", testing_board::BytesOf(c));
+       },
+       "\xFE ERROR: Cannot read " + dir + "/CONFIG.RA\n\xFE ERROR: CONFIG.RA is 3186 bytes, not the 6331 of the "
+                                          "RemoteAccess 2.x layout that its version 0200h names\n"},
+  };
+  for (const Case& c : cases) {
+    for (auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+    board_.WriteAll(kWorkedUsers);
+    c.spoil();
+    RunResult r = Run("/S /M2", "LC_ALL=C");
+    EXPECT_EQ(r.code, 1) << c.name;
+    EXPECT_EQ(r.out, c.out) << c.name;
+    if (c.out.rfind("Error: Cannot open message base\n", 0) != 0) continue;
+    const std::string why = c.out.substr(c.out.find('\n') + 1);
+    const std::string check = (dir_ / "check.out").string();
+    const int status = std::system((Quote(g_msgdump) + " --check " + Quote(dir) + " >" + Quote(check) + " 2>&1").c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 3) << c.name;
+    EXPECT_NE(ReadFile(check).find("Refused: " + why), std::string::npos) << c.name << ":\n" << ReadFile(check);
+  }
+}
+
+// At message number 32767, the highest the format has, the next letter
+// cannot be posted: the run says so in the sysop's words and ends with the
+// letters and levels written so far.
+TEST_F(MaintE2E, AFullBaseEndsTheRunWithTheLettersSoFar) {
+  board_.WriteAll(kWorkedUsers);  // JOHN SMITH lowered, then ANNE BLACK raised
+  board_.WriteTemplates("up\r\n", "down\r\n");
+  WriteFile(dir_ / "msginfo.bbs", Info(1, 32766));
+  RunResult r = Run("/S /M2", "LC_ALL=C");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.out.find("\nError: Cannot write message\nMessage base is full (message number 32767): pack or renumber it\n"),
+            std::string::npos)
+      << r.out;
+  ASSERT_EQ(fs::file_size(dir_ / "msghdr.bbs"), MsgHeader::kSize) << "the one letter that fitted";
+  EXPECT_EQ(HeaderOf(dir_, 0).MsgNum(), 32767);
+  EXPECT_EQ(HeaderOf(dir_, 0).WhoTo(), "JOHN SMITH");
+  std::vector<UserRecord> users = testing_board::ReadUsers(dir_ / "USERS.BBS");
+  EXPECT_EQ(users[0].Security(), 10) << "the letter's level is on disk";
+  EXPECT_EQ(users[2].Security(), 10) << "no letter, no new level";
+  EXPECT_FALSE(fs::exists(dir_ / "VEK_PRG.JRN"));
 }
 
 TEST_F(MaintE2E, HelpAndVersion) {

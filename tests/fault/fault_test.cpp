@@ -409,15 +409,17 @@ TEST_F(FaultTest, AMaintenanceRunKilledBetweenALetterAndItsLevelSendsNoSecondLet
 
 // vek_prg on an empty base whose counters say LowMsg 94, HighMsg 0, and on
 // a base whose index is out of order: the run stops before anything at
-// all, and neither that run nor a rerun writes a byte into the five files
-// or leaves a note of a letter beside USERS.BBS.
+// all, saying which file is wrong and how, and neither that run nor a rerun
+// writes a byte into the five files or leaves a note of a letter beside
+// USERS.BBS.
 TEST_F(FaultTest, AMaintenanceRunRefusesABaseItCannotPostIntoUntouched) {
   const fs::path board = fs::temp_directory_path() / ("vekr-" + std::to_string(getpid()));
   struct Case {
     const char* name;
     Files base;
-    const char* error;
+    std::string error;
   };
+  const std::string msgbase = (board / "MSGBASE").string() + "/";
   std::string counters(406, '\0');
   counters[0] = 94;
   std::string disordered;
@@ -429,14 +431,14 @@ TEST_F(FaultTest, AMaintenanceRunRefusesABaseItCannotPostIntoUntouched) {
   const Case cases[] = {
       {"LowMsg 94, HighMsg 0",
        {{"msgidx.bbs", ""}, {"msginfo.bbs", counters}, {"msghdr.bbs", ""}, {"msgtxt.bbs", ""}, {"msgtoidx.bbs", ""}},
-       "Cannot open message base"},
+       "Error: Cannot open message base\n" + msgbase + "MSGINFO.BBS: LowMsg 94 is above the next message number 1 (HighMsg 0 + 1)\n"},
       {"an index out of order",
        {{"msgidx.bbs", disordered},
         {"msginfo.bbs", two_infos},
         {"msghdr.bbs", std::string(2 * 187, '\0')},
         {"msgtxt.bbs", ""},
         {"msgtoidx.bbs", std::string(2 * 36, '\0')}},
-       "Cannot open message base"},
+       "Error: Cannot open message base\n" + msgbase + "MSGIDX.BBS is out of order: message 1 (entry 1) after message 2\n"},
   };
   for (const Case& c : cases) {
     fs::remove_all(board);
