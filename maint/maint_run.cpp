@@ -18,6 +18,7 @@
 #include "platform/program_exit.h"
 #include "platform/speaker.h"
 #include "platform/stop_signals.h"
+#include "platform/sysop_terminal.h"
 #include "platform/text_screen.h"
 
 namespace vek {
@@ -210,6 +211,28 @@ void DrawRunWindow() {
   WriteAt(59, 20, kYellow, kBlue, "Downgraded : 0");
   for (int row = 7; row <= 13; ++row)
     WriteAt(6, row, kYellow, kBlack, m.Dossier[static_cast<std::size_t>(row - 7)].view());
+  m.WindowDrawn = true;
+}
+
+namespace {
+
+// Short enough to stand left of the on-line count on the same row, however
+// far left a big board's counts stand.
+constexpr std::string_view kWaitingForBase = "Waiting: message base held by another program";
+constexpr int kWaitRow = 21, kWaitColumn = 6;
+
+}  // namespace
+
+void SayWaitingForBase(bool waiting) {
+  MaintState& m = Maint();
+  if (m.WindowDrawn) {
+    WriteAt(kWaitColumn, kWaitRow, kYellow, kBlue,
+            waiting ? Text(kWaitingForBase) : RepeatChar(' ', static_cast<int>(kWaitingForBase.size())));
+    platform::RefreshSysopTerminal(true);
+  }
+  // Nobody sees a window that no terminal shows: the text goes where the
+  // run's other words go.
+  if (waiting && !m.HoldsTerminal) OperatorText(std::string(kWaitingForBase) + "\n");
 }
 
 void AddDossierLine(std::string_view text) {
@@ -421,6 +444,7 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   m.MsgBasePath = DirectoryWithSeparator(m.MsgBasePath);
   // 4.
   ReadParameters(params);
+  platform::SetLockWaitNotice(1000, SayWaitingForBase);
   // Every reason to refuse the run is settled before its first write, so
   // that a run that stops at start leaves every file as it was: MESSAGES.RA
   // (6.), the control file (7.) and USERS.BBS (12.) are read first, and the

@@ -165,6 +165,8 @@ struct MaintState {
   std::map<std::string, std::optional<std::vector<std::string>>> Templates;
   // The sysop's terminal shows the screen (set by ShowScreen).
   bool HoldsTerminal = false;
+  // The run window is drawn (not in a silent run).
+  bool WindowDrawn = false;
   // Set by main: puts the video memory on the sysop's terminal, when there
   // is one; true when it is shown there. Called as the window is drawn, so
   // that a run that fails at start leaves the terminal as it was.
@@ -240,6 +242,10 @@ void CheckLetterFiles();
 const std::vector<std::string>* LetterTemplate(const Text& name);
 
 void DrawRunWindow();
+// Says that the run waits for the message base another program holds
+// (`waiting`), or that the wait is over: on the window's last row, and on
+// standard output when no terminal shows the window.
+void SayWaitingForBase(bool waiting);
 // Finds USERS.BBS (the current directory, then the message base
 // directory) for reading and writing, takes the run's lock on it and
 // checks its layout; ends the run when it is missing, locked or foreign.

@@ -34,7 +34,15 @@ bool LockForSharing(int fd, uint8_t mode) {
   return false;
 }
 
+LockWaitNotice g_lock_notice = nullptr;
+int g_lock_notice_after_ms = 0;
+
 }  // namespace
+
+void SetLockWaitNotice(int after_ms, LockWaitNotice notice) {
+  g_lock_notice_after_ms = after_ms;
+  g_lock_notice = notice;
+}
 
 void ReportPathProblem(const std::string& problem) {
   static std::set<std::string> told;
@@ -158,10 +166,20 @@ bool DosFile::LockRange(uint64_t offset, uint64_t length, int wait_ms) {
   lock.l_whence = SEEK_SET;
   lock.l_start = static_cast<off_t>(offset);
   lock.l_len = static_cast<off_t>(length);
+  const LockWaitNotice notice = g_lock_notice;
+  bool said = false;
+  auto ended = [&](bool held) {
+    if (said) notice(false);
+    return held;
+  };
   for (int waited = 0;; waited += 20) {
-    if (::fcntl(fd_, F_SETLK, &lock) == 0) return true;
-    if (errno != EACCES && errno != EAGAIN && errno != EINTR) return errno == ENOLCK;  // no locks here
-    if (waited >= wait_ms) return false;
+    if (::fcntl(fd_, F_SETLK, &lock) == 0) return ended(true);
+    if (errno != EACCES && errno != EAGAIN && errno != EINTR) return ended(errno == ENOLCK);  // no locks here
+    if (waited >= wait_ms) return ended(false);
+    if (notice && !said && waited >= g_lock_notice_after_ms) {
+      said = true;
+      notice(true);
+    }
     usleep(20000);
   }
 }

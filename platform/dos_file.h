@@ -62,6 +62,7 @@ class DosFile {
   // The fcntl byte-range write lock that other programs on the same files
   // keep (for example byte 407 of MSGINFO.BBS, byte 0 of a JAM .jhr),
   // retried for at most `wait_ms` milliseconds. False when it cannot be had.
+  // A wait longer than the one set with SetLockWaitNotice is said.
   bool LockRange(uint64_t offset, uint64_t length, int wait_ms);
   void UnlockRange(uint64_t offset, uint64_t length);
   void Close();
@@ -76,6 +77,13 @@ class DosFile {
 // name walk: whether a name still reaches the file that is open on it.
 // nullopt when the name gives none.
 std::optional<FileIdentity> HostPathIdentity(const std::string& host_path);
+
+// Called with true once a LockRange has waited `after_ms` for another
+// program, and with false when that wait ends, with the lock or without:
+// a program that waits seconds for a base says so instead of seeming hung.
+// nullptr for none (the start).
+using LockWaitNotice = void (*)(bool waiting);
+void SetLockWaitNotice(int after_ms, LockWaitNotice notice);
 
 bool FileExists(std::string_view dos_name);
 // Creates the directory and every missing one above it.

@@ -5,7 +5,9 @@ add_test(NAME maint_e2e
   COMMAND maint_e2e_tests $<TARGET_FILE:vek_prg> $<TARGET_FILE:vek_mkboard> $<TARGET_FILE:vek_msgdump>)
 set_tests_properties(maint_e2e PROPERTIES TIMEOUT 240)
 
-# The run window in a real terminal; skipped where tmux is missing.
+# The run window in a real terminal; skipped where tmux is missing. The
+# small poster holds the base's lock as another program would.
 add_test(NAME maint_tmux
-  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/maint_tmux.sh $<TARGET_FILE:vek_prg> $<TARGET_FILE:vek_mkboard>)
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/maint_tmux.sh $<TARGET_FILE:vek_prg> $<TARGET_FILE:vek_mkboard>
+          $<TARGET_FILE:hudson_post>)
 set_tests_properties(maint_tmux PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)

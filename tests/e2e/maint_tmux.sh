@@ -3,13 +3,14 @@
 # run at its first user, so the window can be read; then the run finishes and
 # its end screen stays after the program ended. Skips without tmux.
 set -u
-prg=$1 mkboard=$2
+prg=$1 mkboard=$2 hold=${3:-}
 command -v tmux >/dev/null 2>&1 || { echo "tmux not installed: skipped"; exit 77; }
 work=$(mktemp -d /tmp/vek-tmux-XXXXXX)
 # One tmux server per part: a new server on the name of one just killed
 # can find it still going away.
 sock=vek-maint-$$
-trap 'for s in "vek-maint-$$" "vek-maint-$$-25" "vek-maint-$$-error"; do tmux -L "$s" kill-server 2>/dev/null; done; rm -rf "$work"' EXIT
+holder=
+trap '[ -n "$holder" ] && kill "$holder" 2>/dev/null; for s in "vek-maint-$$" "vek-maint-$$-25" "vek-maint-$$-error" "vek-maint-$$-lock"; do tmux -L "$s" kill-server 2>/dev/null; done; rm -rf "$work"' EXIT
 "$mkboard" --users 50 --seed 5 "$work/b" >/dev/null || exit 1
 
 fail() { echo "FAIL: $1"; tmux -L "$sock" capture-pane -p 2>/dev/null; exit 1; }
@@ -76,4 +77,35 @@ while [ ! -s "$work/code" ] && [ "$n" -lt 200 ]; do sleep 0.1; n=$((n + 1)); don
 s=$(screen)
 row 1 | grep -qx 'Error: vek.ctl not found !' || fail "the error is not on the cleared screen's first row"
 echo "$s" | grep -qF 'earlier output' && fail "the screen was not cleared"
-echo "maint_tmux: window, end screen at 80x25 and the cleared error screen as expected"
+tmux -L "$sock" kill-server 2>/dev/null
+
+# The message base held by another program while the run posts: a second
+# into the wait the window's last row says so, and once the other program
+# lets go the run goes on. The run is paused at its first user (the space
+# bar) while the other program takes the base's lock.
+if [ -n "$hold" ]; then
+  "$mkboard" --users 50 --seed 5 "$work/c" >/dev/null || exit 1
+  : >"$work/c/MSGBASE/msginfo.bbs"
+  sock=vek-maint-$$-lock
+  tmux -u -L "$sock" -f /dev/null new-session -d -x 80 -y 30 \
+    "cd '$work/c' && LANG=C.UTF-8 TERM=xterm-256color RA='$work/c' '$prg' /L /M2; echo EXIT=\$?; sleep 60" || exit 1
+  tmux -L "$sock" send-keys -t 0 ' '
+  wait_for "Press the long one to pause/delay" 10 || fail "lock: no run window"
+  mkfifo "$work/hold"
+  "$hold" --hold "$work/c/MSGBASE" "$work/held" <"$work/hold" &
+  holder=$!
+  exec 3>"$work/hold"
+  n=0
+  while [ ! -f "$work/held" ] && [ "$n" -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
+  [ -f "$work/held" ] || fail "lock: the other program has no lock"
+  tmux -L "$sock" send-keys -t 0 'x'
+  wait_for "Waiting: message base held by another program" 10 || fail "lock: the wait is not said"
+  s=$(screen)
+  row 21 | grep -q '^  │  Waiting: message base held by another program .*│$' ||
+    fail "lock: the wait is not said on the window's last row"
+  exec 3>&-
+  wait "$holder"
+  holder=
+  wait_for "EXIT=0" 20 || fail "lock: the run did not go on once the base was free"
+fi
+echo "maint_tmux: window, end screen at 80x25, the cleared error screen and the wait for the base as expected"
