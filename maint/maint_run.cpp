@@ -207,11 +207,27 @@ void DrawRunWindow() {
   if (m.LogRun && m.PostRun) WriteAt(59, 17, kYellow, kBlue, "Loglist");
   if (m.LogRun && !m.PostRun) WriteAt(59, 18, kYellow, kBlue, "Loglist");
   if (m.PostRun) WriteAt(59, 18, kYellow, kBlue, "Posting Msg");
-  WriteAt(59, 19, kYellow, kBlue, "Upgraded   : 0");
-  WriteAt(59, 20, kYellow, kBlue, "Downgraded : 0");
+  WriteAt(m.CountColumn - 13, 19, kYellow, kBlue, "Upgraded   : 0");
+  WriteAt(m.CountColumn - 13, 20, kYellow, kBlue, "Downgraded : 0");
   for (int row = 7; row <= 13; ++row)
     WriteAt(6, row, kYellow, kBlack, m.Dossier[static_cast<std::size_t>(row - 7)].view());
   m.WindowDrawn = true;
+}
+
+int CountColumn(uint64_t records) {
+  int digits = 1;
+  for (uint64_t n = records; n >= 10; n /= 10) ++digits;
+  return 74 - std::max(digits, 2);
+}
+
+void ShowCounts() {
+  MaintState& m = Maint();
+  if (m.SilentRun) return;
+  WriteAt(m.CountColumn, 19, kYellow, kBlue, NumberText(m.UpgradedCount));
+  WriteAt(m.CountColumn, 20, kYellow, kBlue, NumberText(m.DowngradedCount));
+  // The users left for the next run, once there is one.
+  if (m.OnLineCount > 0)
+    WriteAt(m.CountColumn - 13, 21, kYellow, kBlue, "On line    : " + NumberText(m.OnLineCount).str());
 }
 
 namespace {
@@ -330,6 +346,7 @@ void OpenUsersFile() {
   auto size = users->Size();
   if (!size) IoFailure(100, "reading USERS.BBS");
   CheckUsersFileSize(name.view(), *size, m.Config);
+  m.CountColumn = CountColumn(*size / UserRecordSize(m.Config.Layout()));
   m.UsersFile = std::move(users);
 }
 

@@ -127,6 +127,10 @@ struct MaintState {
   // written back where each record came from.
   int32_t RecordNumber = 0;
   int32_t UpgradedCount = 0, DowngradedCount = 0;
+  // Where the window writes the two counts: column 72, as it always was,
+  // or further left on a board whose user count has more than two digits,
+  // so that no count runs into the frame (CountColumn).
+  int CountColumn = 72;
   int32_t ProgressStep = 0, ProgressCell = 0;
   UserRecord User;
   UserVerdict Verdict;
@@ -242,6 +246,13 @@ void CheckLetterFiles();
 const std::vector<std::string>* LetterTemplate(const Text& name);
 
 void DrawRunWindow();
+// The column of the counts for a USERS.BBS of `records` records: 72 while
+// the count has at most two digits, one to the left for each further one
+// (the frame's right edge is column 74).
+int CountColumn(uint64_t records);
+// Writes the counts into the window: raised, lowered and, once there is
+// one, left on line (nothing in a silent run).
+void ShowCounts();
 // Says that the run waits for the message base another program holds
 // (`waiting`), or that the wait is over: on the window's last row, and on
 // standard output when no terminal shows the window.

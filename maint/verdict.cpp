@@ -5,7 +5,6 @@
 #include <climits>
 #include <string>
 
-#include "console/direct_video.h"
 #include "common/text_helpers.h"
 #include "maint/maint_run.h"
 #include "maint/letter_journal.h"
@@ -18,7 +17,6 @@
 namespace vek {
 namespace {
 
-constexpr uint8_t kYellow = 14, kBlue = 1;
 constexpr std::string_view kCrLf = "\r\n";
 
 // 32-bit arithmetic as the run has always done it: wrapping, never undefined.
@@ -71,13 +69,11 @@ void RaiseOrLower(int slot, bool raise) {
   const RuleTable::Rule& rule = Rules().rules[static_cast<std::size_t>(slot)];
   m.User.SetSecurity(raise ? rule.raise_to : rule.lower_to);
   m.NewLevel = m.User.Security();
-  if (raise) {
+  if (raise)
     ++m.UpgradedCount;
-    if (!m.SilentRun) WriteAt(72, 19, kYellow, kBlue, NumberText(m.UpgradedCount));
-  } else {
+  else
     ++m.DowngradedCount;
-    if (!m.SilentRun) WriteAt(72, 20, kYellow, kBlue, NumberText(m.DowngradedCount));
-  }
+  ShowCounts();
   m.LetterIsRestore = raise;
   if (m.DryRun) {
     NoteDryRunChange();
@@ -128,7 +124,7 @@ bool LeftForNextRun() {
   m.GraceHeld = true;  // a grace under way goes on
   AddDossierLine("On line now: left for the next run");
   ++m.OnLineCount;
-  if (!m.SilentRun) WriteAt(59, 21, kYellow, kBlue, "On line    : " + NumberText(m.OnLineCount).str());
+  ShowCounts();
   if (m.LogRun) WriteLogRecord();
   return true;
 }

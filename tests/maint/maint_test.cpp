@@ -266,6 +266,48 @@ TEST_F(MaintTest, CountersAreWrittenIntoTheWindow) {
   EXPECT_EQ(v.Attr(72, 20), 0x1E);
 }
 
+// A count of five digits once ran over the frame's right edge (column 74)
+// from column 72. On a board of that many users the counts and their
+// labels stand further left; up to 99 users they stand where they always
+// stood.
+TEST_F(MaintTest, CountsUpTo65535KeepTheFrameWhole) {
+  struct Case {
+    uint64_t records;
+    int32_t count;
+    int column;  // of the count's first digit
+  };
+  const Case cases[] = {{5, 2, 72}, {99, 99, 72}, {100, 100, 71}, {12472, 12472, 69}, {65535, 65535, 69}};
+  auto row_text = [](int row, int from, int to) {
+    std::string s;
+    for (int c = from; c <= to; ++c) s += static_cast<char>(platform::VideoMemory().Char(c, row));
+    return s;
+  };
+  for (const Case& c : cases) {
+    MaintState& m = Maint();
+    m.SilentRun = false;
+    m.CountColumn = CountColumn(c.records);
+    EXPECT_EQ(m.CountColumn, c.column) << c.records;
+    Screen().ExplodeDelay = 0;  // the window opens at once
+    DrawRunWindow();
+    m.UpgradedCount = c.count - 1;
+    m.DowngradedCount = c.count - 1;
+    Evaluate({"A", 10, 0, 50});   // raised
+    Evaluate({"B", 20, 0, 500});  // lowered
+    m.OnLineCount = c.count;      // users left for the next run
+    ShowCounts();
+    const std::string number = std::to_string(c.count);
+    for (int row : {19, 20, 21}) {
+      const char* label = row == 19 ? "Upgraded   : " : row == 20 ? "Downgraded : " : "On line    : ";
+      EXPECT_EQ(row_text(row, c.column - 13, c.column + static_cast<int>(number.size()) - 1), label + number)
+          << c.records << " users, row " << row;
+      EXPECT_EQ(platform::VideoMemory().Char(74, row), 179) << c.records << ": the frame's right edge, row " << row;
+    }
+    ResetMaint();
+    ScreenStart();
+    UseControl({"100", "3", "10 20 3"});
+  }
+}
+
 TEST_F(MaintTest, LetterCodes) {
   MaintState& m = Maint();
   m.User = testing_board::MakeUser({"JOHN SMITH", 20, 10, 150, "Leiden"});
