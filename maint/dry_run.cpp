@@ -19,7 +19,9 @@ std::vector<std::string>& Warnings() {
 
 void Warn(const std::string& line) {
   Warnings().push_back(line);
-  platform::WriteStderr(line);
+  // While the window holds the terminal the line would land in it; it is
+  // said when the terminal is given back.
+  if (!Maint().HoldsTerminal) platform::WriteStderr(line);
 }
 
 void RepeatWarnings() {

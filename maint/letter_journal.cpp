@@ -92,6 +92,10 @@ void OpenLetterJournal() {
     if (static_cast<std::size_t>(got) >= kHead + record_size && MessagesInBase() > Load32(bytes.data() + 8))
       FinishRecord(bytes.data(), record_size);
   }
+  // Settled: should the note outlive its removal (a directory that takes no
+  // change any more), no later run settles it again over newer levels.
+  const uint8_t settled = 0;
+  if (note->Seek(0)) note->Write(&settled, 1);
   note->Close();
   platform::DeleteFile(name.view());
 }
@@ -101,9 +105,21 @@ void JournalLetter() {
   if (m.JournalBlocked) return;
   // Made at the first letter, so that a run that posts nothing, or stops
   // before its first letter, leaves nothing behind.
+  if (m.JournalUnwritable) return;
   if (!m.JournalFile) {
     auto note = platform::DosFile::Create(JournalName().view());
-    if (!note) IoFailure(101, "writing VEK_PRG.JRN");
+    if (!note) {
+      // The directory of USERS.BBS may be closed to the run while its
+      // files are not: the letters and levels are still right, only a
+      // kill between the two is no longer put right. Said once.
+      m.JournalUnwritable = true;
+      const std::string line = "The letter note " + JournalName().str() +
+                               " cannot be written: a run killed between a letter and its level may send that "
+                               "letter again; the run goes on without the note";
+      Warn(line + "\n");
+      if (m.LogRun) WriteLogNote(line);
+      return;
+    }
     m.JournalFile = std::move(*note);
   }
   std::array<uint8_t, kMaxNote> bytes{};

@@ -148,6 +148,7 @@ struct MaintState {
   std::optional<platform::DosFile> JournalFile;
   uint32_t JournalCount = 0;    // messages in the base before the noted letter
   bool JournalBlocked = false;  // a note for another base is waiting
+  bool JournalUnwritable = false;  // the note cannot be made: letters go without it
   // The pass ended early on a stop signal or a closed standard output.
   bool Stopped = false;
   // Users whose level would have changed but who are on line (USERON.BBS):
@@ -297,6 +298,8 @@ void ExpandLetterCodes(std::vector<Text>& lines, int count);
 void CreateLogFiles();
 void WriteLogHeader();
 void WriteLogRecord();
+// A line of its own in the log (written at once, not staged).
+void WriteLogNote(std::string_view line);
 void RunReport();
 
 }  // namespace vek

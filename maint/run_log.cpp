@@ -55,6 +55,10 @@ void WriteLogRecord() {
   WriteLines(m.StageFile, kStageName, text);
 }
 
+void WriteLogNote(std::string_view line) {
+  WriteLines(Maint().LogFile, LogName(), std::string(line) + "\r\n");
+}
+
 void RunReport() {
   MaintState& m = Maint();
   if (m.LogRun) {

@@ -955,6 +955,46 @@ TEST_F(MaintE2E, AWaitForTheBaseLockIsSaidAfterASecond) {
   EXPECT_EQ(fs::file_size(dir_ / "msghdr.bbs"), 2u * MsgHeader::kSize);
 }
 
+// The directory of USERS.BBS closed to the run, its files open to it: the
+// note of a letter cannot be made. The run says so once, on standard error
+// and in the log, with what that risks, and posts and writes as ever.
+TEST_F(MaintE2E, ALetterNoteThatCannotBeWrittenIsSaidOnceAndTheRunGoesOn) {
+  std::string as_other;
+  if (geteuid() == 0) {
+    // Root writes into any directory: the run goes as another user.
+    if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs setpriv to run as another user";
+    as_other = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+  }
+  board_.msgbase_sub = "MSGBASE";
+  board_.WriteAll(kWorkedUsers);
+  board_.WriteTemplates("up\r\n", "down\r\n");
+  const fs::path base = dir_ / "MSGBASE";
+  for (const char* name : {"msgidx.bbs", "msginfo.bbs", "msghdr.bbs", "msgtxt.bbs", "msgtoidx.bbs"})
+    WriteFile(base / name, "");
+  const auto all = fs::perms::all;
+  for (auto& e : fs::recursive_directory_iterator(dir_))
+    if (e.is_regular_file())
+      fs::permissions(e.path(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                    fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+  fs::permissions(dir_, all);
+  fs::permissions(base, all & ~(fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write));
+  RunResult r = Run("/S /L /M2", "LC_ALL=C " + as_other);
+  fs::permissions(base, all);
+  EXPECT_EQ(r.code, 0) << r.out;
+  const std::string said = "The letter note " + base.string() +
+                           "/VEK_PRG.JRN cannot be written: a run killed between a letter and its level may send "
+                           "that letter again; the run goes on without the note";
+  const std::size_t at = r.out.find(said + "\n");
+  EXPECT_NE(at, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(said, at + 1), std::string::npos) << "said once: " << r.out;
+  EXPECT_NE(ReadFile(dir_ / "VEK_PRG.LOG").find(said + "\r\n"), std::string::npos) << "and in the log";
+  EXPECT_EQ(fs::file_size(base / "msghdr.bbs"), 2u * MsgHeader::kSize);
+  std::vector<UserRecord> users = testing_board::ReadUsers(base / "USERS.BBS");
+  EXPECT_EQ(users[0].Security(), 10);
+  EXPECT_EQ(users[2].Security(), 20);
+  EXPECT_FALSE(fs::exists(base / "VEK_PRG.JRN"));
+}
+
 TEST_F(MaintE2E, HelpAndVersion) {
   RunResult help = Run("--help");
   EXPECT_EQ(help.code, 0);
