@@ -5,7 +5,9 @@
 // interpreter does, with the same sequence starters.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace vek::platform {
 
@@ -52,6 +54,47 @@ class Utf8LineDecoder {
   uint32_t code_point_ = 0;
   uint8_t needed_ = 0;
   uint32_t minimum_ = 0;
+};
+
+// The UTF-8 layer of a line, over any endpoint: blocks of the door's bytes
+// on the way out, blocks of the caller's on the way in, each handed on to
+// `put(const uint8_t*, std::size_t)` in runs.
+class Utf8LineFilter {
+ public:
+  template <class Put>
+  void Send(const uint8_t* bytes, std::size_t n, Put&& put) {
+    uint8_t run[kRun];
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const Utf8Out out = encoder_.Encode(bytes[i]);
+      if (used + out.count > kRun) {
+        put(run, used);
+        used = 0;
+      }
+      std::memcpy(run + used, out.bytes, out.count);
+      used += out.count;
+    }
+    if (used > 0) put(run, used);
+  }
+
+  template <class Put>
+  void Receive(const uint8_t* bytes, std::size_t n, Put&& put) {
+    uint8_t run[kRun];
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (used + 2 > kRun) {
+        put(run, used);
+        used = 0;
+      }
+      used += static_cast<std::size_t>(decoder_.Decode(bytes[i], run + used));
+    }
+    if (used > 0) put(run, used);
+  }
+
+ private:
+  static constexpr std::size_t kRun = 256;
+  Utf8LineEncoder encoder_;
+  Utf8LineDecoder decoder_;
 };
 
 }  // namespace vek::platform
