@@ -55,6 +55,8 @@ void FossilOpen(uint32_t speed) {
     return;
   }
   door.LocalMode = false;
+  // A tcp-listen line's "waiting for a caller" would scribble on the sysop's screen.
+  platform::SetListenNotice(!platform::SysopTerminalActive());
   platform::FossilInitResult init = Driver().Initialise(door.ComPort);
   uint8_t revision = 0;
   if (init.ax == platform::kFossilSignature) {

@@ -26,6 +26,7 @@ RealClock& TheRealClock() {
 Clock& GetClock() { return g_clock ? *g_clock : TheRealClock(); }
 void SetClock(Clock* clock) { g_clock = clock; }
 void SetClockWaitHook(ClockWaitHook hook) { g_wait_hook = hook; }
+uint32_t RunClockWaitHook(uint32_t remaining_ms) { return g_wait_hook ? g_wait_hook(remaining_ms) : remaining_ms; }
 
 TimeOfDay RealClock::Now() {
   timespec ts{};

@@ -26,6 +26,7 @@
 #include "platform/signal_chain.h"
 #include "platform/sysop_terminal.h"
 #include "platform/text_screen.h"
+#include "platform/wait_watchers.h"
 
 namespace vek::platform {
 namespace {
@@ -349,6 +350,10 @@ uint8_t TakeKey(Console& c) {
   return key;
 }
 
+// An attached console is fed in every wait; its frames make no wait end
+// sooner.
+const WaitWatcher kWatcher{[](bool force) { Look(Con(), force); }, [] { return -1; }};
+
 class MergedKeyboard final : public Keyboard {
  public:
   explicit MergedKeyboard(Keyboard& terminal) : terminal_(&terminal) {}
@@ -508,6 +513,7 @@ bool StartConsoleSocket(const std::string& node_dir) {
   std::memcpy(g_signal_path, path.c_str(), path.size() + 1);
   InstallSignalHandlers(c);
   c.started = true;
+  AddWaitWatcher(&kWatcher);
   if (!c.hook_added) {
     c.hook_added = true;
     AddExitHook([] {
@@ -534,6 +540,7 @@ void StopConsoleSocket() {
     }
     Detach(c);
   }
+  RemoveWaitWatcher(&kWatcher);
   RestoreSignalHandlers(c);
   g_signal_path[0] = '\0';
   close(c.listener);

@@ -82,6 +82,12 @@ void SetCarrierReader(CarrierReader reader);  // nullptr restores the port's own
 // default of 300 s.
 void SetStalledLineLimitMs(uint64_t ms);
 
+// Whether a tcp-listen endpoint says on standard error where it waits for
+// its caller: not while the sysop's screen is on the terminal that standard
+// error may share, though always for port 0, which picks a port nobody
+// could know otherwise. The door library sets it; true until then.
+void SetListenNotice(bool on);
+
 // Blocks until the keyboard descriptor is readable or the timeout passes;
 // without a descriptor waits on the clock in use (a fake clock advances).
 void WaitForKeyboard(int keyboard_fd, uint32_t timeout_ms);

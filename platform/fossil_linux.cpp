@@ -20,12 +20,12 @@
 #include <utility>
 
 #include "platform/clock.h"
+#include "platform/clock_wait_hook.h"
 #include "platform/environment.h"
 #include "platform/fossil.h"
 #include "platform/line_endpoint.h"
 #include "platform/line_telnet.h"
 #include "platform/program_exit.h"
-#include "platform/sysop_terminal.h"
 #include "platform/utf8_line.h"
 
 namespace vek::platform {
@@ -36,6 +36,8 @@ volatile std::sig_atomic_t g_hangup = 0;
 void OnHangup(int) { g_hangup = 1; }
 
 bool HungUp() { return g_hangup != 0; }
+
+bool g_listen_notice = true;
 
 // Why the last opening of an endpoint failed; the driver's answer has room
 // only for "no driver", and a sysop needs the endpoint and the reason.
@@ -100,7 +102,7 @@ class LineFossil final : public FossilDriver {
     const EndpointSetting setting = ParseEndpoint(name);
     g_open_failure.clear();
     errno = 0;
-    endpoint_ = OpenLineEndpoint(setting, {.announce = !SysopTerminalActive(), .hung_up = HungUp});
+    endpoint_ = OpenLineEndpoint(setting, {.announce = g_listen_notice, .hung_up = HungUp});
     if (!endpoint_) {
       const int reason = errno;
       g_open_failure = "COM" + std::to_string(port + 1) + ": cannot open " + name +
@@ -294,12 +296,9 @@ class LineFossil final : public FossilDriver {
     uint64_t last_taken = clock.MonotonicMs();
     while (Carrier() && tx_.Free() < kTxQueue / 2) {
       const uint64_t taken = taken_;
-      RefreshSysopTerminal();
       // Woken for the screen's next frame, not for its keys: nothing here
       // reads them, so a pending lone ESC must not make this spin.
-      const int attention = SysopTerminalAttentionMs();
-      Wait(-1, attention >= 0 ? std::clamp<uint32_t>(static_cast<uint32_t>(attention), kFrameSliceMs, kRoomSliceMs)
-                              : kRoomSliceMs);
+      Wait(-1, std::clamp(RunClockWaitHook(kRoomSliceMs), kFrameSliceMs, kRoomSliceMs));
       const uint64_t now = clock.MonotonicMs();
       if (taken_ != taken) last_taken = now;
       else if (now - last_taken >= g_stalled_line_ms) lost_ = true;
@@ -344,6 +343,8 @@ FossilDriver& GetFossilDriver() {
 }
 
 void SetFossilDriver(FossilDriver* driver) { g_driver = driver; }
+
+void SetListenNotice(bool on) { g_listen_notice = on; }
 
 void SetStalledLineLimitMs(uint64_t ms) { g_stalled_line_ms = ms != 0 ? ms : kDefaultStalledLineMs; }
 

@@ -20,7 +20,6 @@
 #include <string>
 
 #include "platform/charset.h"
-#include "platform/clock_wait_hook.h"
 #include "platform/console_socket.h"
 #include "platform/environment.h"
 #include "platform/program_exit.h"
@@ -28,6 +27,7 @@
 #include "platform/terminal_colours.h"
 #include "platform/terminal_keys.h"
 #include "platform/text_screen.h"
+#include "platform/wait_watchers.h"
 
 // term.h (setupterm, tigetstr) defines every capability as a macro; the
 // few that clash with names here are dropped.
@@ -212,12 +212,8 @@ int AttentionInMs(const Terminal& t) {
   return static_cast<int>(due);
 }
 
-uint32_t WaitHook(uint32_t remaining_ms) {
-  RefreshSysopTerminal();
-  int due = AttentionInMs(Term());
-  return due >= 0 && static_cast<uint32_t>(due) < remaining_ms ? static_cast<uint32_t>(due)
-                                                               : remaining_ms;
-}
+// While the terminal is shown, every wait brings it up to date.
+const WaitWatcher kWatcher{&RefreshSysopTerminal, &SysopTerminalAttentionMs};
 
 // --- Keys ----------------------------------------------------------------
 
@@ -288,7 +284,7 @@ bool HungUp(int revents) { return (revents & (POLLHUP | POLLERR | POLLNVAL)) != 
 // no wait watches its descriptor (which would be ready at once, for ever).
 void LoseTerminal(Terminal& t) {
   if (!t.active || t.suspended) return;
-  SetClockWaitHook(nullptr);
+  RemoveWaitWatcher(&kWatcher);
   endwin();  // in vain on a line that is gone; right if it is not quite
   t.active = false;
   t.lost = true;
@@ -571,7 +567,7 @@ bool TakeOver(Terminal& t, const SysopTerminalOptions& options) {
   t.suspended = false;
   t.shown_valid = false;
   t.keys = PcKeyDecoder();
-  SetClockWaitHook(WaitHook);
+  AddWaitWatcher(&kWatcher);
   return true;
 }
 
@@ -639,7 +635,7 @@ void StopSysopTerminal() {
   if (t.active) {
     if (t.suspended) ResumeSysopTerminal();
     RefreshSysopTerminal(true);
-    SetClockWaitHook(nullptr);
+    RemoveWaitWatcher(&kWatcher);
     endwin();
     if (t.leave_final_screen) CursorBelowScreen(t);
     t.active = false;
