@@ -47,11 +47,13 @@ CalendarDate RealClock::Today() {
                       static_cast<uint16_t>(local.tm_wday)};
 }
 
-uint64_t RealClock::MonotonicMs() {
+uint64_t MachineMonotonicMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
 }
+
+uint64_t RealClock::MonotonicMs() { return MachineMonotonicMs(); }
 
 void RealClock::WaitMs(uint32_t ms) {
   if (!g_wait_hook) {

@@ -27,6 +27,12 @@ class Clock {
   virtual void WaitMs(uint32_t ms) = 0;
 };
 
+// The machine's own monotonic milliseconds, whatever clock a test has put
+// in use: for what paces real output (the sysop's frames, an attached
+// console, a connection's retries), which a fake clock must not hold up.
+// RealClock::MonotonicMs reads the same.
+uint64_t MachineMonotonicMs();
+
 // The clock in use: the real one unless a test installed another.
 Clock& GetClock();
 void SetClock(Clock* clock);  // nullptr restores the real clock

@@ -29,9 +29,6 @@ constexpr int kFirstAnswerMs = 5000;
 
 void Say(const std::string& line) { WriteStderr("vek_console: " + line + "\n"); }
 
-// The machine's own clock, whatever clock a test has put in use.
-uint64_t NowMs() { return RealClock().MonotonicMs(); }
-
 int Connect(const std::string& node_dir, const std::string& path) {
   if (path.size() >= sizeof(sockaddr_un{}.sun_path)) {
     Say("the console socket path " + path + " is too long");
@@ -195,8 +192,8 @@ int AttachConsole(const std::string& given_dir, const std::string& path) {
   if (fd < 0) return 1;
   MessageReader reader;
   MessageReader::Got first = MessageReader::Got::Nothing;
-  for (const uint64_t until = NowMs() + kFirstAnswerMs; first == MessageReader::Got::Nothing && NowMs() < until;)
-    first = reader.Read(fd, static_cast<int>(until - NowMs()));
+  for (const uint64_t until = MachineMonotonicMs() + kFirstAnswerMs; first == MessageReader::Got::Nothing && MachineMonotonicMs() < until;)
+    first = reader.Read(fd, static_cast<int>(until - MachineMonotonicMs()));
   if (first != MessageReader::Got::Frame) {
     close(fd);
     if (first == MessageReader::Got::Refused) Say("the door on node " + node_dir + " refused the console: " + reader.Text());

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/byte_ring.h"
 #include "platform/charset.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
@@ -35,32 +36,6 @@ constexpr uint64_t kFrameMs = 33;   // about 30 frames a second, as the terminal
 constexpr uint64_t kLookMs = 5;     // how often an unforced look at the socket is made
 constexpr int kSendBuffer = 16384;  // a few frames: a stuck console holds little
 constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
-
-// The machine's own clock, whatever clock a test has put in use.
-uint64_t NowMs() { return RealClock().MonotonicMs(); }
-
-// Keys from the console, whole keys only, in a fixed ring.
-class KeyRing {
- public:
-  bool Empty() const { return count_ == 0; }
-  std::size_t Free() const { return data_.size() - count_; }
-  void Push(uint8_t b) {
-    data_[(head_ + count_) % data_.size()] = b;
-    ++count_;
-  }
-  uint8_t Front() const { return data_[head_]; }
-  uint8_t Pop() {
-    uint8_t b = data_[head_];
-    head_ = (head_ + 1) % data_.size();
-    --count_;
-    return b;
-  }
-  void Clear() { head_ = count_ = 0; }
-
- private:
-  std::array<uint8_t, 256> data_{};
-  std::size_t head_ = 0, count_ = 0;
-};
 
 struct Console {
   bool started = false;
@@ -81,15 +56,10 @@ struct Console {
   std::size_t out_length = 0, out_sent = 0;
 
   // What the console was last sent, to send only when something changed.
-  bool sent_valid = false;
-  uint64_t sent_generation = 0;
-  int sent_column = 0, sent_row = 0;
-  bool sent_cursor_visible = false;
-  VideoAdapter sent_adapter = VideoAdapter::ColourVga;
-  uint8_t sent_mode = 0;
+  ShownScreen sent;
   uint64_t last_frame_ms = 0, last_look_ms = 0;
 
-  KeyRing keys;
+  ByteRing<256> keys;  // whole keys only
   bool half_key = false;  // a 0 has come, its scan code not yet
 
   struct sigaction old_actions[3] = {};
@@ -205,13 +175,6 @@ void Flush(Console& c) {
   WatchOutput(c, c.out_length != 0);
 }
 
-bool ScreenChanged(const Console& c) {
-  const TextScreen& s = VideoMemory();
-  return !c.sent_valid || s.Generation() != c.sent_generation || s.cursor_column != c.sent_column ||
-         s.cursor_row != c.sent_row || s.cursor_visible != c.sent_cursor_visible || s.adapter != c.sent_adapter ||
-         s.video_mode != c.sent_mode;
-}
-
 void SendFrame(Console& c, uint64_t now) {
   const TextScreen& s = VideoMemory();
   std::array<uint8_t, console_message::kFrameLength> frame{};
@@ -226,13 +189,7 @@ void SendFrame(Console& c, uint64_t now) {
   frame[4003] = s.adapter == VideoAdapter::Monochrome ? 1 : 0;
   frame[4004] = s.video_mode;
   PutMessage(c, console_message::kFrame, frame.data(), console_message::kFrameLength);
-  c.sent_valid = true;
-  c.sent_generation = s.Generation();
-  c.sent_column = s.cursor_column;
-  c.sent_row = s.cursor_row;
-  c.sent_cursor_visible = s.cursor_visible;
-  c.sent_adapter = s.adapter;
-  c.sent_mode = s.video_mode;
+  c.sent.Take(s);
   c.last_frame_ms = now;
   Flush(c);
 }
@@ -269,7 +226,7 @@ void AcceptWaiting(Console& c) {
       setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
       Watch(c, fd, EPOLLIN, EPOLL_CTL_ADD);
       c.watching_out = false;
-      c.sent_valid = false;  // the whole screen, at once
+      c.sent.Forget();  // the whole screen, at once
       c.out_length = c.out_sent = 0;
       c.keys.Clear();
       c.half_key = false;
@@ -316,7 +273,7 @@ void ReadKeys(Console& c) {
 // door's hot paths pay a clock read, not a system call.
 void Look(Console& c, bool force) {
   if (!c.started) return;
-  const uint64_t now = NowMs();
+  const uint64_t now = MachineMonotonicMs();
   if (!force && now < c.last_look_ms + kLookMs) return;
   c.last_look_ms = now;
   // Keys first: a console that has just detached is seen gone before a
@@ -326,7 +283,7 @@ void Look(Console& c, bool force) {
   if (c.client < 0) return;
   ReadKeys(c);
   Flush(c);
-  if (c.client >= 0 && c.out_length == 0 && ScreenChanged(c) && (force || now >= c.last_frame_ms + kFrameMs))
+  if (c.client >= 0 && c.out_length == 0 && !c.sent.Matches(VideoMemory()) && (force || now >= c.last_frame_ms + kFrameMs))
     SendFrame(c, now);
 }
 
@@ -402,7 +359,7 @@ class MergedKeyboard final : public Keyboard {
     Console& c = Con();
     Look(c, false);
     if (middle_ != Source::None) return false;  // a scan code comes next, not a 0
-    if (!c.keys.Empty()) return c.keys.Front() == 0;
+    if (!c.keys.Empty()) return c.keys.Peek() == 0;
     return terminal_->ExtendedKeyWaiting();
   }
 

@@ -10,7 +10,6 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -19,6 +18,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/byte_ring.h"
 #include "platform/clock.h"
 #include "platform/clock_wait_hook.h"
 #include "platform/environment.h"
@@ -48,44 +48,6 @@ std::string g_open_failure;
 // caller when the board names none.
 constexpr uint64_t kDefaultStalledLineMs = 300000;
 uint64_t g_stalled_line_ms = kDefaultStalledLineMs;
-
-// A fixed ring of bytes: constant time, no allocation after start.
-template <std::size_t N>
-class ByteQueue {
- public:
-  bool Empty() const { return count_ == 0; }
-  std::size_t Size() const { return count_; }
-  std::size_t Free() const { return N - count_; }
-  // As many of the bytes as there is room for; the rest is dropped.
-  void Push(const uint8_t* bytes, std::size_t n) {
-    n = std::min(n, Free());
-    const std::size_t tail = (head_ + count_) % N;
-    const std::size_t first = std::min(n, N - tail);
-    std::memcpy(data_.data() + tail, bytes, first);
-    std::memcpy(data_.data(), bytes + first, n - first);
-    count_ += n;
-  }
-  uint8_t Pop() {
-    uint8_t b = data_[head_];
-    head_ = (head_ + 1) % N;
-    --count_;
-    return b;
-  }
-  void Clear() { head_ = count_ = 0; }
-  // The longest run of queued bytes that lies in one piece of memory.
-  const uint8_t* Front(std::size_t& n) const {
-    n = std::min(count_, N - head_);
-    return data_.data() + head_;
-  }
-  void Drop(std::size_t n) {
-    head_ = (head_ + n) % N;
-    count_ -= n;
-  }
-
- private:
-  std::array<uint8_t, N> data_{};
-  std::size_t head_ = 0, count_ = 0;
-};
 
 class LineFossil final : public FossilDriver {
  public:
@@ -273,7 +235,7 @@ class LineFossil final : public FossilDriver {
 
   void WriteSome() {
     std::size_t n = 0;
-    const uint8_t* p = tx_.Front(n);
+    const uint8_t* p = tx_.FrontRun(n);
     if (n == 0) return;
     ssize_t put = endpoint_->Write(p, n);
     if (put > 0) {
@@ -329,8 +291,8 @@ class LineFossil final : public FossilDriver {
   bool dcd_ = true;
   bool exit_hook_added_ = false;
   uint64_t taken_ = 0;  // bytes the line has taken, to tell a slow line from a stuck one
-  ByteQueue<kTxQueue> tx_;
-  ByteQueue<4096> rx_;
+  ByteRing<kTxQueue> tx_;
+  ByteRing<4096> rx_;
 };
 
 FossilDriver* g_driver = nullptr;

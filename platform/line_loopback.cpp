@@ -13,12 +13,13 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <chrono>
+
+#include "platform/clock.h"
 
 namespace vek::platform {
 
 int DialTcp(const std::string& host, int port, int timeout_ms) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  const uint64_t until = MachineMonotonicMs() + static_cast<uint64_t>(timeout_ms);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(port));
@@ -28,7 +29,7 @@ int DialTcp(const std::string& host, int port, int timeout_ms) {
     if (fd < 0) return -1;
     if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
     close(fd);
-    if (std::chrono::steady_clock::now() >= until) return -1;
+    if (MachineMonotonicMs() >= until) return -1;
     poll(nullptr, 0, 50);
   }
 }

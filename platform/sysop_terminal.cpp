@@ -16,10 +16,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "platform/charset.h"
+#include "platform/clock.h"
 #include "platform/console_socket.h"
 #include "platform/environment.h"
 #include "platform/program_exit.h"
@@ -42,11 +42,6 @@ namespace {
 constexpr uint64_t kFrameMs = 33;  // about 30 frames a second
 constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
-uint64_t NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
-}
 
 struct Terminal {
   bool active = false;
@@ -69,12 +64,8 @@ struct Terminal {
   std::string saved_ctype;
 
   // What the terminal shows, to draw only what changed.
-  std::array<uint16_t, TextScreen::kCells> shown{};
-  bool shown_valid = false;
-  uint64_t shown_generation = 0;
-  int shown_cursor_column = -1, shown_cursor_row = -1;
-  bool shown_cursor_visible = false;
-  VideoAdapter shown_adapter = VideoAdapter::ColourVga;
+  ShownScreen shown;
+  std::array<uint16_t, TextScreen::kCells> shown_cells{};  // to draw only the cells that changed
   bool frame_pending = false;
   uint64_t last_frame_ms = 0;
 
@@ -139,12 +130,6 @@ void DrawCell(Terminal& t, const TextScreen& screen, int row, int column, uint16
   }
 }
 
-bool NothingChanged(const Terminal& t, const TextScreen& screen) {
-  return t.shown_valid && screen.Generation() == t.shown_generation &&
-         screen.cursor_column == t.shown_cursor_column && screen.cursor_row == t.shown_cursor_row &&
-         screen.cursor_visible == t.shown_cursor_visible && screen.adapter == t.shown_adapter;
-}
-
 // A terminal smaller than the screen cannot show all of it: its last row
 // says so, in one line, and the rows above it show what fits.
 bool TerminalTooSmall() { return LINES < TextScreen::kRows || COLS < TextScreen::kColumns; }
@@ -164,22 +149,17 @@ void DrawFrame(Terminal& t) {
   int rows = LINES < TextScreen::kRows ? LINES : TextScreen::kRows;
   if (too_small && rows > LINES - 1) rows = LINES - 1;  // the notice's row
   int columns = COLS < TextScreen::kColumns ? COLS : TextScreen::kColumns;
-  bool all = !t.shown_valid || screen.adapter != t.shown_adapter;
+  bool all = !t.shown.Valid() || screen.adapter != t.shown.Adapter();
   if (all && too_small && LINES > 0) DrawSizeNotice();
   const auto& words = screen.Words();
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
       int i = row * TextScreen::kColumns + column;
-      if (all || words[i] != t.shown[i]) DrawCell(t, screen, row, column, words[i]);
+      if (all || words[i] != t.shown_cells[i]) DrawCell(t, screen, row, column, words[i]);
     }
   }
-  t.shown = words;
-  t.shown_valid = true;
-  t.shown_generation = screen.Generation();
-  t.shown_adapter = screen.adapter;
-  t.shown_cursor_column = screen.cursor_column;
-  t.shown_cursor_row = screen.cursor_row;
-  t.shown_cursor_visible = screen.cursor_visible;
+  t.shown_cells = words;
+  t.shown.Take(screen);
   int cursor_row = screen.cursor_row - 1, cursor_column = screen.cursor_column - 1;
   bool cursor_on_screen = cursor_row >= 0 && cursor_row < rows && cursor_column >= 0 &&
                           cursor_column < columns;
@@ -191,14 +171,14 @@ void DrawFrame(Terminal& t) {
   }
   refresh();
   t.frame_pending = false;
-  t.last_frame_ms = NowMs();
+  t.last_frame_ms = MachineMonotonicMs();
 }
 
 // Milliseconds until the terminal needs attention again (a held-back frame
 // or a lone ESC); -1 when it does not.
 int AttentionInMs(const Terminal& t) {
   if (!t.active || t.suspended) return -1;
-  uint64_t now = NowMs();
+  uint64_t now = MachineMonotonicMs();
   int64_t due = -1;
   if (t.frame_pending) {
     uint64_t at = t.last_frame_ms + kFrameMs;
@@ -256,11 +236,11 @@ void PumpInput(Terminal& t) {
     wint_t wch = 0;
     int got = get_wch(&wch);
     if (got == ERR) break;
-    uint64_t now = NowMs();
+    uint64_t now = MachineMonotonicMs();
     if (got == KEY_CODE_YES) {
       NamedKey key;
       if (wch == KEY_RESIZE) {
-        t.shown_valid = false;  // everything again, cut to the new size
+        t.shown.Forget();  // everything again, cut to the new size
         clear();
         t.frame_pending = true;
       } else if (NamedKeyOf(static_cast<int>(wch), &key)) {
@@ -272,7 +252,7 @@ void PumpInput(Terminal& t) {
       t.keys.FeedChar(static_cast<uint32_t>(wch), now);
     }
   }
-  t.keys.Tick(NowMs());
+  t.keys.Tick(MachineMonotonicMs());
 }
 
 // The terminal's descriptor reports that its other side has gone (a pty
@@ -297,7 +277,7 @@ constexpr uint64_t kLookMs = 100;
 void CheckStillThere(Terminal& t, bool before_wait) {
   if (!t.active || t.suspended) return;
   if (!before_wait) {
-    const uint64_t now = NowMs();
+    const uint64_t now = MachineMonotonicMs();
     if (now < t.last_look_ms + kLookMs) return;
     t.last_look_ms = now;
   }
@@ -565,7 +545,7 @@ bool TakeOver(Terminal& t, const SysopTerminalOptions& options) {
   InstallSignalHandlers();
   t.active = true;
   t.suspended = false;
-  t.shown_valid = false;
+  t.shown.Forget();
   t.keys = PcKeyDecoder();
   AddWaitWatcher(&kWatcher);
   return true;
@@ -601,8 +581,8 @@ void RefreshSysopTerminal(bool force) {
   Terminal& t = Term();
   if (!t.active || t.suspended) return;
   const TextScreen& screen = VideoMemory();
-  if (NothingChanged(t, screen) && !t.frame_pending) return;
-  if (!force && NowMs() < t.last_frame_ms + kFrameMs) {
+  if (t.shown.Matches(screen) && !t.frame_pending) return;
+  if (!force && MachineMonotonicMs() < t.last_frame_ms + kFrameMs) {
     t.frame_pending = true;
     return;
   }
@@ -626,7 +606,7 @@ void ResumeSysopTerminal() {
   t.suspended = false;
   reset_prog_mode();
   clearok(curscr, TRUE);
-  t.shown_valid = false;
+  t.shown.Forget();
   RefreshSysopTerminal(true);
 }
 

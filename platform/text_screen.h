@@ -55,6 +55,40 @@ class TextScreen {
   uint64_t generation_ = 0;
 };
 
+// What a renderer last showed of the video memory (the sysop's terminal,
+// an attached console): enough to tell whether anything has changed since.
+// The video mode counts though the terminal draws nothing of it: a console
+// is sent it with the cells.
+class ShownScreen {
+ public:
+  bool Matches(const TextScreen& s) const {
+    return valid_ && s.Generation() == generation_ && s.cursor_column == cursor_column_ &&
+           s.cursor_row == cursor_row_ && s.cursor_visible == cursor_visible_ && s.adapter == adapter_ &&
+           s.video_mode == video_mode_;
+  }
+  void Take(const TextScreen& s) {
+    valid_ = true;
+    generation_ = s.Generation();
+    cursor_column_ = s.cursor_column;
+    cursor_row_ = s.cursor_row;
+    cursor_visible_ = s.cursor_visible;
+    adapter_ = s.adapter;
+    video_mode_ = s.video_mode;
+  }
+  // Everything again at the next look (a new peer, a resized terminal).
+  void Forget() { valid_ = false; }
+  bool Valid() const { return valid_; }
+  VideoAdapter Adapter() const { return adapter_; }
+
+ private:
+  bool valid_ = false;
+  uint64_t generation_ = 0;
+  int cursor_column_ = 0, cursor_row_ = 0;
+  bool cursor_visible_ = false;
+  VideoAdapter adapter_ = VideoAdapter::ColourVga;
+  uint8_t video_mode_ = 0;
+};
+
 // The one video memory of the process.
 TextScreen& VideoMemory();
 
