@@ -18,6 +18,7 @@
 #include "platform/charset.h"
 #include "platform/clock.h"
 #include "platform/console_socket.h"
+#include "platform/console_stream.h"
 #include "platform/keyboard.h"
 #include "platform/sysop_terminal.h"
 #include "platform/text_screen.h"
@@ -82,36 +83,24 @@ class MessageReader {
 
  private:
   Got Next() {
-    if (pending_.size() < 3) return Got::Nothing;
-    const uint8_t type = pending_[0];
-    const std::size_t length = pending_[1] | (pending_[2] << 8);
-    if (pending_.size() < 3 + length) return Got::Nothing;
+    if (pending_.size() < message_field::kSize) return Got::Nothing;
+    const uint8_t type = MessageType(pending_.data());
+    const std::size_t length = MessageLength(pending_.data());
+    if (pending_.size() < message_field::kSize + length) return Got::Nothing;
+    const uint8_t* body = pending_.data() + message_field::kSize;
     Got got = Got::Nothing;
     if (type == console_message::kFrame && length == console_message::kFrameLength) {
-      ShowFrame(pending_.data() + 3);
+      LoadFrame(body, VideoMemory());
       got = Got::Frame;
     } else if (type == console_message::kRefused) {
-      text_.assign(reinterpret_cast<const char*>(pending_.data() + 3), length);
+      text_.assign(reinterpret_cast<const char*>(body), length);
       got = Got::Refused;
     } else if (type == console_message::kDoorEnded) {
       got = Got::Ended;
     }
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(3 + length));
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(message_field::kSize + length));
     // A message of a kind this console does not know is passed over.
     return got == Got::Nothing ? Next() : got;
-  }
-
-  static void ShowFrame(const uint8_t* frame) {
-    TextScreen& screen = VideoMemory();
-    auto& words = screen.Words();
-    for (int i = 0; i < TextScreen::kCells; ++i)
-      words[i] = static_cast<uint16_t>(frame[2 * i] | (frame[2 * i + 1] << 8));
-    screen.cursor_column = frame[4000];
-    screen.cursor_row = frame[4001];
-    screen.cursor_visible = frame[4002] != 0;
-    screen.adapter = frame[4003] ? VideoAdapter::Monochrome : VideoAdapter::ColourVga;
-    screen.video_mode = frame[4004];
-    screen.Touch();
   }
 
   std::vector<uint8_t> pending_;

@@ -52,7 +52,7 @@ struct Console {
   bool watching_out = false;
 
   // The message being sent: one frame (or a short notice) at a time.
-  std::array<uint8_t, 3 + console_message::kFrameLength> out{};
+  std::array<uint8_t, message_field::kSize + frame_field::kSize> out{};
   std::size_t out_length = 0, out_sent = 0;
 
   // What the console was last sent, to send only when something changed.
@@ -146,12 +146,10 @@ void Detach(Console& c) {
   SignalKeys(c);
 }
 
-void PutMessage(Console& c, uint8_t type, const uint8_t* data, uint16_t length) {
-  c.out[0] = type;
-  c.out[1] = static_cast<uint8_t>(length);
-  c.out[2] = static_cast<uint8_t>(length >> 8);
-  if (length) std::memcpy(c.out.data() + 3, data, length);
-  c.out_length = 3u + length;
+// The body, when there is one, is already in place after the head.
+void PutMessage(Console& c, uint8_t type, uint16_t length) {
+  StoreMessageHead(c.out.data(), type, length);
+  c.out_length = message_field::kSize + length;
   c.out_sent = 0;
 }
 
@@ -177,18 +175,8 @@ void Flush(Console& c) {
 
 void SendFrame(Console& c, uint64_t now) {
   const TextScreen& s = VideoMemory();
-  std::array<uint8_t, console_message::kFrameLength> frame{};
-  const auto& words = s.Words();
-  for (int i = 0; i < TextScreen::kCells; ++i) {
-    frame[2 * i] = static_cast<uint8_t>(words[i]);
-    frame[2 * i + 1] = static_cast<uint8_t>(words[i] >> 8);
-  }
-  frame[4000] = static_cast<uint8_t>(s.cursor_column);
-  frame[4001] = static_cast<uint8_t>(s.cursor_row);
-  frame[4002] = s.cursor_visible ? 1 : 0;
-  frame[4003] = s.adapter == VideoAdapter::Monochrome ? 1 : 0;
-  frame[4004] = s.video_mode;
-  PutMessage(c, console_message::kFrame, frame.data(), console_message::kFrameLength);
+  StoreFrame(s, c.out.data() + message_field::kSize);
+  PutMessage(c, console_message::kFrame, console_message::kFrameLength);
   c.sent.Take(s);
   c.last_frame_ms = now;
   Flush(c);
@@ -197,10 +185,9 @@ void SendFrame(Console& c, uint64_t now) {
 // A refused peer is told why in one message and let go; a short message
 // always fits an empty socket, and nothing waits if it does not.
 void Refuse(int fd, const std::string& why) {
-  std::string message(3, '\0');
-  message[0] = static_cast<char>(console_message::kRefused);
-  message[1] = static_cast<char>(why.size() & 0xFF);
-  message[2] = static_cast<char>(why.size() >> 8);
+  std::string message(message_field::kSize, '\0');
+  StoreMessageHead(reinterpret_cast<uint8_t*>(message.data()), console_message::kRefused,
+                   static_cast<uint16_t>(why.size()));
   message += why;
   (void)!send(fd, message.data(), message.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
   close(fd);
@@ -492,7 +479,7 @@ void StopConsoleSocket() {
   if (c.client >= 0) {
     Flush(c);
     if (c.out_length == 0) {
-      PutMessage(c, console_message::kDoorEnded, nullptr, 0);
+      PutMessage(c, console_message::kDoorEnded, 0);
       Flush(c);
     }
     Detach(c);

@@ -4,15 +4,13 @@
 // cannot take are dropped (a whole frame goes again when it can), and with
 // nothing attached the listening socket only joins the wait the door makes
 // anyway.
-//
-// The stream, door to console: messages of a type byte, a 16-bit
-// little-endian length and that many bytes. Console to door: the PC
-// keyboard's byte stream (an extended key as 0 and its scan code).
+// The stream's messages are in console_stream.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "platform/console_stream.h"
 #include "platform/keyboard.h"
 
 namespace vek::platform {
@@ -20,18 +18,6 @@ namespace vek::platform {
 // The socket's name in the node directory; VEK_CONSOLE_SOCKET names another
 // path.
 inline constexpr const char* kConsoleSocketName = "vek_door.sock";
-
-namespace console_message {
-// The screen: 4000 bytes of video memory (2000 little-endian words), then
-// the cursor's column and row, whether it shows, the adapter (0 colour,
-// 1 monochrome) and the video mode.
-constexpr uint8_t kFrame = 'F';
-constexpr uint16_t kFrameLength = 4005;
-// Refused: the text says why; the door closes the connection after it.
-constexpr uint8_t kRefused = 'R';
-// The door is ending; nothing follows.
-constexpr uint8_t kDoorEnded = 'E';
-}  // namespace console_message
 
 // The socket path for a node directory: VEK_CONSOLE_SOCKET when set, else
 // kConsoleSocketName inside the directory (an absolute path).
