@@ -341,19 +341,16 @@ int16_t OpenJamBase(std::string_view base_name) {
   for (int i = 0; i < kJamBaseFiles; ++i) {
     auto file = static_cast<JamBaseFile>(i);
     Text path = FileName(file);
-    auto opened = platform::DosFile::Open(path.view(), om::kReadWrite | om::kDenyNone);
-    if (!opened) {
-      if (platform::FileExists(path.view())) return fail(msg_error::kAccessDenied);
-      created[file] = true;
-      opened = platform::DosFile::Create(path.view());
-      if (!opened && !made_directory) {
-        made_directory = true;
-        platform::MakeDirectories(base_name.substr(0, cut));
-        opened = platform::DosFile::Create(path.view());
-      }
-      if (!opened) return fail(msg_error::kPathNotFound);
+    auto opened = platform::DosFile::OpenOrCreate(path.view(), om::kReadWrite | om::kDenyNone);
+    if (!opened.file && !opened.refused && !made_directory) {
+      made_directory = true;
+      platform::MakeDirectories(base_name.substr(0, cut));
+      opened = platform::DosFile::OpenOrCreate(path.view(), om::kReadWrite | om::kDenyNone);
     }
-    s.files[file] = std::move(*opened);
+    if (opened.refused) return fail(msg_error::kAccessDenied);
+    if (!opened.file) return fail(msg_error::kPathNotFound);
+    created[file] = opened.created;
+    s.files[file] = std::move(*opened.file);
   }
 
   int16_t result;

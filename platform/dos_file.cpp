@@ -100,6 +100,19 @@ std::optional<DosFile> DosFile::Create(std::string_view dos_name) {
   return file;
 }
 
+DosFile::Opened DosFile::OpenOrCreate(std::string_view dos_name, uint8_t mode) {
+  Opened result;
+  result.file = Open(dos_name, mode);
+  if (result.file) return result;
+  if (FileExists(dos_name)) {
+    result.refused = true;
+    return result;
+  }
+  result.created = true;
+  result.file = Create(dos_name);
+  return result;
+}
+
 bool DosFile::ReadExact(void* buffer, std::size_t n) {
   auto* p = static_cast<char*>(buffer);
   std::size_t done = 0;

@@ -44,6 +44,11 @@ class DosFile {
   static std::optional<DosFile> Open(std::string_view dos_name, uint8_t mode);
   // Creates the file, or empties it when it exists; read and write access.
   static std::optional<DosFile> Create(std::string_view dos_name);
+  // Opens the file as Open does; when there is no such file, creates it as
+  // Create does. A file that is there but cannot be opened in the mode (a
+  // lock, a permission) is never created over: `refused` says so.
+  struct Opened;
+  static Opened OpenOrCreate(std::string_view dos_name, uint8_t mode);
 
   bool IsOpen() const { return fd_ >= 0; }
   // Reads exactly n bytes at the current position; false on a short read.
@@ -71,6 +76,12 @@ class DosFile {
  private:
   int fd_ = -1;
   std::string host_path_;
+};
+
+struct DosFile::Opened {
+  std::optional<DosFile> file;  // none: refused, or it could not be created
+  bool created = false;         // there was no such file; it is new and empty
+  bool refused = false;         // it is there, but not to be had in the mode
 };
 
 // The file a host path (a HostName) gives now, from one stat, with no DOS

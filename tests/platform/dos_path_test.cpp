@@ -59,6 +59,33 @@ TEST_F(DosPathTest, NewFilesKeepTheCaseTheyWereGiven) {
   EXPECT_TRUE(fs::exists(root_ / "RA" / "New.Log"));
 }
 
+// The message bases open their files this way: what is there is opened and
+// kept, what is missing is made, and a file that is there but held by
+// another program is never made anew over it.
+TEST_F(DosPathTest, OpenOrCreateOpensMakesAndNeverCreatesOver) {
+  namespace om = open_mode;
+  auto there = DosFile::OpenOrCreate("c:\\ra\\config.ra", om::kReadWrite | om::kDenyNone);
+  ASSERT_TRUE(there.file);
+  EXPECT_FALSE(there.created);
+  EXPECT_EQ(there.file->Size(), 1u) << "opened, not emptied";
+
+  auto missing = DosFile::OpenOrCreate("C:\\RA\\MSGINFO.BBS", om::kReadWrite | om::kDenyNone);
+  ASSERT_TRUE(missing.file);
+  EXPECT_TRUE(missing.created);
+  EXPECT_TRUE(fs::exists(root_ / "RA" / "MSGINFO.BBS"));
+
+  auto held = DosFile::Open("C:\\RA\\CONFIG.RA", om::kReadWrite | om::kDenyAll);
+  ASSERT_TRUE(held);
+  auto refused = DosFile::OpenOrCreate("C:\\RA\\CONFIG.RA", om::kReadWrite | om::kDenyWrite);
+  EXPECT_FALSE(refused.file);
+  EXPECT_TRUE(refused.refused);
+  EXPECT_EQ(fs::file_size(root_ / "RA" / "CONFIG.RA"), 1u);
+
+  auto nowhere = DosFile::OpenOrCreate("C:\\NOWHERE\\MSGINFO.BBS", om::kReadWrite | om::kDenyNone);
+  EXPECT_FALSE(nowhere.file);
+  EXPECT_FALSE(nowhere.refused) << "no directory to make it in: not refused, just not made";
+}
+
 TEST_F(DosPathTest, AnUnmappedDriveIsAnErrorNamingTheSetting) {
   HostPath p = ResolveDosPath("Q:\\RA\\");
   EXPECT_FALSE(p.ok);
