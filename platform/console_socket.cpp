@@ -25,7 +25,6 @@
 #include "platform/environment.h"
 #include "platform/program_exit.h"
 #include "platform/signal_chain.h"
-#include "platform/sysop_terminal.h"
 #include "platform/text_screen.h"
 #include "platform/wait_watchers.h"
 
@@ -35,7 +34,6 @@ namespace {
 constexpr uint64_t kFrameMs = 33;   // about 30 frames a second, as the terminal
 constexpr uint64_t kLookMs = 5;     // how often an unforced look at the socket is made
 constexpr int kSendBuffer = 16384;  // a few frames: a stuck console holds little
-constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 struct Console {
   bool started = false;
@@ -62,7 +60,6 @@ struct Console {
   ByteRing<256> keys;  // whole keys only
   bool half_key = false;  // a 0 has come, its scan code not yet
 
-  struct sigaction old_actions[3] = {};
 };
 
 Console& Con() {
@@ -75,40 +72,13 @@ char g_signal_path[sizeof(sockaddr_un{}.sun_path)] = {};
 
 void Note(const std::string& line) { WriteStderr("vek_door: " + line + "\n"); }
 
-void OnStopSignal(int sig, siginfo_t* info, void* context) {
+// The console socket's part in SIGTERM, SIGINT and SIGHUP: the socket file
+// goes, then the signal goes on to the parts before (the terminal's, the
+// line's) and to what the program had before.
+bool OnStopSignal(int) {
   if (g_signal_path[0] != '\0') unlink(g_signal_path);
   g_signal_path[0] = '\0';
-  Console& c = Con();
-  // The handler that was there before (the terminal's, the line's) has its
-  // say now that the socket is gone.
-  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-    if (kStopSignals[i] == sig) {
-      PassSignalOn(c.old_actions[i], sig, info, context);
-      return;
-    }
-  }
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-void InstallSignalHandlers(Console& c) {
-  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-    struct sigaction action {};
-    action.sa_sigaction = OnStopSignal;
-    action.sa_flags = SA_SIGINFO;
-    sigemptyset(&action.sa_mask);
-    sigaction(kStopSignals[i], &action, &c.old_actions[i]);
-  }
-}
-
-// Only our own handler is taken back; one installed after it stays.
-void RestoreSignalHandlers(Console& c) {
-  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-    struct sigaction now {};
-    sigaction(kStopSignals[i], nullptr, &now);
-    if ((now.sa_flags & SA_SIGINFO) && now.sa_sigaction == OnStopSignal)
-      sigaction(kStopSignals[i], &c.old_actions[i], nullptr);
-  }
+  return false;
 }
 
 void Watch(Console& c, int fd, uint32_t events, int op) {
@@ -337,7 +307,7 @@ class MergedKeyboard final : public Keyboard {
       // Nobody attached: the terminal's own wait (or no key, headless).
       if (c.client < 0) return terminal_->ReadKey();
       pollfd p{WaitDescriptor(), POLLIN, 0};
-      const int attention = SysopTerminalAttentionMs();
+      const int attention = WaitAttentionMs();
       poll(&p, 1, attention >= 0 && attention < 1000 ? attention : 1000);
     }
   }
@@ -455,7 +425,7 @@ bool StartConsoleSocket(const std::string& node_dir) {
   Watch(c, listener, EPOLLIN, EPOLL_CTL_ADD);
   if (c.keys_waiting >= 0) Watch(c, c.keys_waiting, EPOLLIN, EPOLL_CTL_ADD);
   std::memcpy(g_signal_path, path.c_str(), path.size() + 1);
-  InstallSignalHandlers(c);
+  AddSignalPart(OnStopSignal, {SIGTERM, SIGINT, SIGHUP}, false);
   c.started = true;
   AddWaitWatcher(&kWatcher);
   if (!c.hook_added) {
@@ -467,8 +437,6 @@ bool StartConsoleSocket(const std::string& node_dir) {
   }
   return true;
 }
-
-void RefreshConsoleSocket(bool force) { Look(Con(), force); }
 
 bool ConsoleAttached() { return Con().client >= 0; }
 
@@ -485,7 +453,7 @@ void StopConsoleSocket() {
     Detach(c);
   }
   RemoveWaitWatcher(&kWatcher);
-  RestoreSignalHandlers(c);
+  RemoveSignalPart(OnStopSignal);
   g_signal_path[0] = '\0';
   close(c.listener);
   c.listener = -1;

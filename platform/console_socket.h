@@ -27,12 +27,10 @@ std::string ConsoleSocketPath(const std::string& node_dir);
 // stale socket left by a killed door, leaves a live one of another door
 // alone. False (with the reason on standard error) when it cannot be
 // offered; the door runs on without it. The socket is removed at every end
-// of the program.
+// of the program. While it is offered the socket is a wait watcher: every
+// wait, and every RefreshSysopTerminal, sends an attached console the
+// screen when it changed, at most about 30 frames a second unless forced.
 bool StartConsoleSocket(const std::string& node_dir);
-
-// Sends the screen to an attached console when it changed: at most about
-// 30 frames a second unless forced. The sysop's terminal refresh calls it.
-void RefreshConsoleSocket(bool force);
 
 // Sends the last frame, tells the console the door ends, closes and
 // removes the socket. Also runs at every program end.

@@ -7,7 +7,6 @@
 // The door's bytes go: UTF-8 layer, telnet layer, transmit queue, endpoint.
 // The caller's come back: endpoint, telnet layer, UTF-8 layer, receive queue.
 #include <poll.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -26,6 +25,7 @@
 #include "platform/line_endpoint.h"
 #include "platform/line_telnet.h"
 #include "platform/program_exit.h"
+#include "platform/signal_chain.h"
 #include "platform/utf8_line.h"
 
 namespace vek::platform {
@@ -33,7 +33,12 @@ namespace {
 
 volatile std::sig_atomic_t g_hangup = 0;
 
-void OnHangup(int) { g_hangup = 1; }
+// Dealt with: the caller has hung up, which the door sees at its next look
+// at the carrier and ends the call for.
+bool OnHangup(int) {
+  g_hangup = 1;
+  return true;
+}
 
 bool HungUp() { return g_hangup != 0; }
 
@@ -76,11 +81,9 @@ class LineFossil final : public FossilDriver {
       return {0, 0};
     }
     if (endpoint_->WatchesCarrier()) dcd_ = endpoint_->CarrierNow();
-    struct sigaction sa {};
-    sa.sa_handler = OnHangup;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGHUP, &sa, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
+    // Not restarted: a wait for the caller ends at the hang-up.
+    AddSignalPart(OnHangup, {SIGHUP}, false);
+    IgnoreSignal(SIGPIPE);
     if (setting.utf8) utf8_.emplace();
     if (setting.telnet) telnet_.emplace(&LineFossil::ToLine, &LineFossil::ToDoor, this, setting.negotiate);
     if (!exit_hook_added_) AddExitHook([this] { Release(); });

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/charset.h"
+#include "platform/signal_chain.h"
 
 namespace vek::platform {
 namespace {
@@ -15,26 +16,19 @@ namespace {
 volatile sig_atomic_t g_stop_cause = 0;
 bool g_stdout_gone = false;
 
-void OnStopSignal(int sig) {
+// Dealt with: the run stops where it can.
+bool OnStopSignal(int sig) {
   if (g_stop_cause == 0) g_stop_cause = sig;
+  return true;
 }
 
 }  // namespace
 
 void InstallStopSignals(bool hangup) {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, nullptr);
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
-    if (sig == SIGHUP && !hangup) continue;
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    // Reads and waits go on after the signal; the run looks at the flag.
-    action.sa_flags = SA_RESTART;
-    sigaction(sig, &action, nullptr);
-  }
+  IgnoreSignal(SIGPIPE);
+  // Reads and waits go on after the signal; the run looks at the flag.
+  if (hangup) AddSignalPart(OnStopSignal, {SIGTERM, SIGINT, SIGHUP}, true);
+  else AddSignalPart(OnStopSignal, {SIGTERM, SIGINT}, true);
 }
 
 bool StopRequested() { return g_stop_cause != 0; }

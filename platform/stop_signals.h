@@ -12,14 +12,15 @@ namespace vek::platform {
 // The cause of a stop when standard output could not be written.
 inline constexpr int kStopOutputClosed = -1;
 
-// Installs the one set of handlers for SIGTERM, SIGINT and SIGHUP and
-// ignores SIGPIPE. The sysop's terminal, started later, restores the
-// terminal on these signals and then hands them on to these handlers.
-// Installed after the terminal (the door, once its call is under way and
-// it ends the call itself at the next wait), they take the place of the
-// terminal's and the console socket's handlers, whose clean-up then runs at
-// the program's end. `hangup` false leaves SIGHUP to the handler it has
-// (the door's line, which takes it as the caller's hang-up).
+// Adds the stop's part for SIGTERM, SIGINT and SIGHUP to the signal chain
+// (signal_chain.h) and ignores SIGPIPE. The sysop's terminal, started later
+// (vek_prg), is a newer part: it restores the terminal on these signals and
+// then hands them on to the stop. Added after the terminal (the door, once
+// its call is under way and it ends the call itself at the next wait), the
+// stop is the newest part and deals with the signal alone; the terminal's
+// and the console socket's clean-up then runs at the program's end.
+// `hangup` false leaves SIGHUP to the parts it has (the door's line, which
+// takes it as the caller's hang-up).
 void InstallStopSignals(bool hangup = true);
 
 // True once a stop was asked for; the run reads it at record boundaries.

@@ -20,7 +20,6 @@
 
 #include "platform/charset.h"
 #include "platform/clock.h"
-#include "platform/console_socket.h"
 #include "platform/environment.h"
 #include "platform/program_exit.h"
 #include "platform/signal_chain.h"
@@ -40,7 +39,6 @@ namespace vek::platform {
 namespace {
 
 constexpr uint64_t kFrameMs = 33;  // about 30 frames a second
-constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 
 struct Terminal {
@@ -70,7 +68,6 @@ struct Terminal {
   uint64_t last_frame_ms = 0;
 
   PcKeyDecoder keys;
-  struct sigaction old_actions[3] = {};
 };
 
 Terminal& Term() {
@@ -192,8 +189,22 @@ int AttentionInMs(const Terminal& t) {
   return static_cast<int>(due);
 }
 
+// Draws what changed since the last frame; without `force` at most about
+// 30 times a second.
+void DrawTerminal(bool force) {
+  Terminal& t = Term();
+  if (!t.active || t.suspended) return;
+  const TextScreen& screen = VideoMemory();
+  if (t.shown.Matches(screen) && !t.frame_pending) return;
+  if (!force && MachineMonotonicMs() < t.last_frame_ms + kFrameMs) {
+    t.frame_pending = true;
+    return;
+  }
+  DrawFrame(t);
+}
+
 // While the terminal is shown, every wait brings it up to date.
-const WaitWatcher kWatcher{&RefreshSysopTerminal, &SysopTerminalAttentionMs};
+const WaitWatcher kWatcher{&DrawTerminal, &SysopTerminalAttentionMs};
 
 // --- Keys ----------------------------------------------------------------
 
@@ -327,44 +338,15 @@ class TerminalKeyboard final : public Keyboard {
 
 // --- Start and end -------------------------------------------------------
 
-void OnSignal(int sig, siginfo_t* info, void* context) {
+// The terminal's part in SIGTERM, SIGHUP and SIGINT: given back, then the
+// signal goes on to what the program had before.
+bool OnSignal(int) {
   Terminal& t = Term();
   // Not everything endwin does is safe in a handler, but a sysop left with
   // a terminal in raw mode and no echo is worse.
   if (t.active && !t.suspended) endwin();
   t.active = false;
-  // A handler the program had before keeps its say, now that the terminal
-  // is safe.
-  for (size_t i = 0; i < std::size(kHandledSignals); ++i) {
-    if (kHandledSignals[i] == sig) {
-      PassSignalOn(t.old_actions[i], sig, info, context);
-      return;
-    }
-  }
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-void InstallSignalHandlers() {
-  for (size_t i = 0; i < std::size(kHandledSignals); ++i) {
-    struct sigaction action {};
-    action.sa_sigaction = OnSignal;
-    action.sa_flags = SA_SIGINFO;
-    sigemptyset(&action.sa_mask);
-    sigaction(kHandledSignals[i], &action, nullptr);
-  }
-}
-
-void SaveSignalHandlers(Terminal& t) {
-  for (size_t i = 0; i < std::size(kHandledSignals); ++i) {
-    sigaction(kHandledSignals[i], nullptr, &t.old_actions[i]);
-  }
-}
-
-void RestoreSignalHandlers(Terminal& t) {
-  for (size_t i = 0; i < std::size(kHandledSignals); ++i) {
-    sigaction(kHandledSignals[i], &t.old_actions[i], nullptr);
-  }
+  return false;
 }
 
 bool CodesetIsUtf8() {
@@ -520,9 +502,12 @@ bool TakeOver(Terminal& t, const SysopTerminalOptions& options) {
     return false;
   }
   ChooseLocale(t);
-  SaveSignalHandlers(t);
+  // Before newterm, which would otherwise put a handler of its own in
+  // place for SIGINT and SIGTERM.
+  AddSignalPart(OnSignal, {SIGTERM, SIGHUP, SIGINT}, false);
   t.screen = newterm(nullptr, t.out, t.in);
   if (!t.screen) {
+    RemoveSignalPart(OnSignal);
     std::setlocale(LC_CTYPE, t.saved_ctype.c_str());
     CloseTerminal(t);
     return false;
@@ -542,7 +527,6 @@ bool TakeOver(Terminal& t, const SysopTerminalOptions& options) {
   t.eight_bit_meta = !t.utf8 && tigetflag("km") > 0;
   if (t.eight_bit_meta) meta(stdscr, TRUE);
   SetUpColours(t);
-  InstallSignalHandlers();
   t.active = true;
   t.suspended = false;
   t.shown.Forget();
@@ -575,19 +559,9 @@ bool StartSysopTerminal(const SysopTerminalOptions& options) {
 
 bool SysopTerminalActive() { return Term().active; }
 
-void RefreshSysopTerminal(bool force) {
-  // An attached console is drawn from the same video memory, at the same moments.
-  RefreshConsoleSocket(force);
-  Terminal& t = Term();
-  if (!t.active || t.suspended) return;
-  const TextScreen& screen = VideoMemory();
-  if (t.shown.Matches(screen) && !t.frame_pending) return;
-  if (!force && MachineMonotonicMs() < t.last_frame_ms + kFrameMs) {
-    t.frame_pending = true;
-    return;
-  }
-  DrawFrame(t);
-}
+// An attached console is drawn from the same video memory at the same
+// moments: it is a wait watcher too.
+void RefreshSysopTerminal(bool force) { LookDuringWait(force); }
 
 int SysopTerminalAttentionMs() { return AttentionInMs(Term()); }
 
@@ -619,12 +593,12 @@ void StopSysopTerminal() {
     endwin();
     if (t.leave_final_screen) CursorBelowScreen(t);
     t.active = false;
-    RestoreSignalHandlers(t);
     delscreen(t.screen);
     t.screen = nullptr;
     CloseTerminal(t);
     std::setlocale(LC_CTYPE, t.saved_ctype.c_str());
   }
+  RemoveSignalPart(OnSignal);  // also after a terminal that went away
   WriteScreenDump();
 }
 

@@ -26,10 +26,11 @@ struct SysopTerminalOptions {
 bool StartSysopTerminal(const SysopTerminalOptions& options);
 bool SysopTerminalActive();
 
-// Draws what changed since the last frame; without `force` at most about
-// 30 times a second. Cheap when nothing changed. Real clock waits and the
-// terminal keyboard's polls call it, so drawing keeps up without the
-// programs asking.
+// Brings every screen the sysop watches up to date: this terminal (what
+// changed since the last frame, without `force` at most about 30 times a
+// second) and an attached console, each a wait watcher. Cheap when nothing
+// changed. Real clock waits and the terminal keyboard's polls call it, so
+// drawing keeps up without the programs asking.
 void RefreshSysopTerminal(bool force = false);
 
 // Milliseconds until the terminal needs a look again (a held-back frame is
