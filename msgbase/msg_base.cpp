@@ -627,14 +627,16 @@ int16_t OpenMsgBase() {
     }
   }
 
-  // Putting right what an interrupted post left is a write like a post.
+  // Putting right what an interrupted post left is a write like a post. It
+  // is judged first, on the base as the repair would leave it, so a base
+  // refused for want of room keeps every byte it had.
   if (!s.files[kMsgInfo].LockRange(kLockByte, 1, s.LockWaitMs)) return fail(msg_error::kLocked);
-  int16_t loaded = LoadBase();
+  int16_t loaded = Judge();
+  if (loaded == msg_error::kNone) loaded = LoadBase();
   s.files[kMsgInfo].UnlockRange(kLockByte, 1);
   if (loaded != msg_error::kNone) return fail(loaded);
   // Refused here, before the caller has changed anything of its own.
   if (s.Refusal != msg_error::kNone) return fail(s.Refusal);
-  if (int16_t e = NoRoomForALetter()) return fail(e);
   s.Open = true;
   return msg_error::kNone;
 }

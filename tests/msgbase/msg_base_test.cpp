@@ -355,6 +355,28 @@ TEST_F(MsgBaseTest, PostsThatWouldCorruptTheBaseAreRefusedUntouched) {
   }
 }
 
+// A full base with what an interrupted post leaves at its ends: the repair
+// would cut those, but the open refuses the base, so it must not write a
+// byte of it (the fuzz target found the files cut to nothing first).
+TEST_F(MsgBaseTest, AFullBaseIsRefusedBeforeItsRepairWritesAnything) {
+  const std::pair<const char*, std::string> leftovers[] = {
+      {"msgidx.bbs", std::string(2, '\x01')},
+      {"msghdr.bbs", std::string(186, '\x01')},
+      {"msgtoidx.bbs", std::string(35, '\x01')},
+      {"msgtxt.bbs", std::string(200, '\x01')},
+  };
+  for (const auto& [file, extra] : leftovers) {
+    CloseMsgBase();
+    for (auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
+    for (const char* name : {"msgidx.bbs", "msghdr.bbs", "msgtoidx.bbs", "msgtxt.bbs"}) WriteBytes(name, "");
+    WriteBytes("msginfo.bbs", InfoBytes(1, 32767));
+    WriteBytes(file, extra);
+    ASSERT_EQ(OpenMsgBase(), msg_error::kNumbersFull) << file;
+    EXPECT_EQ(Bytes(file), extra) << file << ": cut by a repair of a base the open refused";
+    EXPECT_EQ(Bytes("msginfo.bbs"), InfoBytes(1, 32767)) << file;
+  }
+}
+
 // A run that uses up the base's last number or its last text block: the
 // post that took it is in, the next one is refused untouched and says the
 // base is full.
