@@ -84,6 +84,8 @@ void FossilClose() {
   Driver().Deinitialise();
 }
 
+platform::CallerTerminal LineTerminal() { return Driver().Terminal(); }
+
 bool CarrierPresent() { return !Door().LocalMode && (Driver().Status() & fs::kCarrier) != 0; }
 
 bool CharReady() { return !Door().LocalMode && (Driver().Status() & fs::kInputReady) != 0; }

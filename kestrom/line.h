@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/fossil.h"
+
 namespace vek {
 
 // The parameter byte of function 00h for a speed: 8N1 with the speed code.
@@ -16,6 +18,10 @@ uint8_t SpeedParameter(uint16_t speed);
 void FossilOpen(uint32_t speed);
 // Normal end of a remote call: drain while the caller is there, release.
 void FossilClose();
+
+// The caller's terminal as the line was told it or found it out at the
+// opening: CP437 or UTF-8, and whether it answered when asked.
+platform::CallerTerminal LineTerminal();
 
 bool CarrierPresent();
 bool CharReady();

@@ -6,6 +6,7 @@
 #include "common/text_helpers.h"
 #include "kestrom/door_state.h"
 #include "kestrom/input.h"
+#include "kestrom/line.h"
 #include "kestrom/output.h"
 #include "localterm/local_terminal.h"
 #include "platform/crt_console.h"
@@ -37,6 +38,14 @@ Text FlagSet(uint8_t bits) {
   return t;
 }
 
+// What the line speaks to a remote caller; "?" when the terminal was asked
+// and did not answer, so that CP437 is only the default.
+Text CharsetField() {
+  const platform::CallerTerminal terminal = LineTerminal();
+  if (terminal.charset == platform::LineCharset::Utf8) return "[UTF-8]";
+  return terminal.asked && !terminal.answered ? "[CP437?]" : "[CP437]";
+}
+
 void DrawMainPage() {
   const DoorState& door = Door();
   const ExitInfo& info = DoorExitInfo();
@@ -49,6 +58,7 @@ void DrawMainPage() {
   if (door.AnsiMode) At(2, 38, "[Ansi]");
   if (door.AvatarMode) At(2, 44, "[Avat]");
   if (door.LocalMode) At(2, 50, "[Local]");
+  else At(2, 61, CharsetField().view());
   if (info.WantChat()) At(2, 50, "[Wantchat]");
 }
 

@@ -2,9 +2,10 @@
 // door uses, with the registers' meaning kept (status bits, 1954h and the
 // revision, the speed byte). Port COMn is reached through the endpoint named
 // in VEK_COMn: a serial device, fd:N, stdio or tcp-listen:ADDR:PORT, with
-// ",telnet" to speak telnet and ",utf8" for a caller whose terminal speaks
-// UTF-8 (text translated both ways, sequences untouched). A fake driver
-// serves the tests.
+// ",telnet" to speak telnet, ",utf8" for a caller whose terminal speaks
+// UTF-8 (text translated both ways, sequences untouched), ",cp437" for one
+// that speaks CP437, and ",auto" (tcp-listen's default) to ask the caller's
+// terminal which. A fake driver serves the tests.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,16 @@ constexpr uint16_t kOutputEmpty = 0x4000;  // AH bit 6: output buffer empty
 }  // namespace fossil_status
 
 constexpr uint16_t kFossilSignature = 0x1954;
+
+// What the line speaks to the caller's terminal.
+enum class LineCharset : uint8_t { Cp437, Utf8 };
+
+// The caller's terminal as the line was told it or found it out.
+struct CallerTerminal {
+  LineCharset charset = LineCharset::Cp437;
+  bool asked = false;     // the line asked the terminal (",auto")
+  bool answered = false;  // and the terminal answered in time, so it speaks ANSI
+};
 
 // Answer of function 04h.
 struct FossilInitResult {
@@ -48,6 +59,10 @@ class FossilDriver {
   // timeout passes; moves what it can between the queues and the line.
   // A driver without a descriptor waits on the clock in use instead.
   virtual void Wait(int keyboard_fd, uint32_t timeout_ms) = 0;
+
+  // The caller's terminal since the last Initialise (a ",auto" line has
+  // asked it there, waiting at most a second for the answer).
+  virtual CallerTerminal Terminal() const { return {}; }
 };
 
 // The driver in use: the endpoints of VEK_COMn unless a test set another.
@@ -100,6 +115,8 @@ class FakeFossil final : public FossilDriver {
   // What function 04h answers.
   uint16_t answer_ax = kFossilSignature;
   uint8_t answer_revision = 5;
+  // What Terminal answers.
+  CallerTerminal terminal;
 
   void SetParameters(uint8_t parameter_byte) override;
   void Transmit(uint8_t ch) override;
@@ -111,6 +128,7 @@ class FakeFossil final : public FossilDriver {
   void PurgeOutput() override;
   void SetFlowControl(uint8_t mask) override;
   void Wait(int keyboard_fd, uint32_t timeout_ms) override;
+  CallerTerminal Terminal() const override { return terminal; }
 
   // Input from the caller, due at a moment of the clock (monotonic ms).
   void Send(uint64_t at_ms, const std::string& bytes);

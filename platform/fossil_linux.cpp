@@ -3,9 +3,12 @@
 // real FOSSIL has, so that sending a character costs no system call, and
 // the telnet and UTF-8 layers between the queues and the door when asked.
 // End of input, a hang-up signal or a failed write is a lost carrier at once.
+// A ",auto" line asks the caller's terminal at the opening whether it takes
+// UTF-8, and speaks what it answered.
 //
 // The door's bytes go: UTF-8 layer, telnet layer, transmit queue, endpoint.
-// The caller's come back: endpoint, telnet layer, UTF-8 layer, receive queue.
+// The caller's come back: endpoint, telnet layer, the catcher of the
+// terminal's answer, UTF-8 layer, receive queue.
 #include <poll.h>
 
 #include <algorithm>
@@ -23,6 +26,7 @@
 #include "platform/environment.h"
 #include "platform/fossil.h"
 #include "platform/line_endpoint.h"
+#include "platform/line_probe.h"
 #include "platform/line_telnet.h"
 #include "platform/program_exit.h"
 #include "platform/signal_chain.h"
@@ -65,6 +69,7 @@ class LineFossil final : public FossilDriver {
     dcd_ = true;
     tx_.Clear();
     rx_.Clear();
+    terminal_ = {};
     const std::string name = FossilEndpointName(port);
     const EndpointSetting setting = ParseEndpoint(name);
     g_open_failure.clear();
@@ -84,10 +89,15 @@ class LineFossil final : public FossilDriver {
     // Not restarted: a wait for the caller ends at the hang-up.
     AddSignalPart(OnHangup, {SIGHUP}, false);
     IgnoreSignal(SIGPIPE);
-    if (setting.utf8) utf8_.emplace();
     if (setting.telnet) telnet_.emplace(&LineFossil::ToLine, &LineFossil::ToDoor, this, setting.negotiate);
     if (!exit_hook_added_) AddExitHook([this] { Release(); });
     exit_hook_added_ = true;
+    if (setting.charset == CharsetChoice::Auto) AskTerminal();
+    else if (setting.charset == CharsetChoice::Utf8) terminal_.charset = LineCharset::Utf8;
+    if (terminal_.charset == LineCharset::Utf8) utf8_.emplace();
+    // What the caller typed while the terminal was asked, read as what it speaks.
+    const std::string typed = std::exchange(typed_while_asked_, {});
+    PastReports(reinterpret_cast<const uint8_t*>(typed.data()), typed.size());
     return {kFossilSignature, kRevision};
   }
 
@@ -131,6 +141,31 @@ class LineFossil final : public FossilDriver {
   }
 
   void Wait(int keyboard_fd, uint32_t timeout_ms) override {
+    // Bytes held as the start of the terminal's answer are keys after all
+    // when it goes no further: the wait ends in time to let them through.
+    if (reports_ && reports_->Holding()) {
+      const uint64_t now = GetClock().MonotonicMs(), until = reports_->HoldUntil();
+      timeout_ms = static_cast<uint32_t>(std::min<uint64_t>(timeout_ms, until > now ? until - now : 0));
+    }
+    WaitForLine(keyboard_fd, timeout_ms);
+    if (!reports_) return;
+    reports_->Release(GetClock().MonotonicMs(), [this](const uint8_t* b, std::size_t n) { PastReports(b, n); });
+    if (!asking_ && reports_->Report()) reports_.reset();  // the late answer came and was dropped
+  }
+
+  CallerTerminal Terminal() const override { return terminal_; }
+
+ private:
+  static constexpr uint8_t kRevision = 5;
+  static constexpr std::size_t kReadChunk = 512;
+  static constexpr std::size_t kTxHeadroom = 64;  // telnet may double a byte, and answers
+  static constexpr uint32_t kCarrierPollMs = 250;
+  static constexpr uint32_t kRoomSliceMs = 250;  // between looks at a line that takes nothing
+  static constexpr uint32_t kFrameSliceMs = 40;  // no more often, for the sysop's screen
+  static constexpr uint64_t kAnswerWaitMs = 1000;  // for the caller's terminal to say what it speaks
+
+  // One wait in the kernel for the line, and the moves it allows.
+  void WaitForLine(int keyboard_fd, uint32_t timeout_ms) {
     if (g_hangup) lost_ = true;
     pollfd fds[3];
     int n = 0, line_in = -1, line_out = -1;
@@ -174,14 +209,6 @@ class LineFossil final : public FossilDriver {
     if (line_out >= 0 && (fds[line_out].revents & (POLLOUT | POLLERR))) WriteSome();
   }
 
- private:
-  static constexpr uint8_t kRevision = 5;
-  static constexpr std::size_t kReadChunk = 512;
-  static constexpr std::size_t kTxHeadroom = 64;  // telnet may double a byte, and answers
-  static constexpr uint32_t kCarrierPollMs = 250;
-  static constexpr uint32_t kRoomSliceMs = 250;  // between looks at a line that takes nothing
-  static constexpr uint32_t kFrameSliceMs = 40;  // no more often, for the sysop's screen
-
   bool Carrier() const { return endpoint_ && !lost_ && !g_hangup && dcd_; }
 
   // The door's bytes, through the layers, into the transmit queue.
@@ -209,8 +236,47 @@ class LineFossil final : public FossilDriver {
     if (telnet_->Broken()) lost_ = true;
   }
   void ArrivedPastTelnet(const uint8_t* bytes, std::size_t n) {
+    if (!reports_) {
+      PastReports(bytes, n);
+      return;
+    }
+    reports_->Receive(bytes, n, GetClock().MonotonicMs(),
+                      [this](const uint8_t* in, std::size_t m) { PastReports(in, m); });
+  }
+  void PastReports(const uint8_t* bytes, std::size_t n) {
+    if (asking_) {
+      // Kept for the charset the answer will choose; no more than the
+      // receive queue could have held.
+      const std::size_t kept = typed_while_asked_.size(), room = rx_.Free() > kept ? rx_.Free() - kept : 0;
+      typed_while_asked_.append(reinterpret_cast<const char*>(bytes), std::min(n, room));
+      return;
+    }
     if (utf8_) utf8_->Receive(bytes, n, [this](const uint8_t* in, std::size_t m) { rx_.Push(in, m); });
     else rx_.Push(bytes, n);
+  }
+
+  // The caller's terminal, asked after the connection: it answers the
+  // cursor position request in time or speaks CP437 as before. An answer
+  // that comes later is still taken out of the input when it comes.
+  void AskTerminal() {
+    terminal_.asked = true;
+    reports_.emplace();
+    asking_ = true;
+    const std::string_view probe = TerminalProbe();
+    SendPastUtf8(reinterpret_cast<const uint8_t*>(probe.data()), probe.size());
+    Clock& clock = GetClock();
+    const uint64_t give_up = clock.MonotonicMs() + kAnswerWaitMs;
+    for (uint64_t now = clock.MonotonicMs(); Carrier() && !reports_->Report() && now < give_up;
+         now = clock.MonotonicMs())
+      Wait(-1, static_cast<uint32_t>(give_up - now));
+    asking_ = false;
+    if (const std::optional<CursorReport> report = reports_->Report()) {
+      terminal_.answered = true;
+      if (ReportMeansUtf8(*report)) terminal_.charset = LineCharset::Utf8;
+      reports_.reset();
+    }
+    const std::string_view wipe = TerminalProbeWipe();
+    SendPastUtf8(reinterpret_cast<const uint8_t*>(wipe.data()), wipe.size());
   }
 
   // The telnet layer's two sides.
@@ -283,6 +349,8 @@ class LineFossil final : public FossilDriver {
     }
     telnet_.reset();
     utf8_.reset();
+    reports_.reset();
+    typed_while_asked_.clear();
     endpoint_.reset();
   }
 
@@ -290,6 +358,11 @@ class LineFossil final : public FossilDriver {
   std::unique_ptr<LineEndpoint> endpoint_;  // null while the line is not open
   std::optional<Utf8LineFilter> utf8_;
   std::optional<TelnetFilter> telnet_;
+  // While the terminal's answer to the probe may still come.
+  std::optional<CursorReportCatcher> reports_;
+  bool asking_ = false;            // the opening waits for the answer
+  std::string typed_while_asked_;  // what the caller typed meanwhile
+  CallerTerminal terminal_;
   bool lost_ = false;
   bool dcd_ = true;
   bool exit_hook_added_ = false;

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 
 namespace vek::platform {
 namespace {
@@ -49,10 +50,18 @@ class Connection final : public LineEndpoint {
 EndpointSetting ParseEndpoint(const std::string& text) {
   EndpointSetting e;
   std::string rest = text;
+  std::optional<CharsetChoice> charset;  // the flags are taken from the end: the first found is the last named
+  auto take_charset = [&](const char* flag, CharsetChoice choice) {
+    if (!TakeFlag(rest, flag)) return false;
+    if (!charset) charset = choice;
+    return true;
+  };
   for (bool more = true; more;) {
     more = false;
     if (TakeFlag(rest, "telnet")) more = e.telnet = true;
-    if (TakeFlag(rest, "utf8")) more = e.utf8 = true;
+    if (take_charset("utf8", CharsetChoice::Utf8)) more = true;
+    if (take_charset("cp437", CharsetChoice::Cp437)) more = true;
+    if (take_charset("auto", CharsetChoice::Auto)) more = true;
   }
   if (rest == "stdio") {
     e.kind = EndpointKind::Stdio;
@@ -64,10 +73,13 @@ EndpointSetting ParseEndpoint(const std::string& text) {
     e.target = rest.substr(11);
     e.telnet = true;  // a caller who comes in by itself speaks telnet
     e.negotiate = true;
+    // ... from a terminal nobody knows in advance.
+    if (!charset) charset = CharsetChoice::Auto;
   } else {
     e.kind = EndpointKind::Device;
     e.target = rest;
   }
+  e.charset = charset.value_or(CharsetChoice::Cp437);
   return e;
 }
 

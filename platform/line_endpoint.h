@@ -16,6 +16,10 @@ namespace vek::platform {
 
 enum class EndpointKind { Device, Fd, Stdio, TcpListen };
 
+// What the line speaks to the caller's terminal: CP437 as the door writes
+// it, UTF-8, or whichever the terminal answers to when asked.
+enum class CharsetChoice : uint8_t { Cp437, Utf8, Auto };
+
 // An endpoint text of VEK_COMn taken apart: the kind, its target, and the
 // layers asked for after it.
 struct EndpointSetting {
@@ -25,10 +29,12 @@ struct EndpointSetting {
   // The door itself asks for binary mode, character mode and its own echo:
   // a caller who comes in by itself (tcp-listen) has nobody else to.
   bool negotiate = false;
-  bool utf8 = false;  // the caller's terminal speaks UTF-8, not CP437
+  CharsetChoice charset = CharsetChoice::Cp437;
 };
 
-// ",telnet" and ",utf8" may come in either order; tcp-listen implies telnet.
+// ",telnet" and one of ",utf8", ",cp437", ",auto" may come in either order
+// (of two charsets named, the last counts); tcp-listen implies telnet, and
+// ",auto" unless a charset is named.
 EndpointSetting ParseEndpoint(const std::string& text);
 
 bool IsSocket(int fd);
