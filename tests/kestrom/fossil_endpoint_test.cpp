@@ -2,6 +2,7 @@
 // telnet in and out, lost carrier, hang-up, and endpoints that do not answer.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -30,8 +31,9 @@ class Endpoint : public ::testing::Test {
   }
   static FossilDriver& driver() { return platform::GetFossilDriver(); }
   // Opens COM1 on our end of the pair, with or without telnet.
-  void Open(bool telnet) {
-    std::string endpoint = "fd:" + std::to_string(pair_.a) + (telnet ? ",telnet" : "");
+  void Open(bool telnet) { OpenWith(telnet ? ",telnet" : ""); }
+  void OpenWith(const std::string& flags) {
+    std::string endpoint = "fd:" + std::to_string(pair_.a) + flags;
     setenv("VEK_COM1", endpoint.c_str(), 1);
     ASSERT_EQ(driver().Initialise(0).ax, platform::kFossilSignature);
   }
@@ -128,6 +130,109 @@ TEST_F(Endpoint, ReleaseSendsWhatIsStillQueued) {
     EXPECT_FALSE(driver().Status() & fs::kOutputEmpty);
     driver().Deinitialise();  // what the exit hook runs
     EXPECT_EQ(Peer(text.size()), text);
+  }
+}
+
+// A ",auto" line asks the caller's terminal at the opening. The answer
+// here is in the socket before the opening; what the caller typed with it
+// reaches the door in the charset the answer chose.
+TEST_F(Endpoint, AutoSpeaksWhatTheTerminalAnswers) {
+  using platform::LineCharset;
+  const std::string probe = "\r\xC3\xA4\x1b[6n", wipe = "\r      \r";
+  const struct {
+    const char* name;
+    const char* flags;
+    std::string answer;  // with what the caller typed around it
+    LineCharset charset;
+    std::string keys;    // what the door reads of it
+    std::string box;     // what the door's "┌" becomes
+  } cases[] = {
+      {"UTF-8 terminal", ",auto", "\xC3\xA9\x1b[3;2Rx", LineCharset::Utf8, "\x82x", "\xE2\x94\x8C"},
+      {"CP437 terminal", ",auto", "\x82\x1b[3;3Rx", LineCharset::Cp437, "\x82x", "\xDA"},
+      {"UTF-8 through telnet", ",telnet,auto", "\xff\xfd\x01\x1b[1;2R\xff\xfb\x03x", LineCharset::Utf8, "x",
+       "\xE2\x94\x8C"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(platform::SendAll(pair_.b, c.answer));
+    OpenWith(c.flags);
+    const platform::CallerTerminal t = driver().Terminal();
+    EXPECT_EQ(t.charset, c.charset);
+    EXPECT_TRUE(t.asked);
+    EXPECT_TRUE(t.answered);
+    Flush();
+    std::string got = Peer(probe.size() + wipe.size());
+    const std::size_t asked = got.find(probe);
+    ASSERT_NE(asked, std::string::npos) << "not asked";
+    // Telnet's own answers may come between; the door's text does not.
+    EXPECT_NE(got.find(wipe, asked + probe.size()), std::string::npos) << "the question is not wiped";
+    EXPECT_TRUE(got.ends_with(wipe));
+    EXPECT_EQ(Received("", c.keys.size()), c.keys);
+    driver().Transmit(0xDA);
+    Flush();
+    EXPECT_EQ(Peer(c.box.size()), c.box);
+    TearDown();
+    SetUp();
+  }
+}
+
+// A terminal that does not answer gets CP437 after the second the line
+// waits; its answer, when it comes after all, is no key. Other keys typed
+// before and after it are.
+TEST_F(Endpoint, AutoWithoutAnAnswerIsCp437AfterASecond) {
+  const auto started = std::chrono::steady_clock::now();
+  OpenWith(",auto");
+  const auto waited =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_GE(waited, 1000);
+  EXPECT_LT(waited, 5000);  // a second and the machine's own slowness, never a wait on the caller
+  const platform::CallerTerminal t = driver().Terminal();
+  EXPECT_EQ(t.charset, platform::LineCharset::Cp437);
+  EXPECT_TRUE(t.asked);
+  EXPECT_FALSE(t.answered);
+  EXPECT_EQ(Received("k\x1b[24;2Rm", 2), "km") << "the late answer is dropped";
+  // A lone ESC typed later reaches the door once the catcher's hold is
+  // over; after the one answer every byte is a key again.
+  EXPECT_EQ(Received("\x1b", 1), "\x1b");
+  EXPECT_EQ(Received("\x1b[1;2R", 6), "\x1b[1;2R");
+  driver().Transmit(0xDA);
+  Flush();
+  std::string got = Peer(1);
+  EXPECT_EQ(got.back(), '\xDA');
+}
+
+// The caller who hangs up while the line waits for the answer ends the wait.
+TEST_F(Endpoint, AutoEndsTheWaitAtAHangUp) {
+  platform::CloseSocket(pair_.b);
+  pair_.b = -1;
+  const auto started = std::chrono::steady_clock::now();
+  OpenWith(",auto");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(900));
+  EXPECT_FALSE(driver().Status() & fs::kCarrier);
+  EXPECT_FALSE(driver().Terminal().answered);
+}
+
+// Lines that are told what to speak never ask.
+TEST_F(Endpoint, ForcedCharsetsAskNothing) {
+  const struct {
+    const char* flags;
+    platform::LineCharset charset;
+    std::string box;
+  } cases[] = {
+      {"", platform::LineCharset::Cp437, "\xDA"},
+      {",cp437", platform::LineCharset::Cp437, "\xDA"},
+      {",telnet,utf8", platform::LineCharset::Utf8, "\xE2\x94\x8C"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    OpenWith(c.flags);
+    EXPECT_EQ(driver().Terminal().charset, c.charset);
+    EXPECT_FALSE(driver().Terminal().asked);
+    driver().Transmit(0xDA);
+    Flush();
+    EXPECT_EQ(Peer(c.box.size()), c.box) << "the box character is the first byte sent";
+    TearDown();
+    SetUp();
   }
 }
 

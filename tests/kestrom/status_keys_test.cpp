@@ -39,6 +39,30 @@ TEST_F(StatusLine, MainPageFieldsAndColours) {
   EXPECT_TRUE(line.Sent().empty());  // nothing of it reaches the caller
 }
 
+// What the line speaks to the caller, as it was told or found out.
+TEST_F(StatusLine, MainPageShowsTheCallersCharset) {
+  using platform::CallerTerminal, platform::LineCharset;
+  const struct {
+    const char* name;
+    CallerTerminal terminal;
+    const char* field;
+  } cases[] = {
+      {"forced or found UTF-8", {LineCharset::Utf8, true, true}, "[UTF-8] "},
+      {"answered as CP437", {LineCharset::Cp437, true, true}, "[CP437] "},
+      {"not asked (,cp437, a serial line)", {LineCharset::Cp437, false, false}, "[CP437] "},
+      {"asked, no answer", {LineCharset::Cp437, true, false}, "[CP437?]"},
+  };
+  for (const auto& c : cases) {
+    line.terminal = c.terminal;
+    Door().StatusPage = 99;  // drawn afresh
+    StartLibraryOnBoard(true);
+    EXPECT_EQ(At(25, 61, 8), c.field) << c.name;
+    EXPECT_EQ(At(25, 71, 9), "[F9]=Help") << c.name;
+  }
+  StartLibraryOnBoard(false);
+  EXPECT_EQ(At(25, 61, 8), "        ") << "a local call has no line";
+}
+
 TEST_F(StatusLine, MarksForSysopNextAvatarLocalAndWantChat) {
   exit_info.SetSysopNext(true);
   exit_info.SetWantChat(true);
