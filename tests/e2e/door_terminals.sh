@@ -1,0 +1,65 @@
+#!/bin/sh
+# vek_door on a tcp-listen line and callers in a terminal emulator (pyte):
+# a terminal that answers the cursor position request as a UTF-8 terminal
+# gets the box characters in UTF-8; one that answers as a CP437 terminal
+# gets CP437; one that does not answer, or answers after the second, gets
+# CP437 after that second; ,utf8 and ,cp437 force either without asking.
+# The sysop's status line says which. On a plain (no ANSI) caller's screen,
+# which the door never clears with ESC [2J, nothing of the question stays.
+# Usage: door_terminals.sh VEK_DOOR VEK_MKBOARD CALLER_PY
+#        (skips, code 77, without a Python that has pyte)
+set -u
+door=$1 mkboard=$2 caller=$3
+python=
+for p in python3 /usr/bin/python3; do
+  if command -v "$p" >/dev/null 2>&1 && "$p" -c 'import pyte' 2>/dev/null; then python=$p; break; fi
+done
+[ -n "$python" ] || { echo "pyte (python3-pyte) not installed: skipped"; exit 77; }
+work=$(mktemp -d "${TMPDIR:-/tmp}/vek-door-terms.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# call NAME MKBOARD-FLAGS ENDPOINT-FLAGS STATUS-FIELD CALLER-FLAGS...
+call() {
+  name=$1 board_flags=$2 flags=$3 field=$4
+  shift 4
+  board="$work/$name" before=$failures
+  "$mkboard" --port COM1 $board_flags "$board" >/dev/null || { fail "$name: mkboard"; return; }
+  (cd "$board/NODE1" && RA="$board" VEK_COM1="tcp-listen:127.0.0.1:0$flags" VEK_SCREEN_DUMP="$board/door.dump" \
+      exec "$door" </dev/null >"$board/door.out" 2>"$board/door.err") &
+  pid=$!
+  port=
+  for _ in $(seq 100); do
+    port=$(sed -n 's/.*waiting for a caller on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$board/door.err")
+    [ -n "$port" ] && break
+    sleep 0.1
+  done
+  if [ -z "$port" ]; then
+    kill $pid 2>/dev/null; wait $pid 2>/dev/null
+    fail "$name: the door did not listen"; cat "$board/door.err"; return
+  fi
+  "$python" "$caller" --port "$port" --save "$board/caller.raw" "$@" || fail "$name: caller"
+  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  if kill -0 $pid 2>/dev/null; then
+    kill -9 $pid; wait $pid 2>/dev/null; fail "$name: the door kept running"; return
+  fi
+  wait $pid; rc=$?
+  [ "$rc" = 0 ] || fail "$name: exit code $rc"
+  # The status line's last row, as the sysop saw it at the end.
+  tail -n 1 "$board/door.dump" | grep -qF -- "$field" || { fail "$name: status line without $field"; tail -n 2 "$board/door.dump"; }
+  [ "$failures" = "$before" ] && echo "ok: $name"
+}
+
+call utf8-terminal "" "" "[UTF-8]" --terminal utf8 --expect utf8
+call cp437-terminal "" "" "[CP437]" --terminal cp437 --expect cp437
+call silent-utf8-terminal "" "" "[CP437?]" --terminal utf8 --answer never --expect cp437
+call silent-cp437-terminal "" "" "[CP437?]" --terminal cp437 --answer never --expect cp437
+call late-terminal "" "" "[CP437?]" --terminal utf8 --answer late --expect cp437
+call plain-utf8-terminal "--plain" "" "[UTF-8]" --terminal utf8 --expect utf8
+call plain-silent-terminal "--plain" "" "[CP437?]" --terminal cp437 --answer never --expect cp437
+call auto-named "" ",auto" "[UTF-8]" --terminal utf8 --expect utf8
+call forced-utf8 "" ",utf8" "[UTF-8]" --terminal utf8 --answer never --asked no --expect utf8
+call forced-cp437 "" ",cp437" "[CP437]" --terminal utf8 --asked no --expect cp437
+
+[ "$failures" = 0 ]
