@@ -68,7 +68,7 @@ const char kUsage[] =
     "COM1 to COM4, as a telnet call on the endpoint in VEK_COMn, for example:\n"
     "  cd DIR && RA=DIR vek_prg /L /M2\n"
     "  cd DIR/NODE1 && RA=DIR vek_door\n"
-    "  cd DIR/NODE1 && RA=DIR VEK_COM1=tcp-listen:127.0.0.1:2323,utf8 vek_door\n"
+    "  cd DIR/NODE1 && RA=DIR VEK_COM1=tcp-listen:127.0.0.1:2323 vek_door\n"
     "The programs are named by the path where they are beside this one (an\n"
     "install, or the build tree), else by name.\n";
 
@@ -374,10 +374,10 @@ void PrintHints(const Options& o, const char* self) {
     return;
   }
   const char n = o.port[3];
-  std::printf("Door (telnet call on %s): cd %s && %s VEK_COM%c=tcp-listen:127.0.0.1:2323,utf8 %s\n",
+  std::printf("Door (telnet call on %s): cd %s && %s VEK_COM%c=tcp-listen:127.0.0.1:2323 %s\n",
               o.port.c_str(), node.c_str(), env.c_str(), n, door.c_str());
   std::printf("  then, in another terminal: telnet 127.0.0.1 2323\n");
-  std::printf("  (,utf8 is for a terminal that speaks UTF-8, as most do; leave it out for CP437)\n");
+  std::printf("  (the door asks the caller's terminal whether it takes UTF-8; add ,utf8 or ,cp437 to force either)\n");
 }
 
 }  // namespace

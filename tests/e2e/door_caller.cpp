@@ -1,10 +1,10 @@
 // A telnet caller for the door's end-to-end test: dials the door's
 // tcp-listen endpoint, reads the banner and report, checks the colour codes
 // for the caller's terminal mode, then presses Enter (or hangs up) and
-// reads to the end. It answers the line's question about the terminal as a
-// CP437 terminal does (the cursor two columns on); the question and its
-// wipe are the line's, not the door's text, and are cut out before the
-// colour codes are looked at.
+// reads to the end. When the line asks about the terminal (a ,auto line)
+// it answers as a CP437 terminal does (the cursor two columns on); the
+// question and its wipe are the line's, not the door's text, and are cut
+// out before the colour codes are looked at.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -58,13 +58,18 @@ int main(int argc, char** argv) {
   if (fd < 0) return Fail("cannot connect to port " + std::to_string(port), "");
   std::string text;
   const std::string probe = "\r\xC3\xA4\x1b[6n", wipe = "\r      \r";
-  if (ReadUntil(fd, text, probe, 20000) != p::ReadOutcome::Data) return Fail("the terminal was not asked", text);
-  if (!p::SendAll(fd, "\x1b[1;3R")) return Fail("cannot answer the cursor position request", text);
-  if (ReadUntil(fd, text, wipe, 20000) != p::ReadOutcome::Data) return Fail("the question was not wiped", text);
-  const std::size_t asked = text.find(probe);
-  text.erase(text.find(wipe, asked), wipe.size());
-  text.erase(asked, probe.size());
   const std::string prompt = "Press [Enter] to continue:";
+  // The question, when it comes, comes before any of the door's text.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!Contains(text, probe) && !Contains(text, "VEK_DOOR") && std::chrono::steady_clock::now() < end)
+    if (p::ReadWithin(fd, text, 200) == p::ReadOutcome::Closed) return Fail("the door hung up at once", text);
+  if (const std::size_t asked = text.find(probe); asked != std::string::npos) {
+    if (!p::SendAll(fd, "\x1b[1;3R")) return Fail("cannot answer the cursor position request", text);
+    if (ReadUntil(fd, text, wipe, 20000) != p::ReadOutcome::Data) return Fail("the question was not wiped", text);
+    const std::size_t wiped = text.find(wipe, asked);
+    text.erase(wiped, wipe.size());
+    text.erase(asked, probe.size());
+  }
   if (ReadUntil(fd, text, prompt, 20000) != p::ReadOutcome::Data) return Fail("no Enter prompt", text);
   // The door asked for binary mode, character mode and its own echo.
   if (!Contains(text, "\xff\xfb\x01") || !Contains(text, "\xff\xfd\x00")) return Fail("no telnet options", text);
