@@ -119,7 +119,7 @@ Text NumberText(int32_t value) {
   return r;
 }
 
-int32_t TextToInt32(std::string_view text) {
+std::optional<int32_t> ReadNumberText(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
@@ -129,7 +129,7 @@ int32_t TextToInt32(std::string_view text) {
   }
   if (i < text.size() && text[i] == '$') {
     ++i;
-    if (i == text.size() || text.size() - i > 8) return 0;
+    if (i == text.size() || text.size() - i > 8) return std::nullopt;
     uint32_t v = 0;
     for (; i < text.size(); ++i) {
       char c = text[i];
@@ -141,22 +141,24 @@ int32_t TextToInt32(std::string_view text) {
       else if (c >= 'a' && c <= 'f')
         d = c - 'a' + 10;
       else
-        return 0;
+        return std::nullopt;
       v = v * 16 + static_cast<uint32_t>(d);
     }
     if (negative) v = 0u - v;
     return static_cast<int32_t>(v);
   }
-  if (i == text.size()) return 0;
+  if (i == text.size()) return std::nullopt;
   int64_t v = 0;
   for (; i < text.size(); ++i) {
     char c = text[i];
-    if (c < '0' || c > '9') return 0;
+    if (c < '0' || c > '9') return std::nullopt;
     v = v * 10 + (c - '0');
-    if (v > 2147483647) return 0;
+    if (v > 2147483647) return std::nullopt;
   }
   return static_cast<int32_t>(negative ? -v : v);
 }
+
+int32_t TextToInt32(std::string_view text) { return ReadNumberText(text).value_or(0); }
 
 int16_t TextToInt16(std::string_view text) {
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(TextToInt32(text))));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "common/lenstr.h"
@@ -28,6 +29,10 @@ int WordCount(std::string_view text);
 
 Text NumberText(int32_t value);
 int32_t TextToInt32(std::string_view text);
+// The number a text is, by the same reading; nullopt where TextToInt32 gives
+// 0 because the text is no number (empty, "2O", "3 ;x"), so that a check can
+// tell such a text from a written 0.
+std::optional<int32_t> ReadNumberText(std::string_view text);
 int16_t TextToInt16(std::string_view text);
 // n copies of the character; a single one when n is above 80.
 Text RepeatChar(char ch, int n);

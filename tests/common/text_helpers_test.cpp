@@ -36,6 +36,28 @@ TEST(TextToInt32, ReadsOnlyWhatIsWholeANumber) {
   for (const Case& c : cases) EXPECT_EQ(TextToInt32(c.text), c.want) << c.why << ": '" << c.text << "'";
 }
 
+TEST(ReadNumberText, TellsAWrittenZeroFromTextThatIsNoNumber) {
+  struct Case {
+    const char* text;
+    std::optional<int32_t> want;
+    const char* why;
+  } cases[] = {
+      {"0", 0, "a written zero"},
+      {" -0", 0, "a signed zero after a blank"},
+      {"$0", 0, "a hexadecimal zero"},
+      {"20", 20, "a plain number"},
+      {"2O", std::nullopt, "a letter O for a zero"},
+      {"", std::nullopt, "empty"},
+      {"100 ", std::nullopt, "a trailing blank"},
+      {"2147483648", std::nullopt, "beyond 32 bits"},
+      {"10\t20", std::nullopt, "a tab inside"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadNumberText(c.text), c.want) << c.why << ": '" << c.text << "'";
+    EXPECT_EQ(TextToInt32(c.text), c.want.value_or(0)) << "the same reading: " << c.why;
+  }
+}
+
 TEST(TextToInt16, KeepsTheLowSixteenBits) {
   EXPECT_EQ(TextToInt16("32768"), -32768);
   EXPECT_EQ(TextToInt16("65535"), -1);
