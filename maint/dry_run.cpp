@@ -24,6 +24,8 @@ void Warn(const std::string& line) {
   if (!Maint().HoldsTerminal) platform::WriteStderr(line);
 }
 
+const std::vector<std::string>& StartWarnings() { return Warnings(); }
+
 void RepeatWarnings() {
   for (const std::string& line : Warnings()) platform::WriteStderr(line);
   Warnings().clear();
@@ -37,10 +39,6 @@ void WarnAboutParameter(std::string_view param, bool past_the_third) {
     return;
   }
   Warn("Warning: unknown option " + std::string(param) + " ignored (options are /S, /L, /M<n>, /N)\n");
-}
-
-void WarnAboutSettings(const ControlFile& ctl) {
-  for (const SettingWarning& w : ctl.setting_warnings) Warn("Warning: " + w.Message() + "\n");
 }
 
 void NoteDryRunChange() {

@@ -1,6 +1,7 @@
 // vek_prg's start-up, options, run window, the pass over USERS.BBS and the
 // fatal-error routine.
 #include "maint/maint_run.h"
+#include "maint/board_check.h"
 #include "maint/letter_journal.h"
 
 #include <algorithm>
@@ -151,11 +152,12 @@ void ReadParameters(const std::vector<std::string_view>& params) {
 
 void ReadMaintControlFile() {
   MaintState& m = Maint();
-  auto ctl = ReadControlFile({Text("VEK.CTL"), m.SystemDir + "vek.ctl", m.MsgBasePath + "vek.ctl"},
-                             80);
-  if (!ctl) FatalError("vek.ctl not found !");
-  WarnAboutSettings(*ctl);
-  SetControl(*ctl);
+  // Read as the door reads it too, so that what the two read differently
+  // can be said.
+  auto files = ReadControlFiles(RunControlPlaces());
+  if (!files) FatalError("vek.ctl not found !");
+  WarnAboutControlFile(*files);
+  SetControl(files->run);
   m.Dossier.Clear();
   m.UpgradedCount = m.DowngradedCount = 0;
 }
@@ -395,8 +397,6 @@ void RunPass() {
   platform::GetClock().WaitMs(800);
 }
 
-namespace {
-
 // A JAM area's base as MESSAGES.RA names it: a full DOS or Linux name as it
 // stands, a relative one in the system directory, where the board keeps
 // its files.
@@ -423,8 +423,6 @@ void CheckMessageAreasLayout() {
     return;
   }
 }
-
-}  // namespace
 
 std::string LetterBaseTrouble(int16_t code) {
   const MaintState& m = Maint();
@@ -495,6 +493,7 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   if (m.PostRun && !m.DryRun) OpenLetterJournal();
   // 8., 9. The check closes what it opened itself.
   if (m.PostRun) CheckLetterFiles();
+  if (m.PostRun) WarnAboutLetters(m.Control);
   // 10.
   if (!m.SilentRun && m.ShowScreen && m.ShowScreen()) {
     m.HoldsTerminal = true;

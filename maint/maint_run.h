@@ -205,9 +205,8 @@ void WarnAboutParameter(std::string_view param, bool past_the_third);
 // sysop's terminal has been given back, as the window covered them.
 void Warn(const std::string& line);
 void RepeatWarnings();
-// What cannot be read in the rules' settings, on standard error (the
-// settings count as not given).
-void WarnAboutSettings(const ControlFile& ctl);
+// The warnings said so far, each with its line end (the log keeps them).
+const std::vector<std::string>& StartWarnings();
 // The dry run's line for the user in hand, just changed in memory.
 void NoteDryRunChange();
 // The dry run's closing list, for the operator.
@@ -245,6 +244,14 @@ bool LetterPairComplete();
 void CheckLetterFiles();
 // A template's lines (read on first use), or nullptr when it cannot be opened.
 const std::vector<std::string>* LetterTemplate(const Text& name);
+
+// Where MESSAGES.RA is looked for, in order.
+std::vector<Text> MessageAreaPlaces();
+// Ends the run when MESSAGES.RA holds records of the other layout.
+void CheckMessageAreasLayout();
+// A JAM area's base as MESSAGES.RA names it, relative names in the system
+// directory.
+Text JamBaseName(const Text& jam_base);
 
 void DrawRunWindow();
 // The column of the counts for a USERS.BBS of `records` records: 72 while

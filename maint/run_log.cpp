@@ -40,6 +40,13 @@ void CreateLogFiles() {
 void WriteLogHeader() {
   std::string text = std::string(kMaintBanner) + "\r\n\r\n" + kMaintNotice + "\r\n" +
                      std::string(60, '-') + "\r\n\r\n";
+  // What the run said at its start about its files and options, before the
+  // totals, so that the log shows why its figures may not be what was meant.
+  for (const std::string& warning : StartWarnings()) {
+    text += std::string_view(warning).substr(0, warning.size() - (warning.ends_with('\n') ? 1 : 0));
+    text += "\r\n";
+  }
+  if (!StartWarnings().empty()) text += "\r\n";
   WriteLines(Maint().LogFile, LogName(), text);
 }
 

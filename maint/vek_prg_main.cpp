@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/version.h"
+#include "maint/board_check.h"
 #include "maint/maint_run.h"
 #include "platform/charset.h"
 #include "platform/keyboard.h"
@@ -34,6 +35,12 @@ const char kUsage[] =
     "  /N         dry run: read and show everything, write nothing of the\n"
     "             board's; the log goes to VEK_PRG.DRY, and the run ends with\n"
     "             the users it would change (counts in any place)\n"
+    "  --check    read the board as a run would and write nothing: CONFIG.RA,\n"
+    "             USERS.BBS, VEK.CTL with its rules and letters, MESSAGES.RA and\n"
+    "             the message bases; then a warning for each thing that reads as\n"
+    "             something else than it looks (exit 0 clean, 1 with warnings,\n"
+    "             2 when a run could not start); a run says the same warnings\n"
+    "             on standard error at its start\n"
     "  --help     this text\n"
     "  --version  the version\n"
     "\n"
@@ -61,6 +68,9 @@ int main(int argc, char** argv) {
   if (!params.empty() && params[0] == "--version") {
     vek::platform::WriteStdout(std::string("vek_prg (The Vekmark System) ") + vek::kProjectVersion + "\n");
     return 0;
+  }
+  if (!params.empty() && params[0] == "--check") {
+    return vek::platform::RunProgram([] { return vek::CheckBoardForRun(); });
   }
   // Before anything else: from here on a signal or a closed pipe stops the
   // run between two users, never in the middle of one.

@@ -1,0 +1,60 @@
+// The output of the checks, on standard output.
+#include "common/check_report.h"
+
+#include "platform/charset.h"
+#include "platform/dos_file.h"
+#include "platform/dos_path.h"
+
+namespace vek {
+
+namespace {
+constexpr std::size_t kLabelWidth = 14;
+}  // namespace
+
+std::string ShownPath(std::string_view dos_name) {
+  const platform::HostPath host = platform::ResolveDosPath(dos_name);
+  if (!host.ok) return std::string(dos_name) + " (" + host.error + ")";
+  if (!host.path.empty() && host.path[0] == '/') return host.path;
+  std::string path = platform::CurrentDirectory();
+  if (path.empty() || path.back() != '/') path += '/';
+  std::string_view rest = host.path;
+  if (rest.substr(0, 2) == "./") rest.remove_prefix(2);
+  return path + std::string(rest);
+}
+
+void CheckReport::Found(std::string_view label, std::string_view value) {
+  std::string line(label);
+  if (line.size() < kLabelWidth) line.append(kLabelWidth - line.size(), ' ');
+  line += ": ";
+  line += value;
+  line += '\n';
+  platform::WriteStdout(line);
+}
+
+void CheckReport::Item(std::string_view text) { platform::WriteStdout("  " + std::string(text) + "\n"); }
+
+void CheckReport::Warn(std::string text) { warnings_.push_back(std::move(text)); }
+
+void CheckReport::Stop(std::string_view text) {
+  stopped_ = true;
+  platform::WriteStdout(std::string(text) + "\n");
+}
+
+int CheckReport::Finish() {
+  std::string text = "\n";
+  for (const std::string& w : warnings_) text += "Warning: " + w + "\n";
+  if (stopped_)
+    text += "The board cannot be read as the program needs it (see above)";
+  else if (warnings_.empty())
+    text += "No warnings";
+  else
+    text += std::to_string(warnings_.size()) + (warnings_.size() == 1 ? " warning" : " warnings");
+  if (stopped_ && !warnings_.empty())
+    text += "; " + std::to_string(warnings_.size()) + (warnings_.size() == 1 ? " warning" : " warnings");
+  text += ".\n";
+  platform::WriteStdout(text);
+  if (stopped_) return kCheckUnreadable;
+  return warnings_.empty() ? kCheckClean : kCheckWarnings;
+}
+
+}  // namespace vek

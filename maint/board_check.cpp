@@ -1,0 +1,239 @@
+// vek_prg --check: CONFIG.RA, USERS.BBS, VEK.CTL and its letters,
+// MESSAGES.RA and the message bases, each opened for reading only and
+// looked at as the run looks at it.
+#include "maint/board_check.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "board/board_files.h"
+#include "board/message_areas.h"
+#include "common/check_report.h"
+#include "common/text_helpers.h"
+#include "maint/maint_run.h"
+#include "msgbase/jam_base.h"
+#include "platform/charset.h"
+#include "platform/dos_file.h"
+
+namespace vek {
+namespace {
+
+namespace om = platform::open_mode;
+
+std::string Plural(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The pair a rule's letters come from: its letter name's, or the default.
+struct LetterPair {
+  Text up, down;
+  bool own = false;
+};
+
+LetterPair PairOf(const ControlFile& ctl, int slot) {
+  const Text name(LetterNameOf(ctl.Slot(slot).view()));
+  if (name.empty()) return {Text("VEK_PRG.UP"), Text("VEK_PRG.DOW"), false};
+  return {name + ".up", name + ".dow", true};
+}
+
+std::string PairText(const LetterPair& pair) {
+  const bool up = LetterFileThere(pair.up), down = LetterFileThere(pair.down);
+  std::string text = "letters " + pair.up.str() + " and " + pair.down.str();
+  if (up && down) return text + " (both there)";
+  if (!up && !down) return text + " (both missing)";
+  return text + " (" + (up ? pair.down : pair.up).str() + " missing)";
+}
+
+// A name as the board gives it, and where this machine finds it when that
+// is not the same.
+std::string NameAndPath(const Text& name) {
+  const std::string host = ShownPath(name.view());
+  return host == name.str() ? host : name.str() + " = " + host;
+}
+
+// The board's files a run opens, named as it names them.
+struct Board {
+  SystemConfig config;
+  Text system_dir, msg_base_path;
+};
+
+void ShowBoard(CheckReport& out, Board& b) {
+  LoadSystemConfig(b.config, b.system_dir);
+  b.msg_base_path = DirectoryWithSeparator(b.config.MessageBaseDir());
+  char version[8];
+  std::snprintf(version, sizeof version, "%04Xh", static_cast<unsigned>(b.config.VersionID()));
+  out.Found("Board", b.config.SystemName().str() + ", RemoteAccess " + std::string(LayoutName(b.config.Layout())) +
+                         " layout (CONFIG.RA version " + version + ")");
+  out.Found("CONFIG.RA", ShownPath(platform::FileExists("CONFIG.RA") ? "CONFIG.RA" : (b.system_dir + "CONFIG.RA").view()));
+  out.Found("System dir", NameAndPath(b.system_dir));
+  out.Found("Message base", NameAndPath(b.msg_base_path));
+  out.Found("Sysop", b.config.SysopName().str() + " (the letters' sender)");
+}
+
+void ShowUsers(CheckReport& out, const Board& b) {
+  Text name("users.bbs");
+  auto users = platform::DosFile::Open(name.view(), om::kRead | om::kDenyNone);
+  if (!users) {
+    name = b.msg_base_path + "users.bbs";
+    users = platform::DosFile::Open(name.view(), om::kRead | om::kDenyNone);
+  }
+  if (!users) {
+    out.Stop(("Error: " + b.msg_base_path + "Users.bbs not found !").view());
+    return;
+  }
+  const auto size = users->Size();
+  if (!size) {
+    out.Stop("I/O error 100 reading USERS.BBS");
+    return;
+  }
+  CheckUsersFileSize(name.view(), *size, b.config);
+  const std::size_t record = UserRecordSize(b.config.Layout());
+  out.Found("Users", Plural(*size / record, "user", "users") + " in " + ShownPath(name.view()) + " (" +
+                         std::to_string(record) + "-byte records)");
+  if (const uint64_t tail = *size % record; tail != 0)
+    out.Warn("USERS.BBS ends in " + std::to_string(tail) + " bytes that are no whole record: a run ignores them");
+}
+
+void ShowControlFile(CheckReport& out, const std::optional<ControlFiles>& files) {
+  if (!files) {
+    out.Stop("Error: vek.ctl not found !");
+    return;
+  }
+  const ControlFile& ctl = files->run;
+  out.Found("VEK.CTL", ShownPath(files->place.view()));
+  out.Found("Free download", std::to_string(FreeDownloadK(ctl)) + " K");
+  out.Found("Default ratio", "1:" + ShownText(ctl.Slot(2).view()) +
+                                 (ReadNumberText(ctl.Slot(2).view()) ? "" : " (read as 0)"));
+  out.Found("Letters", PairText({Text("VEK_PRG.UP"), Text("VEK_PRG.DOW"), false}) +
+                                   ", for rules without a letter name; built-in letters stand in for a pair"
+                                   " that is not whole");
+  int rules = 0;
+  for (int slot = 3; slot <= ControlFile::kSlots; ++slot) rules += SlotHoldsRule(ctl, slot) ? 1 : 0;
+  out.Found("Rules", rules == 0 ? std::string("none: every caller is measured by the default ratio")
+                                : std::to_string(rules) + ", as vek_prg applies them:");
+  for (int slot = 3; slot <= ControlFile::kSlots; ++slot) {
+    if (!SlotHoldsRule(ctl, slot)) continue;
+    const LetterPair pair = PairOf(ctl, slot);
+    std::string line = "line " + std::to_string(ctl.file_line[static_cast<std::size_t>(slot - 1)]) + ": " +
+                       RuleSummary(ctl, slot) + ", " + (pair.own ? PairText(pair) : std::string("default letters"));
+    if (ctl.Settings(slot).GraceDays) {
+      const Text name(LetterNameOf(ctl.Slot(slot).view()));
+      const bool own = !name.empty() && LetterFileThere(name + ".wrn");
+      line += ", warning letter " + (own ? name + ".wrn" : LetterFileThere(Text("VEK_PRG.WRN")) ? Text("VEK_PRG.WRN")
+                                                                                             : Text("built in"));
+    }
+    out.Item(line);
+  }
+  std::vector<ControlWarning> warnings = ControlFileWarnings(files->run, files->door);
+  for (ControlWarning& w : LetterWarnings(ctl)) warnings.push_back(std::move(w));
+  std::stable_sort(warnings.begin(), warnings.end(),
+                   [](const ControlWarning& a, const ControlWarning& b) { return a.line < b.line; });
+  for (ControlWarning& w : warnings) out.Warn(std::move(w.text));
+}
+
+// A JAM base as a run would open it, read only: its header, if it is there.
+std::string JamBaseState(const Text& base_name, CheckReport& out, int board) {
+  auto hdr = platform::DosFile::Open((base_name + ".jhr").view(), om::kRead | om::kDenyNone);
+  if (!hdr) return "not there yet: the first letter makes it";
+  JamBaseHeader info;
+  if (!hdr->ReadExact(info.bytes.data(), info.bytes.size()) || !info.SignatureOk()) {
+    out.Warn("the JAM base " + ShownPath((base_name + ".jhr").view()) + " of board " + std::to_string(board) +
+             " is no JAM base (no \"JAM\" signature at its start): a run with /M" + std::to_string(board) +
+             " stops with \"Cannot open message base\"");
+    return "no JAM base";
+  }
+  return Plural(info.ActiveMsgs(), "message", "messages");
+}
+
+void ShowMessageAreas(CheckReport& out, const Board& b) {
+  const std::vector<Text> places = MessageAreaPlaces();
+  std::optional<Text> found;
+  for (const Text& place : places)
+    if (!found && platform::FileExists(place.view())) found = place;
+  auto areas = ReadMessageAreas(places, b.config.VersionID());
+  if (!areas || !found) {
+    out.Found("MESSAGES.RA", "not found");
+    out.Warn("MESSAGES.RA is not found in the current directory nor in " + b.system_dir.str() +
+             ": a run with /M stops with \"Error: " + b.system_dir.str() + "messages.ra not found\"");
+    return;
+  }
+  CheckMessageAreasLayout();
+  int named = 0;
+  for (const MessageArea& a : *areas)
+    if (a.Number >= 1 && a.Number <= 199 && !a.Name.empty() && FindMessageArea(*areas, a.Number) == &a) ++named;
+  out.Found("MESSAGES.RA", ShownPath(found->view()) + ", " + Plural(named, "board", "boards") +
+                               " a run can post to (/M<n>):");
+  bool hudson = false;
+  for (const MessageArea& a : *areas) {
+    if (a.Number < 1 || a.Number > 199 || a.Name.empty() || FindMessageArea(*areas, a.Number) != &a) continue;
+    std::string line = "/M" + std::to_string(a.Number);
+    line.append(line.size() < 6 ? 6 - line.size() : 1, ' ');
+    line += a.Name.str();
+    if (a.Jam) {
+      const Text base = JamBaseName(a.JamBase);
+      line += " (JAM " + ShownPath(base.view()) + ": " + JamBaseState(base, out, a.Number) + ")";
+    } else {
+      line += " (Hudson)";
+      hudson = true;
+    }
+    out.Item(line);
+  }
+  (void)hudson;
+}
+
+}  // namespace
+
+std::vector<Text> RunControlPlaces() {
+  const MaintState& m = Maint();
+  return {Text("VEK.CTL"), m.SystemDir + "vek.ctl", m.MsgBasePath + "vek.ctl"};
+}
+
+bool LetterFileThere(const Text& name) {
+  return platform::DosFile::Open(name.view(), om::kRead | om::kDenyNone).has_value();
+}
+
+std::vector<ControlWarning> LetterWarnings(const ControlFile& ctl) {
+  std::vector<ControlWarning> warnings;
+  for (int slot = 3; slot <= ControlFile::kSlots; ++slot) {
+    if (!SlotHoldsRule(ctl, slot)) continue;
+    const LetterPair pair = PairOf(ctl, slot);
+    if (!pair.own) continue;
+    const bool up = LetterFileThere(pair.up), down = LetterFileThere(pair.down);
+    if (up && down) continue;
+    const int line = ctl.file_line[static_cast<std::size_t>(slot - 1)];
+    const std::string missing = !up && !down ? "the letters " + pair.up.str() + " and " + pair.down.str() + " are"
+                                : !up        ? "the letter " + pair.up.str() + " is"
+                                             : "the letter " + pair.down.str() + " is";
+    warnings.push_back({line, "VEK.CTL line " + std::to_string(line) + ": " + missing +
+                                  " missing: with /M, callers of this rule get the built-in letters instead"});
+  }
+  return warnings;
+}
+
+void WarnAboutControlFile(const ControlFiles& files) {
+  for (const ControlWarning& w : ControlFileWarnings(files.run, files.door)) Warn("Warning: " + w.text + "\n");
+}
+
+void WarnAboutLetters(const ControlFile& ctl) {
+  for (const ControlWarning& w : LetterWarnings(ctl)) Warn("Warning: " + w.text + "\n");
+}
+
+int CheckBoardForRun() {
+  MaintState& m = Maint();
+  CheckReport out;
+  platform::WriteStdout("vek_prg --check: the board as a run reads it; nothing is written.\n\n");
+  // What keeps a run from starting keeps the check from going on.
+  SetBoardErrorExitCode(kCheckUnreadable);
+  Board b;
+  ShowBoard(out, b);
+  m.Config = b.config;
+  m.SystemDir = b.system_dir;
+  m.MsgBasePath = b.msg_base_path;
+  ShowUsers(out, b);
+  ShowControlFile(out, ReadControlFiles(RunControlPlaces()));
+  ShowMessageAreas(out, b);
+  return out.Finish();
+}
+
+}  // namespace vek
