@@ -40,11 +40,11 @@ void CheckReport::Stop(std::string_view text) {
   platform::WriteStdout(std::string(text) + "\n");
 }
 
-int CheckReport::Finish() {
+int CheckReport::Finish(std::string_view cannot_start) {
   std::string text = "\n";
   for (const std::string& w : warnings_) text += "Warning: " + w + "\n";
   if (stopped_)
-    text += "The board cannot be read as the program needs it (see above)";
+    text += "As it is, " + std::string(cannot_start) + " (see above)";
   else if (warnings_.empty())
     text += "No warnings";
   else

@@ -25,8 +25,9 @@ class CheckReport {
   void Warn(std::string text);
   // What would stop the program: its own words, written at once.
   void Stop(std::string_view text);
-  // The warnings and a closing line; returns the exit code.
-  int Finish();
+  // The warnings and a closing line; returns the exit code. `cannot_start`
+  // says what a Stop means ("a run could not start").
+  int Finish(std::string_view cannot_start);
 
   const std::vector<std::string>& Warnings() const { return warnings_; }
 

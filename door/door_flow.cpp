@@ -1,5 +1,6 @@
 // The door's call flow, from module start-up to the closing line.
 #include "door/door_flow.h"
+#include "door/door_check.h"
 
 #include <utility>
 
@@ -182,11 +183,14 @@ int RunCall() {
   platform::InstallStopSignals(Door().LocalMode);
   ShowStatusPage(0);
   // 7.
-  std::optional<ControlFile> ctl = ReadControlFile({Text("VEK.CTL"), DoorSystemDir() + "vek.ctl"}, 255);
-  if (!ctl) FatalExit("vek.ctl not found !");
-  // A setting that cannot be read counts as not given; the sysop is told,
-  // the caller never.
-  for (const SettingWarning& w : ctl->setting_warnings) ReportOnStderr(("Warning: " + w.Message()).c_str());
+  // Read as vek_prg reads it too, so that what the two read differently
+  // can be said.
+  const std::optional<ControlFiles> files = ReadControlFiles(DoorControlPlaces());
+  if (!files) FatalExit("vek.ctl not found !");
+  const ControlFile* ctl = &files->door;
+  // What reads as other than it looks (a setting that cannot be read counts
+  // as not given): the sysop is told, the caller never.
+  WarnAboutControlFileInCall(*files);
   // 8 to 13.
   ClearScreen();
   const DoorColours colours = ReadDoorColours();

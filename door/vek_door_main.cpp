@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/version.h"
+#include "door/door_check.h"
 #include "door/door_flow.h"
 #include "kestrom/console_report.h"
 #include "platform/charset.h"
@@ -46,6 +47,12 @@ const char kUsage[] =
     "CONFIG.RA or the port's endpoint is missing; 1 after any other error of\n"
     "the door (a DOOR32.SYS that names no line among them) or of EXITINFO.BBS.\n"
     "\n"
+    "  --check     read what a call in this directory reads and write nothing:\n"
+    "              CONFIG.RA, EXITINFO.BBS, DORINFO1.DEF and the line, VEK.CTL\n"
+    "              and its rules; then a warning for each VEK.CTL line that reads\n"
+    "              as something else than it looks (exit 0 clean, 1 with warnings,\n"
+    "              2 when a call could not start); every call says the same\n"
+    "              warnings on standard error, never to the caller\n"
     "  --help      this text\n"
     "  --version   the version\n";
 
@@ -61,6 +68,7 @@ int main(int argc, char** argv) {
       vek::platform::WriteStdout(std::string("vek_door (Vekmark) ") + vek::kProjectVersion + "\n");
       return 0;
     }
+    if (std::strcmp(argv[1], "--check") == 0) return vek::platform::RunProgram([] { return vek::CheckBoardForDoor(); });
     // Anything else a board puts on the command line is not ours: ignored.
   }
   const int code = vek::platform::RunProgram([] { return vek::RunDoor(); });

@@ -233,7 +233,7 @@ int CheckBoardForRun() {
   ShowUsers(out, b);
   ShowControlFile(out, ReadControlFiles(RunControlPlaces()));
   ShowMessageAreas(out, b);
-  return out.Finish();
+  return out.Finish("a run could not start");
 }
 
 }  // namespace vek

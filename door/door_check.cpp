@@ -1,0 +1,144 @@
+// vek_door --check: the call's files, each opened for reading only.
+#include "door/door_check.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "board/board_files.h"
+#include "board/door32_file.h"
+#include "common/check_report.h"
+#include "common/text_helpers.h"
+#include "door/door_flow.h"
+#include "door/ratio_report.h"
+#include "kestrom/console_report.h"
+#include "kestrom/door_board.h"
+#include "kestrom/door_state.h"
+#include "platform/charset.h"
+#include "platform/dos_file.h"
+#include "platform/environment.h"
+
+namespace vek {
+namespace {
+
+namespace om = platform::open_mode;
+
+constexpr char kCannotStart[] = "a call could not start here";
+
+// What a call does with this caller's account, in a few words.
+std::string VerdictText(const DoorAccount& d, const ControlFile& ctl, uint16_t level) {
+  const RatioAccount& a = d.Account;
+  switch (a.Verdict) {
+    case RatioVerdict::HighestOk:
+      return "ratio kept, at the highest level allowed";
+    case RatioVerdict::Raise: {
+      const int slot = RaiseRuleSlot(ctl, level, /*take_last=*/true);
+      return "ratio kept: the door raises the caller to level " +
+             std::to_string(LevelFromField(Words(ctl.Slot(slot), 2, 1).view())) + " at once";
+    }
+    case RatioVerdict::HighestNotOk:
+      return "ratio not kept, at the highest level allowed";
+    case RatioVerdict::Lower:
+      return "ratio not kept: the next vek_prg run lowers the caller";
+    case RatioVerdict::Exempt:
+      return "ratio not kept, but the flag " + FlagName(a.ExemptFlag) + " keeps the level";
+    case RatioVerdict::UploadMore:
+      return "ratio not kept: " + std::to_string(a.UploadNeededK + 1) + " K to upload before a raise";
+  }
+  return "";
+}
+
+std::string LineText(uint8_t port, uint16_t baud) {
+  const std::string com = "COM" + std::to_string(port + 1);
+  if (baud == 0) return com + ", but EXITINFO.BBS gives a speed of 0: a local call";
+  const std::string env = "VEK_COM" + std::to_string(port + 1);
+  if (const std::string set = platform::GetEnv(env.c_str()); !set.empty()) return com + " on " + set + " (" + env + ")";
+  if (const std::optional<Door32Line> line = ReadDoor32Line()) {
+    if (line->CommType == 0) return com + ", but DOOR32.SYS names a local call";
+    return com + " on the line DOOR32.SYS names (type " + std::to_string(line->CommType) + ", handle " +
+           std::to_string(line->Handle) + ")";
+  }
+  return com + " on /dev/ttyS" + std::to_string(port) + " (no " + env + ", no DOOR32.SYS)";
+}
+
+}  // namespace
+
+std::vector<Text> DoorControlPlaces() { return {Text("VEK.CTL"), DoorSystemDir() + "vek.ctl"}; }
+
+void WarnAboutControlFileInCall(const ControlFiles& files) {
+  for (const ControlWarning& w : ControlFileWarnings(files.run, files.door))
+    ReportOnStderr(("Warning: " + w.text).c_str());
+}
+
+int CheckBoardForDoor() {
+  CheckReport out;
+  platform::WriteStdout("vek_door --check: what a call in this directory reads; nothing is written.\n\n");
+  SetBoardErrorExitCode(kCheckUnreadable);
+  SystemConfig& config = DoorConfig();
+  LoadSystemConfig(config, DoorSystemDir(), om::kDenyWrite);
+  char version[8];
+  std::snprintf(version, sizeof version, "%04Xh", static_cast<unsigned>(config.VersionID()));
+  out.Found("Board", config.SystemName().str() + ", RemoteAccess " + std::string(LayoutName(config.Layout())) +
+                         " layout (CONFIG.RA version " + version + ")");
+  out.Found("CONFIG.RA",
+            ShownPath(platform::FileExists("CONFIG.RA") ? "CONFIG.RA" : (DoorSystemDir() + "CONFIG.RA").view()));
+  out.Found("Node dir", platform::CurrentDirectory());
+
+  ExitInfo& info = DoorExitInfo();
+  const std::optional<std::string> exit_error = ReadExitInfo(info, config, DoorSystemDir().view());
+  if (exit_error) {
+    out.Stop(std::string(1, static_cast<char>(254)) + *exit_error);
+  } else {
+    out.Found("EXITINFO.BBS", ShownPath(info.FileName.view()));
+    const auto user = std::as_const(info).User();
+    out.Found("Caller", user.Name().str() + ", level " + std::to_string(user.Security()) + ", " +
+                            std::to_string(user.UploadsK()) + " K uploaded, " + std::to_string(user.DownloadsK()) +
+                            " K downloaded, line " +
+                            std::to_string(FindLineNumber(config, DoorSystemDir().view(), info)));
+  }
+
+  const std::optional<Text> port_line = ReadDorInfoPort();
+  const int port = port_line ? PortNumberOf(port_line->view()) : -1;
+  if (!port_line)
+    out.Stop("error: DorInfo1.Def not found");
+  else if (port < 0)
+    out.Stop("error: Invalid port number (only 1-4 allowed)");
+  else
+    out.Found("Line", port == 0 ? std::string("COM0: a local call on the console")
+                                : LineText(static_cast<uint8_t>(port - 1), exit_error ? 1 : info.BaudRate()));
+
+  const std::optional<ControlFiles> files = ReadControlFiles(DoorControlPlaces());
+  if (!files) {
+    out.Stop("error: vek.ctl not found !");
+    return out.Finish(kCannotStart);
+  }
+  const ControlFile& ctl = files->door;
+  out.Found("VEK.CTL", ShownPath(files->place.view()));
+  out.Found("Free download", std::to_string(FreeDownloadK(ctl)) + " K");
+  out.Found("Default ratio", "1:" + ShownText(ctl.Slot(2).view()) +
+                                 (ReadNumberText(ctl.Slot(2).view()) ? "" : " (read as 0)"));
+  int rules = 0;
+  for (int slot = 3; slot <= ControlFile::kSlots; ++slot) rules += SlotHoldsRule(ctl, slot) ? 1 : 0;
+  out.Found("Rules", rules == 0 ? std::string("none: every caller is measured by the default ratio")
+                                : std::to_string(rules) + ", as the door applies them:");
+  for (int slot = 3; slot <= ControlFile::kSlots; ++slot)
+    if (SlotHoldsRule(ctl, slot))
+      out.Item("line " + std::to_string(ctl.file_line[static_cast<std::size_t>(slot - 1)]) + ": " +
+               RuleSummary(ctl, slot));
+  if (!exit_error) {
+    const auto user = std::as_const(info).User();
+    const DoorAccount account = WorkOutAccount(ctl, user);
+    const std::string by = account.Rule.Slot == 0
+                               ? "the default ratio"
+                               : "line " + std::to_string(ctl.file_line[static_cast<std::size_t>(account.Rule.Slot - 1)]);
+    out.Found("This caller", "measured by " + by + " (ratio 1:" + ShownText(account.Rule.RatioText.view()) +
+                                 "): " + VerdictText(account, ctl, user.Security()));
+  }
+  out.Found("vek_door.cfg", platform::FileExists("vek_door.cfg")
+                                ? "the colours of " + ShownPath("vek_door.cfg") + " (ANSI callers)"
+                                : std::string("not here: the built-in colours"));
+  for (const ControlWarning& w : ControlFileWarnings(files->run, files->door)) out.Warn(w.text);
+  return out.Finish(kCannotStart);
+}
+
+}  // namespace vek
