@@ -36,13 +36,6 @@ std::string LineList(const ControlFile& ctl, const std::vector<int>& slots) {
   return text;
 }
 
-// A line that looks like a comment but is none: its ";" is not in the
-// first column, so it takes a slot like any other line.
-bool LooksLikeComment(std::string_view line) {
-  const std::size_t first = line.find_first_not_of(' ');
-  return first != std::string_view::npos && first > 0 && line[first] == ';';
-}
-
 class Warnings {
  public:
   explicit Warnings(const ControlFile& ctl) : ctl_(ctl) {}
@@ -224,6 +217,11 @@ void CheckLongLines(const ControlFile& run, const ControlFile& door, const std::
 }
 
 }  // namespace
+
+bool LooksLikeComment(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  return first != std::string_view::npos && first > 0 && line[first] == ';';
+}
 
 std::string ShownText(std::string_view text) {
   std::string shown;

@@ -53,6 +53,10 @@ std::string RuleSummary(const ControlFile& ctl, int slot);
 // The settings in force, as a sysop writes them; empty when there are none.
 std::string SettingsText(const RuleSettings& settings);
 
+// A line with a ";" after blanks: no comment, though it looks like one (its
+// warning says so; it gets no other).
+bool LooksLikeComment(std::string_view line);
+
 // A text for a warning: a tab shows as "<tab>", so that the sysop sees it.
 std::string ShownText(std::string_view text);
 

@@ -196,7 +196,7 @@ bool LetterFileThere(const Text& name) {
 std::vector<ControlWarning> LetterWarnings(const ControlFile& ctl) {
   std::vector<ControlWarning> warnings;
   for (int slot = 3; slot <= ControlFile::kSlots; ++slot) {
-    if (!SlotHoldsRule(ctl, slot)) continue;
+    if (!SlotHoldsRule(ctl, slot) || LooksLikeComment(ctl.Slot(slot).view())) continue;
     const LetterPair pair = PairOf(ctl, slot);
     if (!pair.own) continue;
     const bool up = LetterFileThere(pair.up), down = LetterFileThere(pair.down);

@@ -1,0 +1,393 @@
+// vek_prg --check and vek_door --check as programs, over a table of broken
+// VEK.CTL files and a clean one: each warning in its words, the exit codes,
+// nothing written; and the same warnings at the start of a real run (on
+// standard error, in the log after its header, never in /S output) and of
+// a real call (on standard error, never on the caller's line).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/maint/board_fixture.h"
+
+namespace vek {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_board::Board;
+using testing_board::ReadFile;
+using testing_board::TestUser;
+using testing_board::WriteFile;
+
+std::string g_prg, g_door, g_mkboard;
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+struct Result {
+  int code = -1;
+  std::string out, err;
+};
+
+// Runs a command in `dir` with RA set to `ra` (unset when empty), standard
+// output and standard error apart.
+Result RunIn(const fs::path& dir, const std::string& ra, const std::string& command, const std::string& input = "") {
+  const fs::path out = dir / ".check.out", err = dir / ".check.err";
+  std::string cmd = "cd " + Quote(dir.string()) + " && env -u VEK_SCREEN_DUMP -u VEK_COM1 -u VEK_VIDEO -u VEK_SPEAKER -u ELEBBS " +
+                    (ra.empty() ? std::string("-u RA ") : "RA=" + Quote(ra) + " ") + command + " >" +
+                    Quote(out.string()) + " 2>" + Quote(err.string());
+  cmd += input.empty() ? " </dev/null" : " <" + Quote(input);
+  const int status = std::system(cmd.c_str());
+  Result r;
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = ReadFile(out);
+  r.err = ReadFile(err);
+  fs::remove(out);
+  fs::remove(err);
+  return r;
+}
+
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& head) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind(head, 0) == 0) lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
+
+std::vector<std::string> Warnings(const std::string& text) { return LinesStartingWith(text, "Warning: "); }
+
+// Every file of a directory tree and its bytes: what a check must leave as it was.
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir))
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), dir).string()] = ReadFile(entry.path());
+  return files;
+}
+
+const std::vector<TestUser> kUsers = {
+    {"JOHN SMITH", 20, 10, 150},
+    {"ANNE BLACK", 10, 0, 80},
+    {"PETER BROWN", 10, 10, 150},
+};
+
+class CheckE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int serial = 0;
+    dir_ = fs::temp_directory_path() / ("vek-check-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    board_ = Board{dir_, ""};
+    board_.WriteAll(kUsers);
+    board_.WriteTemplates("Up letter\r\n", "Down letter\r\n");
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir_);
+  }
+  Result Check() { return RunIn(dir_, dir_.string(), Quote(g_prg) + " --check"); }
+
+  fs::path dir_;
+  Board board_;
+};
+
+std::string W(const std::string& text) { return "Warning: " + text; }
+
+struct ControlCase {
+  const char* name;
+  std::string control;
+  std::vector<std::string> warnings;
+};
+
+std::string Rules(int first, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i)
+    text += std::to_string(first + 10 * i) + " " + std::to_string(first + 10 * i + 5) + " 2\r\n";
+  return text;
+}
+
+const std::vector<ControlCase>& Cases() {
+  static const std::vector<ControlCase> cases = {
+      {"TheExampleOfTheIssue", "; test board\r\n100\r\n3\r\n10 2O 3\r\n",
+       {W("VEK.CTL line 4, field 2 `2O` is not a number: callers at level 10 would be raised to level 0")}},
+      {"FreeDownloadOfLettersO", "1OO\r\n3\r\n10 20 3\r\n",
+       {W("VEK.CTL line 1 `1OO` is not a number: the free download is 0 K")}},
+      {"FreeDownloadWithItsUnit", "100 K\r\n3\r\n10 20 3\r\n",
+       {W("VEK.CTL line 1 `100 K` is not a number: the free download is 0 K")}},
+      {"FreeDownloadWithACommentAfterIt", "100     ; K free\r\n3\r\n10 20 3\r\n",
+       {W("VEK.CTL line 1 `100     ; K free`: the free download is read from its first 7 characters, "
+          "`100    `, which are not a number: it is 0 K")}},
+      {"FreeDownloadOfEightDigits", "12345678\r\n3\r\n10 20 3\r\n",
+       {W("VEK.CTL line 1 `12345678`: only its first 7 characters count: the free download is 1234567 K")}},
+      {"EmptyLineBeforeTheFreeDownload", "\r\n100\r\n3\r\n10 20 3\r\n",
+       {W("VEK.CTL line 1, the free download, is empty: it reads as 0 K"),
+        W("VEK.CTL line 3 `3` has no field 2: callers at level 3 would be raised to level 0"),
+        W("VEK.CTL line 3 `3` has no field 3, the ratio: callers at level 3 are measured by a ratio of 0, so "
+          "uploads earn nothing")}},
+      {"DefaultRatioWithAComment", "100\r\n3 ; default\r\n10 20 3\r\n",
+       {W("VEK.CTL line 2 `3 ; default` is not a number: callers no rule names are measured by a ratio of 0, so "
+          "uploads earn nothing (the report shows 1:3 ; default)")}},
+      {"CommasForBlanks", "100\r\n3\r\n10,20,3\r\n",
+       {W("VEK.CTL line 3, field 1 `10,20,3` is not a number: it reads as level 0, so the rule is for callers at "
+          "level 0"),
+        W("VEK.CTL line 3 `10,20,3` has no field 2: callers at level 0 would be raised to level 0"),
+        W("VEK.CTL line 3 `10,20,3` has no field 3, the ratio: callers at level 0 are measured by a ratio of 0, so "
+          "uploads earn nothing")}},
+      {"TabsForBlanks", "100\r\n3\r\n10\t20\t3\r\n",
+       {W("VEK.CTL line 3 `10<tab>20<tab>3` has a tab in field 1: only blanks separate fields, so the tab is part "
+          "of the field and the line has 1 field"),
+        W("VEK.CTL line 3, field 1 `10<tab>20<tab>3` is not a number: it reads as level 0, so the rule is for "
+          "callers at level 0")}},
+      {"TabBeforeTheLetterName", "100\r\n3\r\n10 20 3\tNEWBIE\r\n",
+       {W("VEK.CTL line 3 `10 20 3<tab>NEWBIE` has a tab in field 3: only blanks separate fields, so the tab is "
+          "part of the field and the line has 3 fields"),
+        W("VEK.CTL line 3, field 3 `3<tab>NEWBIE` is not a number: callers at level 10 are measured by a ratio of 0, "
+          "so uploads earn nothing (the report shows 1:3<tab>NEWBIE)")}},
+      {"FromLevelNotANumber", "100\r\n3\r\n1O 20 3\r\n",
+       {W("VEK.CTL line 3, field 1 `1O` is not a number: it reads as level 0, so the rule is for callers at level 0")}},
+      {"ToLevelAboveTheLevels", "100\r\n3\r\n10 70000 3\r\n",
+       {W("VEK.CTL line 3, field 2 `70000` is no level (0 to 65535): callers at level 10 would be raised to level "
+          "4464, and no caller is lowered by the rule")}},
+      {"RuleWithoutItsToLevel", "100\r\n3\r\n10\r\n",
+       {W("VEK.CTL line 3 `10` has no field 2: callers at level 10 would be raised to level 0"),
+        W("VEK.CTL line 3 `10` has no field 3, the ratio: callers at level 10 are measured by a ratio of 0, so "
+          "uploads earn nothing")}},
+      {"RatioNotANumber", "100\r\n3\r\n10 20 3x\r\n",
+       {W("VEK.CTL line 3, field 3 `3x` is not a number: callers at level 10 are measured by a ratio of 0, so "
+          "uploads earn nothing (the report shows 1:3x)")}},
+      {"CommentAfterBlanks", "100\r\n3\r\n  ; users at 10\r\n10 20 3\r\n",
+       {W("VEK.CTL line 3 `  ; users at 10` is no comment, as only a \";\" in the first column makes one: it takes "
+          "the place of a rule")}},
+      {"TwoRulesForOneLevel", "100\r\n3\r\n10 20 3\r\n10 30 4\r\n",
+       {W("VEK.CTL lines 3 and 4 are both rules for level 10: the door raises to 30 (line 4), vek_prg to 20 (line "
+          "3); callers at 10 are measured by line 4 (ratio 1:4)")}},
+      {"TwoRulesOntoOneLevel", "100\r\n3\r\n10 30 2\r\n20 30 4\r\n",
+       {W("VEK.CTL lines 3 and 4 raise to level 30: vek_prg lowers every caller at 30 whose ratio slips to level 10 "
+          "(line 3), also those raised from 20 (line 4)")}},
+      {"RuleOntoItsOwnLevel", "100\r\n3\r\n10 10 4\r\n",
+       {W("VEK.CTL line 3 `10 10 4` raises level 10 to level 10: nobody changes level by it, yet vek_prg counts its "
+          "callers as raised or lowered and, with /M, writes each of them a letter every night")}},
+      {"RatioWrittenAsTheDefault", "100\r\n3\r\n5 10 6\r\n10 20 3\r\n",
+       {W("VEK.CTL line 4 `10 20 3`: its ratio `3` is the same text as the default ratio, so callers at level 10, "
+          "which line 3 raises to, are measured as at the highest level allowed (ratio 1:6) and never raised to 20")}},
+      {"LinesPastThe25th", "; many rules\r\n100\r\n3\r\n" + Rules(100, 25),
+       {W("VEK.CTL has 2 lines past the 25th that counts (after line 26): both programs ignore them")}},
+      {"LineLongerThanTheRunKeeps", "100\r\n3\r\n10 20 3" + std::string(70, ' ') + "NEWBIE\r\n",
+       {W("VEK.CTL line 3 is 83 characters long: vek_prg reads only the first 80, so its field 4 is `NEW` where the "
+          "door reads `NEWBIE`"),
+        W("VEK.CTL line 3: the letters NEW.up and NEW.dow are missing: with /M, callers of this rule get the built-in "
+          "letters instead")}},
+      {"LetterNameWithAFileMissing", "100\r\n3\r\n10 20 3 NEWBIE\r\n",
+       {W("VEK.CTL line 3: the letter NEWBIE.dow is missing: with /M, callers of this rule get the built-in letters "
+          "instead")}},
+      {"SettingNotKnown", "100\r\n3\r\n10 20 3 NEWBIE fils=2\r\n",
+       {W("VEK.CTL line 3, field 5 `fils=2`: there is no setting called fils (settings are files, freefiles, free, "
+          "posts, exempt, grace); ignored"),
+        W("VEK.CTL line 3: the letter NEWBIE.dow is missing: with /M, callers of this rule get the built-in letters "
+          "instead")}},
+      {"SettingValueMalformed", "100\r\n3\r\n10 20 3 files=2x exempt=E9\r\n",
+       {W("VEK.CTL line 3, field 4 `files=2x`: `2x` is not a number of 0 or more; the setting is ignored"),
+        W("VEK.CTL line 3, field 5 `exempt=E9`: `E9` is not a flag A1 to D8; the setting is ignored")}},
+      {"OnlyComments", "; nothing yet\r\n",
+       {W("VEK.CTL holds no line but comments: the free download and the default ratio are 0, and there are no "
+          "rules")}},
+  };
+  return cases;
+}
+
+TEST_F(CheckE2E, ACleanBoardHasNoWarningAndExitsZero) {
+  const auto before = Snapshot(dir_);
+  const Result r = Check();
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(Warnings(r.out), std::vector<std::string>{}) << r.out;
+  EXPECT_NE(r.out.find("\nNo warnings.\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Users         : 3 users in " + (dir_ / "USERS.BBS").string() + " (158-byte records)\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Free download : 100 K\nDefault ratio : 1:3\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  line 4: level 10 -> 20, ratio 1:3, default letters\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  /M5   Ratio (Hudson)\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Snapshot(dir_), before) << "the check writes nothing";
+}
+
+TEST_F(CheckE2E, EachBrokenControlFileGetsItsWarningsAndExitsOne) {
+  WriteFile(dir_ / "NEWBIE.up", "Up\r\n");
+  for (const ControlCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    board_.WriteControl(c.control);
+    const auto before = Snapshot(dir_);
+    const Result r = Check();
+    EXPECT_EQ(r.code, 1) << r.out << r.err;
+    EXPECT_EQ(Warnings(r.out), c.warnings) << r.out;
+    const std::size_t n = c.warnings.size();
+    EXPECT_NE(r.out.find("\n" + std::to_string(n) + (n == 1 ? " warning.\n" : " warnings.\n")), std::string::npos);
+    EXPECT_EQ(Snapshot(dir_), before) << "the check writes nothing";
+  }
+}
+
+TEST_F(CheckE2E, WhatKeepsARunFromStartingExitsTwoWithTheRunsOwnWords) {
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    bool ra;
+    std::string said;  // after the board's directory
+  };
+  const std::vector<Case> cases = {
+      {"no RA", [] {}, false, "\xE2\x96\xA0 ERROR: RA environment variable not found"},
+      {"no CONFIG.RA", [&] { fs::remove(dir_ / "CONFIG.RA"); }, true, "/CONFIG.RA not found"},
+      {"no USERS.BBS", [&] { fs::remove(dir_ / "USERS.BBS"); }, true, "/Users.bbs not found !"},
+      {"no VEK.CTL", [&] { fs::remove(dir_ / "VEK.CTL"); }, true, "Error: vek.ctl not found !"},
+      {"USERS.BBS of the 2.x layout",
+       [&] { WriteFile(dir_ / "USERS.BBS", testing_board::UsersBytes(kUsers, BoardLayout::Ra2x)); }, true,
+       "\xE2\x96\xA0 ERROR: users.bbs is 3048 bytes, whole 1016-byte records of the 2.x layout"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    const Result r = RunIn(dir_, c.ra ? dir_.string() : "", "LC_ALL=C.UTF-8 " + Quote(g_prg) + " --check");
+    EXPECT_EQ(r.code, 2) << r.out << r.err;
+    EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+    board_.WriteAll(kUsers);
+  }
+}
+
+// A VEK.CTL with typos beside one that reads the same (what is not a number
+// is 0): the run does the same, says the warnings on standard error and in
+// the log after its header, and its /S output is the same bytes.
+TEST_F(CheckE2E, ARunSaysTheWarningsAtItsStartAndItsSilentOutputIsTheSame) {
+  // Kate's ratio is kept: both files raise her to level 0.
+  board_.WriteUsers({{"JOHN SMITH", 20, 10, 150}, {"ANNE BLACK", 10, 0, 80}, {"KATE GREEN", 10, 5, 0}});
+  const std::string users = ReadFile(dir_ / "USERS.BBS");
+  board_.WriteControl("0\r\n2\r\n10 2O 3\r\n20 10 3\r\n  ; the end\r\n");
+  const Result broken = RunIn(dir_, dir_.string(), Quote(g_prg) + " /S /L");
+  const std::string broken_users = ReadFile(dir_ / "USERS.BBS");
+  const std::string broken_log = ReadFile(dir_ / "VEK_PRG.LOG");
+  const std::vector<std::string> said = {
+      W("VEK.CTL line 3, field 2 `2O` is not a number: callers at level 10 would be raised to level 0"),
+      W("VEK.CTL line 5 `  ; the end` is no comment, as only a \";\" in the first column makes one: it takes the "
+        "place of a rule"),
+  };
+  EXPECT_EQ(broken.code, 0) << broken.out << broken.err;
+  EXPECT_EQ(LinesStartingWith(broken.err, ""), said);
+
+  WriteFile(dir_ / "USERS.BBS", users);
+  board_.WriteControl("0\r\n2\r\n10 0 3\r\n20 10 3\r\n; the end\r\n");
+  const Result clean = RunIn(dir_, dir_.string(), Quote(g_prg) + " /S /L");
+  EXPECT_EQ(clean.code, 0);
+  EXPECT_EQ(clean.err, "");
+  EXPECT_EQ(broken.out, clean.out) << "the /S output does not change";
+  EXPECT_EQ(broken_users, ReadFile(dir_ / "USERS.BBS")) << "the file reads as it always has";
+
+  const std::string header = "- THE VEKMARK SYSTEM  v2.51 -\r\n\r\nRatio maintenance: every user is weighed, lowered or "
+                             "raised\r\n" + std::string(60, '-') + "\r\n\r\n";
+  const std::string clean_log = ReadFile(dir_ / "VEK_PRG.LOG");
+  ASSERT_EQ(clean_log.rfind(header, 0), 0u);
+  EXPECT_EQ(broken_log, header + said[0] + "\r\n" + said[1] + "\r\n\r\n" + clean_log.substr(header.size()))
+      << "the warnings stand after the header, an empty line after them";
+}
+
+TEST_F(CheckE2E, ARunWithLettersSaysAMissingLetterOnlyWithM) {
+  board_.WriteControl("100\r\n3\r\n10 20 3 NEWBIE\r\n");
+  const std::string said = W("VEK.CTL line 3: the letters NEWBIE.up and NEWBIE.dow are missing: with /M, callers of "
+                             "this rule get the built-in letters instead");
+  const std::string users = ReadFile(dir_ / "USERS.BBS");
+  const Result plain = RunIn(dir_, dir_.string(), Quote(g_prg) + " /S");
+  EXPECT_EQ(plain.err, "") << "a run without letters needs no templates";
+  WriteFile(dir_ / "USERS.BBS", users);
+  const Result letters = RunIn(dir_, dir_.string(), Quote(g_prg) + " /S /M5");
+  EXPECT_EQ(letters.code, 0) << letters.out << letters.err;
+  EXPECT_EQ(LinesStartingWith(letters.err, ""), std::vector<std::string>{said});
+}
+
+// The door's check and call, on a sample board of vek_mkboard.
+class DoorCheckE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int serial = 0;
+    dir_ = fs::temp_directory_path() / ("vek-dcheck-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
+    fs::remove_all(dir_);
+    const std::string cmd = Quote(g_mkboard) + " --port COM1 " + Quote(dir_.string()) + " >/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir_);
+  }
+  fs::path Node() const { return dir_ / "NODE1"; }
+  Result CheckIn(const fs::path& where) { return RunIn(where, dir_.string(), Quote(g_door) + " --check"); }
+
+  fs::path dir_;
+};
+
+TEST_F(DoorCheckE2E, TheDoorsCheckSaysTheSameWarningsAndWritesNothing) {
+  const auto before = Snapshot(dir_);
+  const Result clean = CheckIn(Node());
+  EXPECT_EQ(clean.code, 0) << clean.out << clean.err;
+  EXPECT_EQ(Warnings(clean.out), std::vector<std::string>{});
+  EXPECT_NE(clean.out.find("Line          : COM1 on /dev/ttyS0 (no VEK_COM1, no DOOR32.SYS)\n"), std::string::npos)
+      << clean.out;
+  EXPECT_EQ(Snapshot(dir_), before);
+  for (const ControlCase& c : Cases()) {
+    // The door posts no letters: those warnings are the run's alone.
+    std::vector<std::string> door_warnings;
+    for (const std::string& w : c.warnings)
+      if (w.find("is missing") == std::string::npos && w.find("are missing") == std::string::npos)
+        door_warnings.push_back(w);
+    SCOPED_TRACE(c.name);
+    WriteFile(dir_ / "VEK.CTL", c.control);
+    const Result r = CheckIn(Node());
+    EXPECT_EQ(r.code, door_warnings.empty() ? 0 : 1) << r.out << r.err;
+    EXPECT_EQ(Warnings(r.out), door_warnings) << r.out;
+  }
+}
+
+TEST_F(DoorCheckE2E, TheDoorsCheckInTheBoardsDirectoryExitsTwo) {
+  const Result r = CheckIn(dir_);
+  EXPECT_EQ(r.code, 2) << r.out << r.err;
+  EXPECT_NE(r.out.find("ERROR: Could not open exitinfo.bbs"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("error: DorInfo1.Def not found"), std::string::npos) << r.out;
+}
+
+// A call whose caller is on standard input and output: the warnings go to
+// standard error, none of them to the caller.
+TEST_F(DoorCheckE2E, ACallSaysTheWarningsOnStandardErrorNeverToTheCaller) {
+  WriteFile(dir_ / "VEK.CTL", "100\r\n3\r\n10 2O 3\r\n");
+  WriteFile(dir_ / "enter", "\r");
+  const Result r = RunIn(Node(), dir_.string(), "VEK_COM1=stdio " + Quote(g_door), (dir_ / "enter").string());
+  EXPECT_EQ(r.code, 0) << r.err;
+  const std::string said =
+      W("VEK.CTL line 3, field 2 `2O` is not a number: callers at level 10 would be raised to level 0");
+  EXPECT_EQ(Warnings(r.err), std::vector<std::string>{said}) << r.err;
+  EXPECT_EQ(r.out.find("Warning"), std::string::npos) << "the caller's line carries no warning";
+  EXPECT_NE(r.out.find("Effected ratio"), std::string::npos) << "the call showed its report";
+}
+
+}  // namespace
+}  // namespace vek
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: check_e2e_tests VEK_PRG VEK_DOOR VEK_MKBOARD\n");
+    return 2;
+  }
+  vek::g_prg = argv[1];
+  vek::g_door = argv[2];
+  vek::g_mkboard = argv[3];
+  return RUN_ALL_TESTS();
+}
