@@ -135,7 +135,7 @@ void ShowControlFile(CheckReport& out, const std::optional<ControlFiles>& files)
 // A JAM base as a run would open it, read only: its header, if it is there.
 std::string JamBaseState(const Text& base_name, CheckReport& out, int board) {
   auto hdr = platform::DosFile::Open((base_name + ".jhr").view(), om::kRead | om::kDenyNone);
-  if (!hdr) return "not there yet: the first letter makes it";
+  if (!hdr) return "not there yet (the first letter makes it)";
   JamBaseHeader info;
   if (!hdr->ReadExact(info.bytes.data(), info.bytes.size()) || !info.SignatureOk()) {
     out.Warn("the JAM base " + ShownPath((base_name + ".jhr").view()) + " of board " + std::to_string(board) +
@@ -172,9 +172,9 @@ void ShowMessageAreas(CheckReport& out, const Board& b) {
     line += a.Name.str();
     if (a.Jam) {
       const Text base = JamBaseName(a.JamBase);
-      line += " (JAM " + ShownPath(base.view()) + ": " + JamBaseState(base, out, a.Number) + ")";
+      line += ": JAM base " + ShownPath(base.view()) + ", " + JamBaseState(base, out, a.Number);
     } else {
-      line += " (Hudson)";
+      line += ": Hudson";
       hudson = true;
     }
     out.Item(line);

@@ -221,7 +221,7 @@ TEST_F(CheckE2E, ACleanBoardHasNoWarningAndExitsZero) {
       << r.out;
   EXPECT_NE(r.out.find("Free download : 100 K\nDefault ratio : 1:3\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  line 4: level 10 -> 20, ratio 1:3, default letters\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("  /M5   Ratio (Hudson)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  /M5   Ratio: Hudson\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(Snapshot(dir_), before) << "the check writes nothing";
 }
@@ -354,6 +354,24 @@ TEST_F(DoorCheckE2E, TheDoorsCheckSaysTheSameWarningsAndWritesNothing) {
     EXPECT_EQ(r.code, door_warnings.empty() ? 0 : 1) << r.out << r.err;
     EXPECT_EQ(Warnings(r.out), door_warnings) << r.out;
   }
+}
+
+TEST_F(DoorCheckE2E, ARunsCheckNamesAJamAreasBaseAndSaysOneThatIsNoJamBase) {
+  fs::remove_all(dir_);
+  const std::string cmd = Quote(g_mkboard) + " --layout 2 " + Quote(dir_.string()) + " >/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const std::string area = "  /M6   Ratio letters (JAM): JAM base " + (dir_ / "JAM" / "RATIO").string();
+  Result r = RunIn(dir_, dir_.string(), Quote(g_prg) + " --check");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find(area + ", not there yet (the first letter makes it)\n"), std::string::npos) << r.out;
+  fs::create_directories(dir_ / "JAM");
+  WriteFile(dir_ / "JAM" / "RATIO.jhr", std::string(1024, '\0'));
+  r = RunIn(dir_, dir_.string(), Quote(g_prg) + " --check");
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_EQ(Warnings(r.out),
+            std::vector<std::string>{W("the JAM base " + (dir_ / "JAM" / "RATIO.jhr").string() +
+                                       " of board 6 is no JAM base (no \"JAM\" signature at its start): a run with "
+                                       "/M6 stops with \"Cannot open message base\"")});
 }
 
 TEST_F(DoorCheckE2E, TheDoorsCheckInTheBoardsDirectoryExitsTwo) {
