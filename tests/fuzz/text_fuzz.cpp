@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/control_check.h"
 #include "common/control_file.h"
 #include "common/text_helpers.h"
 #include "tests/fuzz/fuzz_input.h"
@@ -68,6 +69,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int lower = LowerRuleSlot(ctl, level);
     VEK_FUZZ_CHECK(lower == 0 || (lower >= 3 && lower <= ControlFile::kSlots));
   }
+  // The warnings of the file read both ways: each points at a line the
+  // file has (0 for the whole file), in the order of the lines.
+  const ControlFile run = ControlFileFromLines(lines, 80), door = ControlFileFromLines(lines, 255);
+  int last = 0;
+  for (const ControlWarning& w : ControlFileWarnings(run, door)) {
+    VEK_FUZZ_CHECK(w.line >= 0 && w.line <= static_cast<int>(lines.size()) + 1);
+    VEK_FUZZ_CHECK(w.line >= last);
+    VEK_FUZZ_CHECK(!w.text.empty());
+    last = w.line;
+  }
+  for (int slot = 3; slot <= ControlFile::kSlots; ++slot) RuleSummary(run, slot);
   for (std::string_view line : lines) LevelFromField(line);
   return 0;
 }
