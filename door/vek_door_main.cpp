@@ -68,7 +68,9 @@ int main(int argc, char** argv) {
       vek::platform::WriteStdout(std::string("vek_door (Vekmark) ") + vek::kProjectVersion + "\n");
       return 0;
     }
-    if (std::strcmp(argv[1], "--check") == 0) return vek::platform::RunProgram([] { return vek::CheckBoardForDoor(); });
+    // A check asked for must never become a call, wherever it stands.
+    for (int i = 1; i < argc; ++i)
+      if (std::strcmp(argv[i], "--check") == 0) return vek::platform::RunProgram([] { return vek::CheckBoardForDoor(); });
     // Anything else a board puts on the command line is not ours: ignored.
   }
   const int code = vek::platform::RunProgram([] { return vek::RunDoor(); });

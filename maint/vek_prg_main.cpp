@@ -1,5 +1,6 @@
 // vek_prg, the maintenance run: main only sets up the platform services and
 // turns the run's end into an exit code.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,7 +41,8 @@ const char kUsage[] =
     "             the message bases; then a warning for each thing that reads as\n"
     "             something else than it looks (exit 0 clean, 1 with warnings,\n"
     "             2 when a run could not start); a run says the same warnings\n"
-    "             on standard error at its start\n"
+    "             on standard error at its start. In any place; the other\n"
+    "             parameters are then not looked at\n"
     "  --help     this text\n"
     "  --version  the version\n"
     "\n"
@@ -69,9 +71,9 @@ int main(int argc, char** argv) {
     vek::platform::WriteStdout(std::string("vek_prg (The Vekmark System) ") + vek::kProjectVersion + "\n");
     return 0;
   }
-  if (!params.empty() && params[0] == "--check") {
+  // Wherever it stands: a check asked for must never become a real run.
+  if (std::find(params.begin(), params.end(), "--check") != params.end())
     return vek::platform::RunProgram([] { return vek::CheckBoardForRun(); });
-  }
   // Before anything else: from here on a signal or a closed pipe stops the
   // run between two users, never in the middle of one.
   vek::platform::InstallStopSignals();

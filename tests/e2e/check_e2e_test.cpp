@@ -224,6 +224,11 @@ TEST_F(CheckE2E, ACleanBoardHasNoWarningAndExitsZero) {
   EXPECT_NE(r.out.find("  /M5   Ratio: Hudson\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(Snapshot(dir_), before) << "the check writes nothing";
+  // After the run's options too it checks, and never runs.
+  const Result after_options = RunIn(dir_, dir_.string(), Quote(g_prg) + " /L /M5 --check");
+  EXPECT_EQ(after_options.code, 0) << after_options.out;
+  EXPECT_EQ(after_options.out, r.out);
+  EXPECT_EQ(Snapshot(dir_), before) << "no log, no letter, no level";
 }
 
 TEST_F(CheckE2E, EachBrokenControlFileGetsItsWarningsAndExitsOne) {
