@@ -48,17 +48,30 @@ std::string VerdictText(const DoorAccount& d, const ControlFile& ctl, uint16_t l
   return "";
 }
 
-std::string LineText(uint8_t port, uint16_t baud) {
+// The caller's line as the call would open it; a DOOR32.SYS that names no
+// line is the call's own error.
+void ShowLine(CheckReport& out, uint8_t port, uint16_t baud) {
   const std::string com = "COM" + std::to_string(port + 1);
-  if (baud == 0) return com + ", but EXITINFO.BBS gives a speed of 0: a local call";
   const std::string env = "VEK_COM" + std::to_string(port + 1);
-  if (const std::string set = platform::GetEnv(env.c_str()); !set.empty()) return com + " on " + set + " (" + env + ")";
-  if (const std::optional<Door32Line> line = ReadDoor32Line()) {
-    if (line->CommType == 0) return com + ", but DOOR32.SYS names a local call";
-    return com + " on the line DOOR32.SYS names (type " + std::to_string(line->CommType) + ", handle " +
-           std::to_string(line->Handle) + ")";
+  if (const std::string set = platform::GetEnv(env.c_str()); !set.empty()) {
+    out.Found("Line", com + " on " + set + " (" + env + ")" + (baud == 0 ? ", but EXITINFO.BBS gives a speed of 0: a local call" : ""));
+    return;
   }
-  return com + " on /dev/ttyS" + std::to_string(port) + " (no " + env + ", no DOOR32.SYS)";
+  const Door32Reading door32 = ReadDoor32Line();
+  if (!door32.line && !door32.error.empty()) {
+    out.Stop("error: " + door32.error);
+    return;
+  }
+  if (door32.line && door32.line->CommType == 0) {
+    out.Found("Line", com + ", but DOOR32.SYS names a local call");
+    return;
+  }
+  std::string text = door32.line ? com + " on the line DOOR32.SYS names (type " +
+                                        std::to_string(door32.line->CommType) + ", handle " +
+                                        std::to_string(door32.line->Handle) + ")"
+                                  : com + " on /dev/ttyS" + std::to_string(port) + " (no " + env + ", no DOOR32.SYS)";
+  if (baud == 0) text += ", but EXITINFO.BBS gives a speed of 0: a local call";
+  out.Found("Line", text);
 }
 
 }  // namespace
@@ -103,9 +116,10 @@ int CheckBoardForDoor() {
     out.Stop("error: DorInfo1.Def not found");
   else if (port < 0)
     out.Stop("error: Invalid port number (only 1-4 allowed)");
+  else if (port == 0)
+    out.Found("Line", "COM0: a local call on the console");
   else
-    out.Found("Line", port == 0 ? std::string("COM0: a local call on the console")
-                                : LineText(static_cast<uint8_t>(port - 1), exit_error ? 1 : info.BaudRate()));
+    ShowLine(out, static_cast<uint8_t>(port - 1), exit_error ? 1 : info.BaudRate());
 
   const std::optional<ControlFiles> files = ReadControlFiles(DoorControlPlaces());
   if (!files) {
