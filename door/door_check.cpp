@@ -59,7 +59,7 @@ void ShowLine(CheckReport& out, uint8_t port, uint16_t baud) {
   }
   const Door32Reading door32 = ReadDoor32Line();
   if (!door32.line && !door32.error.empty()) {
-    out.Stop("error: " + door32.error);
+    out.Stop("error: " + door32.error + "\n" + kDoor32NextStep);
     return;
   }
   if (door32.line && door32.line->CommType == 0) {
@@ -113,9 +113,9 @@ int CheckBoardForDoor() {
   const std::optional<Text> port_line = ReadDorInfoPort();
   const int port = port_line ? PortNumberOf(port_line->view()) : -1;
   if (!port_line)
-    out.Stop("error: DorInfo1.Def not found");
+    out.Stop(std::string("error: DorInfo1.Def not found\n") + kDorInfoNextStep);
   else if (port < 0)
-    out.Stop("error: Invalid port number (only 1-4 allowed)");
+    out.Stop(std::string("error: Invalid port number (only 1-4 allowed)\n") + kPortLineNextStep);
   else if (port == 0)
     out.Found("Line", "COM0: a local call on the console");
   else
@@ -123,7 +123,7 @@ int CheckBoardForDoor() {
 
   const std::optional<ControlFiles> files = ReadControlFiles(DoorControlPlaces());
   if (!files) {
-    out.Stop("error: vek.ctl not found !");
+    out.Stop("error: vek.ctl not found !\n" + DoorControlFileNextStep());
     return out.Finish(kCannotStart);
   }
   const ControlFile& ctl = files->door;

@@ -47,12 +47,18 @@ Text Blanks(int n) { return RepeatChar(' ', n); }
 
 }  // namespace
 
-[[noreturn]] void FatalExit(std::string_view message) {
+[[noreturn]] void FatalExit(std::string_view message, std::string_view next_step) {
   platform::CrtSetWindow(1, 1, 80, 25);
   platform::CrtSetTextAttr(7);
   platform::CrtClearWindow();
   ReportOnConsole(("error: " + Text(message)).view());
+  if (!next_step.empty()) ReportOnConsole(next_step);
   platform::ExitProgram(1);
+}
+
+std::string DoorControlFileNextStep() {
+  return "VEK.CTL is looked for in the current directory, then in the system directory RA names (" +
+         DoorSystemDir().str() + ")";
 }
 
 std::optional<Text> ReadDorInfoPort() {
@@ -82,18 +88,18 @@ void ReadDorInfoAndOpenLine() {
   DoorState& door = Door();
   door.LocalMode = false;
   const std::optional<Text> port_line = ReadDorInfoPort();
-  if (!port_line) FatalExit("DorInfo1.Def not found");
+  if (!port_line) FatalExit("DorInfo1.Def not found", kDorInfoNextStep);
   const int port = PortNumberOf(port_line->view());
   if (port == 0) {
     door.LocalMode = true;
     return;
   }
-  if (port < 0) FatalExit("Invalid port number (only 1-4 allowed)");
+  if (port < 0) FatalExit("Invalid port number (only 1-4 allowed)", kPortLineNextStep);
   door.ComPort = static_cast<uint8_t>(port - 1);
   // A board that names the line in DOOR32.SYS (EleBBS) may call it local;
   // one whose DOOR32.SYS names no line has not said where the caller is.
   const Door32Taken door32 = TakeLineFromDoor32(door.ComPort);
-  if (!door32.error.empty()) FatalExit(door32.error);
+  if (!door32.error.empty()) FatalExit(door32.error, kDoor32NextStep);
   if (door32.local) {
     door.LocalMode = true;
     return;
@@ -186,7 +192,7 @@ int RunCall() {
   // Read as vek_prg reads it too, so that what the two read differently
   // can be said.
   const std::optional<ControlFiles> files = ReadControlFiles(DoorControlPlaces());
-  if (!files) FatalExit("vek.ctl not found !");
+  if (!files) FatalExit("vek.ctl not found !", DoorControlFileNextStep());
   const ControlFile* ctl = &files->door;
   // What reads as other than it looks (a setting that cannot be read counts
   // as not given): the sysop is told, the caller never.

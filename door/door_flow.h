@@ -13,8 +13,19 @@
 namespace vek {
 
 // Clears the local screen, writes "error: " and the message on the local
-// console (standard error too when headless) and ends with exit code 1.
-[[noreturn]] void FatalExit(std::string_view message);
+// console (standard error too when headless), then the next step when there
+// is one, and ends with exit code 1.
+[[noreturn]] void FatalExit(std::string_view message, std::string_view next_step = {});
+
+// What the sysop does about the door's own errors: the line after each.
+inline constexpr char kDorInfoNextStep[] =
+    "run vek_door in the caller's node directory, where the board left DORINFO1.DEF";
+inline constexpr char kPortLineNextStep[] =
+    "line 4 of DORINFO1.DEF must be COM0 (a local call) or COM1 to COM4, in capitals, with nothing after it";
+inline constexpr char kDoor32NextStep[] =
+    "set VEK_COMn for the port, or have the board write the line's type and handle into DOOR32.SYS";
+// VEK.CTL in none of the door's places, which it names.
+std::string DoorControlFileNextStep();
 
 // Line 4 of dorinfo1.def in the current directory; nullopt when the file
 // cannot be opened. A file with fewer lines gives an empty line.

@@ -69,6 +69,8 @@ void FossilOpen(uint32_t speed) {
     ReportOnConsole("\a\xFE Fossil driver not found or not compatible");
     const std::string why = platform::FossilOpenFailure();
     if (!why.empty()) ReportOnStderr("vek_door: " + why);
+    ReportOnConsole("set VEK_COM" + std::to_string(door.ComPort + 1) +
+                    " to the caller's line: a serial device such as /dev/ttyS0, fd:N, stdio or tcp-listen:ADDR:PORT");
     platform::ExitProgram(door.ErrorExitCode);
   }
   Driver().SetParameters(SpeedParameter(static_cast<uint16_t>(speed & 0xFFFF)));

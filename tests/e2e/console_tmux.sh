@@ -215,7 +215,7 @@ rm -f "$fatal/VEK.CTL"
 (cd "$fatal/NODE1" && RA="$fatal" exec setsid "$door" </dev/null >"$fatal/door.out" 2>"$fatal/door.err"); rc=$?
 [ "$rc" = 1 ] || fail "fatal: exit code $rc"
 grep -q "vek.ctl not found" "$fatal/door.err" || { fail "fatal: not the error the test means"; cat "$fatal/door.err"; }
-grep -q "console" "$fatal/door.err" && { fail "fatal: the console was not offered"; cat "$fatal/door.err"; }
+grep -q "^vek_door: .*console" "$fatal/door.err" && { fail "fatal: the console was not offered"; cat "$fatal/door.err"; }
 [ -e "$fatal/NODE1/vek_door.sock" ] && fail "fatal: the socket is still there after a fatal error"
 echo "ok: socket gone after a fatal error"
 
