@@ -13,6 +13,7 @@
 #include "common/text_helpers.h"
 #include "maint/maint_run.h"
 #include "msgbase/jam_base.h"
+#include "msgbase/msg_base.h"
 #include "platform/charset.h"
 #include "platform/dos_file.h"
 
@@ -146,6 +147,33 @@ std::string JamBaseState(const Text& base_name, CheckReport& out, int board) {
   return Plural(info.ActiveMsgs(), "message", "messages");
 }
 
+// The Hudson base judged as a run's open judges it, reading only: what to
+// say of it, and its counters for the board list when a run would take it.
+struct HudsonState {
+  std::string said;
+  std::optional<MsgInfo> info;
+};
+
+HudsonState JudgeHudsonBase(CheckReport& out, const Board& b) {
+  bool any = false;
+  for (int f = 0; f < kMsgBaseFiles; ++f)
+    any = any || platform::FileExists((b.msg_base_path + MsgBaseFileName(static_cast<MsgBaseFile>(f))).view());
+  const std::string where = ShownPath(b.msg_base_path.view());
+  if (!any) return {"not there yet in " + where + " (the first letter makes it)", std::nullopt};
+  SetMsgBasePath(b.msg_base_path.view());
+  const int16_t refused = CheckMsgBase();
+  if (refused != 0) {
+    out.Warn(std::string(MsgBaseIsFull(refused) ? "" : "Cannot open message base: ") + MsgBase().ErrorText +
+             ": a run with /M on a Hudson board stops there");
+    return {where + ", refused (see the warnings)", std::nullopt};
+  }
+  const MsgInfo& info = MsgBase().Info;
+  std::string said = where + ", " + Plural(info.TotalMsgs(), "message", "messages");
+  if (info.TotalMsgs() != 0)
+    said += ", the highest number " + std::to_string(info.HighMsg());
+  return {said, info};
+}
+
 void ShowMessageAreas(CheckReport& out, const Board& b) {
   const std::vector<Text> places = MessageAreaPlaces();
   std::optional<Text> found;
@@ -165,6 +193,9 @@ void ShowMessageAreas(CheckReport& out, const Board& b) {
   out.Found("MESSAGES.RA", ShownPath(found->view()) + ", " + Plural(named, "board", "boards") +
                                " a run can post to (/M<n>):");
   bool hudson = false;
+  for (const MessageArea& a : *areas)
+    hudson = hudson || (!a.Jam && a.Number >= 1 && a.Number <= 199 && !a.Name.empty());
+  const HudsonState base = hudson ? JudgeHudsonBase(out, b) : HudsonState{};
   for (const MessageArea& a : *areas) {
     if (a.Number < 1 || a.Number > 199 || a.Name.empty() || FindMessageArea(*areas, a.Number) != &a) continue;
     std::string line = "/M" + std::to_string(a.Number);
@@ -175,11 +206,11 @@ void ShowMessageAreas(CheckReport& out, const Board& b) {
       line += ": JAM base " + ShownPath(base.view()) + ", " + JamBaseState(base, out, a.Number);
     } else {
       line += ": Hudson";
-      hudson = true;
+      if (base.info) line += ", " + Plural(base.info->ActiveMsgs(a.Number), "message", "messages");
     }
     out.Item(line);
   }
-  (void)hudson;
+  if (hudson) out.Found("Hudson base", base.said);
 }
 
 }  // namespace

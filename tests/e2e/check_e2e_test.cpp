@@ -272,6 +272,24 @@ TEST_F(CheckE2E, WhatKeepsARunFromStartingExitsTwoWithTheRunsOwnWords) {
   }
 }
 
+TEST_F(CheckE2E, TheHudsonBaseIsJudgedAsARunsOpenJudgesIt) {
+  ASSERT_EQ(RunIn(dir_, dir_.string(), Quote(g_prg) + " /S /M5").code, 0);
+  const auto before = Snapshot(dir_);
+  Result r = Check();
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("  /M5   Ratio: Hudson, 2 messages\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Hudson base   : " + dir_.string() + "/, 2 messages, the highest number 2\n"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(Snapshot(dir_), before) << "the check writes nothing, not even into the base";
+  // One byte too many: a base no interrupted post explains, which a run refuses.
+  WriteFile(dir_ / "msginfo.bbs", ReadFile(dir_ / "msginfo.bbs") + "x");
+  r = Check();
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_EQ(Warnings(r.out), std::vector<std::string>{W("Cannot open message base: " + dir_.string() +
+                                                        "/MSGINFO.BBS is 407 bytes, longer than its one record of 406: "
+                                                        "a run with /M on a Hudson board stops there")});
+}
+
 // A VEK.CTL with typos beside one that reads the same (what is not a number
 // is 0): the run does the same, says the warnings on standard error and in
 // the log after its header, and its /S output is the same bytes.
