@@ -7,6 +7,7 @@
 #include "common/text_helpers.h"
 #include "platform/charset.h"
 #include "platform/dos_file.h"
+#include "platform/dos_path.h"
 #include "platform/environment.h"
 #include "platform/program_exit.h"
 
@@ -27,15 +28,23 @@ uint8_t g_exit_code = 1;
 const char kBoardErrorMark = static_cast<char>(254);
 
 // A board-file error of the program: one line (and, with `why`, a second
-// that says what is wrong), then the end with its code.
-[[noreturn]] void BoardError(std::string_view message, std::string_view why = {}) {
-  if (why.empty()) EndWithBoardError(message, g_exit_code);
+// that says what is wrong), what to do when it is known, then the end with
+// its code.
+[[noreturn]] void BoardError(std::string_view message, std::string_view why = {}, std::string_view next_step = {}) {
+  if (why.empty()) EndWithBoardError(message, g_exit_code, next_step);
   Text line;
   line += kBoardErrorMark;
   line += message;
   ReportBoardError(line);
-  EndWithBoardError(why, g_exit_code);
+  EndWithBoardError(why, g_exit_code, next_step);
 }
+
+constexpr char kRaNextStep[] = "set RA to the board's system directory, where CONFIG.RA is";
+constexpr char kLayoutNextStep[] =
+    "set RA to the system directory of the board this file belongs to: a board's CONFIG.RA, USERS.BBS,"
+    " MESSAGES.RA and EXITINFO.BBS are of one layout";
+constexpr char kExitInfoNextStep[] =
+    "run vek_door in the caller's node directory, where the board left EXITINFO.BBS";
 
 // A file of the other layout than CONFIG.RA's: the file, its size and what
 // the board's layout expects, so that the sysop sees which file is foreign.
@@ -58,11 +67,12 @@ void ReportBoardError(std::string_view line) { g_reporter(line); }
 
 void SetBoardErrorExitCode(uint8_t code) { g_exit_code = code; }
 
-void EndWithBoardError(std::string_view message, uint8_t exit_code) {
+void EndWithBoardError(std::string_view message, uint8_t exit_code, std::string_view next_step) {
   Text line;
   line += kBoardErrorMark;
   line += message;
   ReportBoardError(line);
+  if (!next_step.empty()) ReportBoardError(next_step);
   platform::ExitProgram(exit_code);
 }
 
@@ -70,7 +80,7 @@ Text LoadSystemDir() {
   Text dir(platform::GetEnv("RA"));
   // EleBBS on Linux names its system directory in ELEBBS.
   if (dir.empty()) dir = Text(platform::GetEnv("ELEBBS"));
-  if (dir.empty()) BoardError(" ERROR: RA environment variable not found");
+  if (dir.empty()) BoardError(" ERROR: RA environment variable not found", {}, kRaNextStep);
   return DirectoryWithSeparator(dir);
 }
 
@@ -101,7 +111,10 @@ void LoadSystemConfig(SystemConfig& config, Text& system_dir, uint8_t share) {
   const uint8_t mode = om::kRead | share;
   auto file = platform::DosFile::Open("CONFIG.RA", mode);
   if (!file) file = platform::DosFile::Open((system_dir + "CONFIG.RA").view(), mode);
-  if (!file) BoardError((" ERROR: " + system_dir + "CONFIG.RA not found").view());
+  if (!file)
+    BoardError((" ERROR: " + system_dir + "CONFIG.RA not found").view(), {},
+               "CONFIG.RA is looked for in the current directory, then in the system directory RA names (" +
+                   system_dir.str() + "): " + kRaNextStep);
   // The 1.x record first; its VersionID tells whether the 2.x rest follows.
   config.SetLayout(BoardLayout::Ra1x);
   bool read = file->ReadExact(config.bytes.data(), config.Size());
@@ -142,10 +155,11 @@ void CheckLayoutFileSize(std::string_view file_name, uint64_t size, const System
   BoardError(LayoutMismatch(file_name, size,
                             ", whole " + std::to_string(other) + "-byte records of the " +
                                 std::string(LayoutName(OtherLayout(config.Layout()))) + " layout",
-                            config, "the " + std::to_string(own) + "-byte records"));
+                            config, "the " + std::to_string(own) + "-byte records"),
+             {}, kLayoutNextStep);
 }
 
-std::optional<std::string> ReadExitInfo(ExitInfo& exit_info, const SystemConfig& config,
+std::optional<BoardFileError> ReadExitInfo(ExitInfo& exit_info, const SystemConfig& config,
                                         std::string_view system_dir) {
   // A single-line EleBBS leaves it in the system directory. Only a node
   // without one of its own looks there: a node's file that is held by
@@ -156,17 +170,25 @@ std::optional<std::string> ReadExitInfo(ExitInfo& exit_info, const SystemConfig&
     name = Text(system_dir) + "EXITINFO.BBS";
     file = platform::DosFile::Open(name.view(), om::kRead | om::kDenyAll);
   }
-  if (!file) return " ERROR: Could not open exitinfo.bbs";
+  if (!file) {
+    // A file that is there but will not open is no wrong directory.
+    const bool there = platform::FileExists(name.view());
+    return BoardFileError{" ERROR: Could not open exitinfo.bbs",
+                          there ? platform::ShownHostPath(name.view()) + " is there, but held by another program or not readable and"
+                                                    " writable for the door's user"
+                                : kExitInfoNextStep};
+  }
   const BoardLayout layout = config.Layout();
   const std::size_t own = ExitTableOf(layout).Size;
   const std::size_t other = ExitTableOf(OtherLayout(layout)).Size;
   // A file of the other layout's size is foreign; a 2.x board's file has no
   // shorter form. A 1.x file too short is the read error below.
   if (auto size = file->Size(); size && (*size == other || (layout == BoardLayout::Ra2x && *size < own)))
-    return LayoutMismatch(name.view(), *size, "", config, "the " + std::to_string(own));
+    return BoardFileError{LayoutMismatch(name.view(), *size, "", config, "the " + std::to_string(own)),
+                          kLayoutNextStep};
   exit_info.SetLayout(layout);
   exit_info.FileName = name;
-  if (!file->ReadExact(exit_info.bytes.data(), exit_info.Size())) return " ERROR: Could not read exitinfo.bbs";
+  if (!file->ReadExact(exit_info.bytes.data(), exit_info.Size())) return BoardFileError{" ERROR: Could not read exitinfo.bbs", {}};
   file->Close();
   return std::nullopt;
 }

@@ -25,9 +25,17 @@ void ReportBoardError(std::string_view line);
 // The code a board-file error ends the program with, set once by the
 // program at its start; 1 until then.
 void SetBoardErrorExitCode(uint8_t code);
-// Reports `message` as a board-file error line (the board's mark first) and
-// ends the program with `exit_code`.
-[[noreturn]] void EndWithBoardError(std::string_view message, uint8_t exit_code);
+// Reports `message` as a board-file error line (the board's mark first),
+// then the next step as a line of its own when there is one, and ends the
+// program with `exit_code`.
+[[noreturn]] void EndWithBoardError(std::string_view message, uint8_t exit_code, std::string_view next_step = {});
+
+// A board-file error given back rather than ended with: the error line's
+// text (without the mark) and what the sysop does about it (may be empty).
+struct BoardFileError {
+  std::string line;
+  std::string next_step;
+};
 
 // The RA variable (ELEBBS when RA is not set) ending in its own separator
 // (DirectoryWithSeparator); ends the program when neither is set.
@@ -45,9 +53,9 @@ Text DirectoryWithSeparator(Text dir);
 void LoadSystemConfig(SystemConfig& config, Text& system_dir, uint8_t share = platform::open_mode::kCompat);
 
 // EXITINFO.BBS of the current directory, else of the system directory, in
-// the board's layout. The error line's text when it cannot be opened or
-// read or is of the other layout's size, nothing read then.
-std::optional<std::string> ReadExitInfo(ExitInfo& exit_info, const SystemConfig& config,
+// the board's layout. The error when it cannot be opened or read or is of
+// the other layout's size, nothing read then.
+std::optional<BoardFileError> ReadExitInfo(ExitInfo& exit_info, const SystemConfig& config,
                                         std::string_view system_dir);
 // Writes EXITINFO.BBS back over its first record, where it was read; the
 // error line's text when that fails.

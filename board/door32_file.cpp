@@ -27,11 +27,7 @@ std::optional<long> WholeNumber(std::string_view text) {
 }
 
 // The file as the sysop finds it: the node directory and the name it has there.
-std::string ShownName() {
-  const platform::HostPath host = platform::ResolveDosPath(kName);
-  const std::string name = host.ok ? host.path : std::string(kName);
-  return name.front() == '/' ? name : platform::CurrentDirectory() + "/" + name;
-}
+std::string ShownName() { return platform::ShownHostPath(kName); }
 
 // What a wrong line holds, for the sysop: the text when it is one, else
 // what kind of bytes they are (a file of zeros or of 0xFF has no line to show).

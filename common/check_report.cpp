@@ -2,25 +2,12 @@
 #include "common/check_report.h"
 
 #include "platform/charset.h"
-#include "platform/dos_file.h"
-#include "platform/dos_path.h"
 
 namespace vek {
 
 namespace {
 constexpr std::size_t kLabelWidth = 14;
 }  // namespace
-
-std::string ShownPath(std::string_view dos_name) {
-  const platform::HostPath host = platform::ResolveDosPath(dos_name);
-  if (!host.ok) return std::string(dos_name) + " (" + host.error + ")";
-  if (!host.path.empty() && host.path[0] == '/') return host.path;
-  std::string path = platform::CurrentDirectory();
-  if (path.empty() || path.back() != '/') path += '/';
-  std::string_view rest = host.path;
-  if (rest.substr(0, 2) == "./") rest.remove_prefix(2);
-  return path + std::string(rest);
-}
 
 void CheckReport::Found(std::string_view label, std::string_view value) {
   std::string line(label);

@@ -11,10 +11,6 @@ namespace vek {
 
 inline constexpr int kCheckClean = 0, kCheckWarnings = 1, kCheckUnreadable = 2;
 
-// A DOS or Linux name of the board's files as this machine finds it: the
-// host path, made whole; the reason when it cannot be resolved.
-std::string ShownPath(std::string_view dos_name);
-
 class CheckReport {
  public:
   // "Label          : value", written at once (CP437 text).

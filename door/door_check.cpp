@@ -16,6 +16,7 @@
 #include "kestrom/door_state.h"
 #include "platform/charset.h"
 #include "platform/dos_file.h"
+#include "platform/dos_path.h"
 #include "platform/environment.h"
 
 namespace vek {
@@ -94,15 +95,16 @@ int CheckBoardForDoor() {
   out.Found("Board", config.SystemName().str() + ", RemoteAccess " + std::string(LayoutName(config.Layout())) +
                          " layout (CONFIG.RA version " + version + ")");
   out.Found("CONFIG.RA",
-            ShownPath(platform::FileExists("CONFIG.RA") ? "CONFIG.RA" : (DoorSystemDir() + "CONFIG.RA").view()));
+            platform::ShownHostPath(platform::FileExists("CONFIG.RA") ? "CONFIG.RA" : (DoorSystemDir() + "CONFIG.RA").view()));
   out.Found("Node dir", platform::CurrentDirectory());
 
   ExitInfo& info = DoorExitInfo();
-  const std::optional<std::string> exit_error = ReadExitInfo(info, config, DoorSystemDir().view());
+  const std::optional<BoardFileError> exit_error = ReadExitInfo(info, config, DoorSystemDir().view());
   if (exit_error) {
-    out.Stop(std::string(1, static_cast<char>(254)) + *exit_error);
+    out.Stop(std::string(1, static_cast<char>(254)) + exit_error->line +
+             (exit_error->next_step.empty() ? "" : "\n" + exit_error->next_step));
   } else {
-    out.Found("EXITINFO.BBS", ShownPath(info.FileName.view()));
+    out.Found("EXITINFO.BBS", platform::ShownHostPath(info.FileName.view()));
     const auto user = std::as_const(info).User();
     out.Found("Caller", user.Name().str() + ", level " + std::to_string(user.Security()) + ", " +
                             std::to_string(user.UploadsK()) + " K uploaded, " + std::to_string(user.DownloadsK()) +
@@ -127,7 +129,7 @@ int CheckBoardForDoor() {
     return out.Finish(kCannotStart);
   }
   const ControlFile& ctl = files->door;
-  out.Found("VEK.CTL", ShownPath(files->place.view()));
+  out.Found("VEK.CTL", platform::ShownHostPath(files->place.view()));
   out.Found("Free download", std::to_string(FreeDownloadK(ctl)) + " K");
   out.Found("Default ratio", "1:" + ShownText(ctl.Slot(2).view()) +
                                  (ReadNumberText(ctl.Slot(2).view()) ? "" : " (read as 0)"));
@@ -149,7 +151,7 @@ int CheckBoardForDoor() {
                                  "): " + VerdictText(account, ctl, user.Security()));
   }
   out.Found("vek_door.cfg", platform::FileExists("vek_door.cfg")
-                                ? "the colours of " + ShownPath("vek_door.cfg") + " (ANSI callers)"
+                                ? "the colours of " + platform::ShownHostPath("vek_door.cfg") + " (ANSI callers)"
                                 : std::string("not here: the built-in colours"));
   for (const ControlWarning& w : ControlFileWarnings(files->run, files->door)) out.Warn(w.text);
   return out.Finish(kCannotStart);

@@ -15,9 +15,9 @@ namespace vek {
 namespace {
 
 // An EXITINFO.BBS error: the door's ErrorExitCode becomes 1 first.
-[[noreturn]] void ExitInfoError(const std::string& message) {
+[[noreturn]] void ExitInfoError(const BoardFileError& error) {
   Door().ErrorExitCode = 1;
-  EndWithBoardError(message, Door().ErrorExitCode);
+  EndWithBoardError(error.line, Door().ErrorExitCode, error.next_step);
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ void LoadDoorSystemConfig(SystemConfig& config, Text& system_dir) {
 void LoadExitInfo(ExitInfo& exit_info) { LoadExitInfo(exit_info, DoorConfig(), DoorSystemDir().view()); }
 
 void LoadExitInfo(ExitInfo& exit_info, const SystemConfig& config, std::string_view system_dir) {
-  if (std::optional<std::string> error = ReadExitInfo(exit_info, config, system_dir)) ExitInfoError(*error);
+  if (std::optional<BoardFileError> error = ReadExitInfo(exit_info, config, system_dir)) ExitInfoError(*error);
   DoorState& door = Door();
   door.AnsiMode = (exit_info.User().Attribute() & 0x08) != 0;
   door.AvatarMode = (exit_info.User().Attribute2() & 0x02) != 0;
@@ -64,7 +64,7 @@ void SaveExitInfo(ExitInfo& exit_info) {
     exit_info.SetTimeLimit(door.MinutesLeft);
     exit_info.User().SetElapsed(door.MinutesUsed);
   }
-  if (std::optional<std::string> error = WriteExitInfo(exit_info)) ExitInfoError(*error);
+  if (std::optional<std::string> error = WriteExitInfo(exit_info)) ExitInfoError({*error, {}});
 }
 
 }  // namespace vek

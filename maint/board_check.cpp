@@ -16,6 +16,7 @@
 #include "msgbase/msg_base.h"
 #include "platform/charset.h"
 #include "platform/dos_file.h"
+#include "platform/dos_path.h"
 
 namespace vek {
 namespace {
@@ -49,7 +50,7 @@ std::string PairText(const LetterPair& pair) {
 // A name as the board gives it, and where this machine finds it when that
 // is not the same.
 std::string NameAndPath(const Text& name) {
-  const std::string host = ShownPath(name.view());
+  const std::string host = platform::ShownHostPath(name.view());
   return host == name.str() ? host : name.str() + " = " + host;
 }
 
@@ -66,7 +67,7 @@ void ShowBoard(CheckReport& out, Board& b) {
   std::snprintf(version, sizeof version, "%04Xh", static_cast<unsigned>(b.config.VersionID()));
   out.Found("Board", b.config.SystemName().str() + ", RemoteAccess " + std::string(LayoutName(b.config.Layout())) +
                          " layout (CONFIG.RA version " + version + ")");
-  out.Found("CONFIG.RA", ShownPath(platform::FileExists("CONFIG.RA") ? "CONFIG.RA" : (b.system_dir + "CONFIG.RA").view()));
+  out.Found("CONFIG.RA", platform::ShownHostPath(platform::FileExists("CONFIG.RA") ? "CONFIG.RA" : (b.system_dir + "CONFIG.RA").view()));
   out.Found("System dir", NameAndPath(b.system_dir));
   out.Found("Message base", NameAndPath(b.msg_base_path));
   out.Found("Sysop", b.config.SysopName().str() + " (the letters' sender)");
@@ -80,7 +81,7 @@ void ShowUsers(CheckReport& out, const Board& b) {
     users = platform::DosFile::Open(name.view(), om::kRead | om::kDenyNone);
   }
   if (!users) {
-    out.Stop(("Error: " + b.msg_base_path + "Users.bbs not found !").view());
+    out.Stop(("Error: " + b.msg_base_path + "Users.bbs not found !").str() + "\n" + UsersFileNextStep());
     return;
   }
   const auto size = users->Size();
@@ -90,7 +91,7 @@ void ShowUsers(CheckReport& out, const Board& b) {
   }
   CheckUsersFileSize(name.view(), *size, b.config);
   const std::size_t record = UserRecordSize(b.config.Layout());
-  out.Found("Users", Plural(*size / record, "user", "users") + " in " + ShownPath(name.view()) + " (" +
+  out.Found("Users", Plural(*size / record, "user", "users") + " in " + platform::ShownHostPath(name.view()) + " (" +
                          std::to_string(record) + "-byte records)");
   if (const uint64_t tail = *size % record; tail != 0)
     out.Warn("USERS.BBS ends in " + std::to_string(tail) + " bytes that are no whole record: a run ignores them");
@@ -98,11 +99,11 @@ void ShowUsers(CheckReport& out, const Board& b) {
 
 void ShowControlFile(CheckReport& out, const std::optional<ControlFiles>& files) {
   if (!files) {
-    out.Stop("Error: vek.ctl not found !");
+    out.Stop("Error: vek.ctl not found !\n" + ControlFileNextStep());
     return;
   }
   const ControlFile& ctl = files->run;
-  out.Found("VEK.CTL", ShownPath(files->place.view()));
+  out.Found("VEK.CTL", platform::ShownHostPath(files->place.view()));
   out.Found("Free download", std::to_string(FreeDownloadK(ctl)) + " K");
   out.Found("Default ratio", "1:" + ShownText(ctl.Slot(2).view()) +
                                  (ReadNumberText(ctl.Slot(2).view()) ? "" : " (read as 0)"));
@@ -139,7 +140,7 @@ std::string JamBaseState(const Text& base_name, CheckReport& out, int board) {
   if (!hdr) return "not there yet (the first letter makes it)";
   JamBaseHeader info;
   if (!hdr->ReadExact(info.bytes.data(), info.bytes.size()) || !info.SignatureOk()) {
-    out.Warn("the JAM base " + ShownPath((base_name + ".jhr").view()) + " of board " + std::to_string(board) +
+    out.Warn("the JAM base " + platform::ShownHostPath((base_name + ".jhr").view()) + " of board " + std::to_string(board) +
              " is no JAM base (no \"JAM\" signature at its start): a run with /M" + std::to_string(board) +
              " stops with \"Cannot open message base\"");
     return "no JAM base";
@@ -158,7 +159,7 @@ HudsonState JudgeHudsonBase(CheckReport& out, const Board& b) {
   bool any = false;
   for (int f = 0; f < kMsgBaseFiles; ++f)
     any = any || platform::FileExists((b.msg_base_path + MsgBaseFileName(static_cast<MsgBaseFile>(f))).view());
-  const std::string where = ShownPath(b.msg_base_path.view());
+  const std::string where = platform::ShownHostPath(b.msg_base_path.view());
   if (!any) return {"not there yet in " + where + " (the first letter makes it)", std::nullopt};
   SetMsgBasePath(b.msg_base_path.view());
   const int16_t refused = CheckMsgBase();
@@ -190,7 +191,7 @@ void ShowMessageAreas(CheckReport& out, const Board& b) {
   int named = 0;
   for (const MessageArea& a : *areas)
     if (a.Number >= 1 && a.Number <= 199 && !a.Name.empty() && FindMessageArea(*areas, a.Number) == &a) ++named;
-  out.Found("MESSAGES.RA", ShownPath(found->view()) + ", " + Plural(named, "board", "boards") +
+  out.Found("MESSAGES.RA", platform::ShownHostPath(found->view()) + ", " + Plural(named, "board", "boards") +
                                " a run can post to (/M<n>):");
   bool hudson = false;
   for (const MessageArea& a : *areas)
@@ -203,7 +204,7 @@ void ShowMessageAreas(CheckReport& out, const Board& b) {
     line += a.Name.str();
     if (a.Jam) {
       const Text base = JamBaseName(a.JamBase);
-      line += ": JAM base " + ShownPath(base.view()) + ", " + JamBaseState(base, out, a.Number);
+      line += ": JAM base " + platform::ShownHostPath(base.view()) + ", " + JamBaseState(base, out, a.Number);
     } else {
       line += ": Hudson";
       if (base.info) line += ", " + Plural(base.info->ActiveMsgs(a.Number), "message", "messages");

@@ -96,7 +96,7 @@ void MaintModulesStart() {
   MouseReset();
 }
 
-void FatalError(std::string_view message, std::string_view why) {
+void FatalError(std::string_view message, std::string_view why, std::string_view next_step) {
   platform::Speaker& speaker = platform::GetSpeaker();
   // Without a speaker there is nothing to hear, so nothing to wait for.
   if (dynamic_cast<platform::SilentSpeaker*>(&speaker) == nullptr) {
@@ -111,15 +111,33 @@ void FatalError(std::string_view message, std::string_view why) {
     clock.WaitMs(400);
     speaker.NoSound();
   }
-  ClearScreen();
-  // A terminal is cleared as the screen is; a pipe or a cron mail gets the
-  // text alone.
-  if (platform::StdoutIsTerminal()) OperatorText("\x1b[H\x1b[2J");
+  // No fatal error of either program clears the terminal: what it says
+  // stands below what was there (the command, the warnings of the start,
+  // the run window as it last stood), so that none of that is lost. The
+  // screen the terminal does not show is cleared as it always was.
+  if (!Maint().HoldsTerminal) ClearScreen();
   std::string text = "Error: " + std::string(message) + "\n";
   if (!why.empty()) text += std::string(why) + "\n";
+  if (!next_step.empty()) text += std::string(next_step) + "\n";
   OperatorText(text);
   ShowCursor();
   platform::ExitProgram(1);
+}
+
+std::string UsersFileNextStep() {
+  return "USERS.BBS is looked for in the current directory, then in CONFIG.RA's message base directory (" +
+         Maint().MsgBasePath.str() + ")";
+}
+
+std::string ControlFileNextStep() {
+  const MaintState& m = Maint();
+  return "VEK.CTL is looked for in the current directory, then in the system directory RA names (" +
+         m.SystemDir.str() + "), then in CONFIG.RA's message base directory (" + m.MsgBasePath.str() + ")";
+}
+
+std::string MessageAreasNextStep() {
+  return "MESSAGES.RA is looked for in the current directory, then in the system directory RA names (" +
+         Maint().SystemDir.str() + ")";
 }
 
 void ReadParameters(const std::vector<std::string_view>& params) {
@@ -143,7 +161,7 @@ void ReadParameters(const std::vector<std::string_view>& params) {
       Text rest = params[i].size() > 2 ? Text(params[i].substr(2)) : Text();
       m.LetterBoard = TextToInt16(rest);
       if (m.LetterBoard < 1 || m.LetterBoard > 199)
-        FatalError(kBadBoard[i] + NumberText(m.LetterBoard).str());
+        FatalError(kBadBoard[i] + NumberText(m.LetterBoard).str(), {}, kBoardNumberNextStep);
     } else {
       WarnAboutParameter(params[i], false);
     }
@@ -155,7 +173,7 @@ void ReadMaintControlFile() {
   // Read as the door reads it too, so that what the two read differently
   // can be said.
   auto files = ReadControlFiles(RunControlPlaces());
-  if (!files) FatalError("vek.ctl not found !");
+  if (!files) FatalError("vek.ctl not found !", {}, ControlFileNextStep());
   WarnAboutControlFile(*files);
   SetControl(files->run);
   m.Dossier.Clear();
@@ -339,12 +357,13 @@ void OpenUsersFile() {
     name = m.MsgBasePath + "users.bbs";
     users = platform::DosFile::Open(name.view(), access | om::kDenyNone);
   }
-  if (!users) FatalError((m.MsgBasePath + "Users.bbs not found !").view());
+  if (!users) FatalError((m.MsgBasePath + "Users.bbs not found !").view(), {}, UsersFileNextStep());
   // The run's lock is taken on the same file first: a second run refuses
   // before it has created a log or opened the message base.
   m.UsersName = name;
   if (m.UsersLock.Take(name.view()) == platform::RunLock::Result::Busy)
-    FatalError(("another run of vek_prg is in progress on " + name).view());
+    FatalError(("another run of vek_prg is in progress on " + name).view(), {},
+               "wait for that run to end: its hold on the file goes with it");
   auto size = users->Size();
   if (!size) IoFailure(100, "reading USERS.BBS");
   CheckUsersFileSize(name.view(), *size, m.Config);
@@ -469,7 +488,7 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
     SetMsgBasePath(m.MsgBasePath);
     CheckMessageAreasLayout();
     auto areas = ReadMessageAreas(MessageAreaPlaces(), m.Config.VersionID());
-    if (!areas) FatalError((m.SystemDir + "messages.ra not found").view());
+    if (!areas) FatalError((m.SystemDir + "messages.ra not found").view(), {}, MessageAreasNextStep());
     m.BoardNames = BoardNamesByNumber(*areas);
     // A JAM area's letters go into its own base instead of the Hudson one.
     const MessageArea* area = FindMessageArea(*areas, m.LetterBoard);
@@ -483,7 +502,9 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   // right what a cut post left, and that is a write.
   if (m.PostRun && !m.DryRun) {
     int16_t e = m.LetterAreaIsJam ? OpenJamBase(m.LetterJamBase.view()) : OpenMsgBase();
-    if (e == msg_error::kLocked) FatalError("Message base is locked by another program");
+    if (e == msg_error::kLocked)
+      FatalError("Message base is locked by another program", {},
+                 "run vek_prg again when the program that holds the base (a tosser, a reader) is done with it");
     if (e) FatalError("Cannot open message base", LetterBaseTrouble(e));
   }
   // 5.

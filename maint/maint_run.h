@@ -212,8 +212,16 @@ void NoteDryRunChange();
 // The dry run's closing list, for the operator.
 void ShowDryRunChanges();
 
-// With `why`, a second line says what is wrong, naming the file.
-[[noreturn]] void FatalError(std::string_view message, std::string_view why = {});
+// With `why`, a second line says what is wrong, naming the file; with
+// `next_step`, a line after that says what to do.
+[[noreturn]] void FatalError(std::string_view message, std::string_view why = {}, std::string_view next_step = {});
+
+// What to do when a file of the run is in none of its places, naming them.
+std::string UsersFileNextStep();
+std::string ControlFileNextStep();
+std::string MessageAreasNextStep();
+inline constexpr char kBoardNumberNextStep[] =
+    "give /M the number of a message board of MESSAGES.RA, 1 to 199, with no blank: /M5 (vek_prg --check lists them)";
 // What is wrong with the letters' base after a failed open or post with
 // `code`: the line after the error, naming the file; empty when the error
 // says it all.

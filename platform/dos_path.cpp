@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -102,6 +103,18 @@ HostPath ResolveDosPath(std::string_view dos_name) {
   result.ok = true;
   result.path = path;
   return result;
+}
+
+std::string ShownHostPath(std::string_view dos_name) {
+  const HostPath host = ResolveDosPath(dos_name);
+  if (!host.ok) return std::string(dos_name) + " (" + host.error + ")";
+  if (!host.path.empty() && host.path[0] == '/') return host.path;
+  char buffer[4096];
+  std::string path = ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string(".");
+  if (path.back() != '/') path += '/';
+  std::string_view rest = host.path;
+  if (rest.substr(0, 2) == "./") rest.remove_prefix(2);
+  return path + std::string(rest);
 }
 
 }  // namespace vek::platform

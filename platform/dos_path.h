@@ -18,4 +18,9 @@ struct HostPath {
 
 HostPath ResolveDosPath(std::string_view dos_name);
 
+// A name as this machine finds it, for a person to read: the host path,
+// made whole from the current directory; the name and the reason when it
+// cannot be resolved.
+std::string ShownHostPath(std::string_view dos_name);
+
 }  // namespace vek::platform

@@ -252,22 +252,30 @@ TEST_F(CheckE2E, WhatKeepsARunFromStartingExitsTwoWithTheRunsOwnWords) {
     std::function<void()> make;
     bool ra;
     std::string said;  // after the board's directory
+    std::string next;  // the start of the line after it
   };
   const std::vector<Case> cases = {
-      {"no RA", [] {}, false, "\xE2\x96\xA0 ERROR: RA environment variable not found"},
-      {"no CONFIG.RA", [&] { fs::remove(dir_ / "CONFIG.RA"); }, true, "/CONFIG.RA not found"},
-      {"no USERS.BBS", [&] { fs::remove(dir_ / "USERS.BBS"); }, true, "/Users.bbs not found !"},
-      {"no VEK.CTL", [&] { fs::remove(dir_ / "VEK.CTL"); }, true, "Error: vek.ctl not found !"},
+      {"no RA", [] {}, false, "\xE2\x96\xA0 ERROR: RA environment variable not found",
+       "set RA to the board's system directory"},
+      {"no CONFIG.RA", [&] { fs::remove(dir_ / "CONFIG.RA"); }, true, "/CONFIG.RA not found",
+       "CONFIG.RA is looked for in the current directory"},
+      {"no USERS.BBS", [&] { fs::remove(dir_ / "USERS.BBS"); }, true, "/Users.bbs not found !",
+       "USERS.BBS is looked for in the current directory, then in CONFIG.RA's message base directory"},
+      {"no VEK.CTL", [&] { fs::remove(dir_ / "VEK.CTL"); }, true, "Error: vek.ctl not found !",
+       "VEK.CTL is looked for in the current directory"},
       {"USERS.BBS of the 2.x layout",
        [&] { WriteFile(dir_ / "USERS.BBS", testing_board::UsersBytes(kUsers, BoardLayout::Ra2x)); }, true,
-       "\xE2\x96\xA0 ERROR: users.bbs is 3048 bytes, whole 1016-byte records of the 2.x layout"},
+       "\xE2\x96\xA0 ERROR: users.bbs is 3048 bytes, whole 1016-byte records of the 2.x layout",
+       "set RA to the system directory of the board this file belongs to"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.make();
     const Result r = RunIn(dir_, c.ra ? dir_.string() : "", "LC_ALL=C.UTF-8 " + Quote(g_prg) + " --check");
     EXPECT_EQ(r.code, 2) << r.out << r.err;
-    EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+    const std::size_t at = r.out.find(c.said);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("\n" + c.next, at), r.out.find('\n', at)) << "what to do, on the next line: " << r.out;
     board_.WriteAll(kUsers);
   }
 }
@@ -344,6 +352,10 @@ class DoorCheckE2E : public ::testing::Test {
   void SetUp() override {
     static int serial = 0;
     dir_ = fs::temp_directory_path() / ("vek-dcheck-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
+    Remake();
+  }
+  // The sample board afresh in the same directory.
+  void Remake() {
     fs::remove_all(dir_);
     const std::string cmd = Quote(g_mkboard) + " --port COM1 " + Quote(dir_.string()) + " >/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
@@ -402,6 +414,55 @@ TEST_F(DoorCheckE2E, TheDoorsCheckInTheBoardsDirectoryExitsTwo) {
   EXPECT_EQ(r.code, 2) << r.out << r.err;
   EXPECT_NE(r.out.find("ERROR: Could not open exitinfo.bbs"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("error: DorInfo1.Def not found"), std::string::npos) << r.out;
+}
+
+// The errors a sysop meets first, each followed by a line that says what to
+// do, on standard error of a door with no terminal.
+TEST_F(DoorCheckE2E, TheFirstErrorsOfACallSayWhatToDo) {
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+    std::string where;  // "node" or "board"
+    std::string env;
+    int code;
+    std::vector<std::string> said;
+  };
+  const std::string sys = dir_.string() + "/";
+  const std::vector<Case> cases = {
+      {"RA not set", [] {}, "node", "RA=", 0,
+       {"\xFE ERROR: RA environment variable not found", "set RA to the board's system directory, where CONFIG.RA is"}},
+      {"run in the board's directory", [] {}, "board", "", 1,
+       {"\xFE ERROR: Could not open exitinfo.bbs",
+        "run vek_door in the caller's node directory, where the board left EXITINFO.BBS"}},
+      {"no DORINFO1.DEF", [&] { fs::remove(Node() / "DORINFO1.DEF"); }, "node", "", 1,
+       {"error: DorInfo1.Def not found",
+        "run vek_door in the caller's node directory, where the board left DORINFO1.DEF"}},
+      {"a port line in lower case", [&] { WriteFile(Node() / "DORINFO1.DEF", "a\r\nb\r\nc\r\ncom1\r\n"); }, "node", "", 1,
+       {"error: Invalid port number (only 1-4 allowed)",
+        "line 4 of DORINFO1.DEF must be COM0 (a local call) or COM1 to COM4, in capitals, with nothing after it"}},
+      {"no VEK.CTL", [&] { fs::remove(dir_ / "VEK.CTL"); }, "node", "", 1,
+       {"error: vek.ctl not found !",
+        "VEK.CTL is looked for in the current directory, then in the system directory RA names (" + sys + ")"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Remake();
+    c.spoil();
+    const fs::path where = c.where == "node" ? Node() : dir_;
+    const std::string ra = c.env == "RA=" ? std::string() : dir_.string();
+    const Result r = RunIn(where, ra, "LC_ALL=C " + Quote(g_door));
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_EQ(LinesStartingWith(r.err, ""), c.said) << r.err;
+  }
+  // The FOSSIL driver: the port's endpoint cannot be opened.
+  Remake();
+  const Result r = RunIn(Node(), dir_.string(), "LC_ALL=C VEK_COM1=/nonexistent/tty " + Quote(g_door));
+  EXPECT_EQ(r.code, 0) << r.err;
+  const std::vector<std::string> lines = LinesStartingWith(r.err, "");
+  ASSERT_FALSE(lines.empty()) << r.err;
+  EXPECT_EQ(lines.front(), "\xFE Fossil driver not found or not compatible");
+  EXPECT_EQ(lines.back(), "set VEK_COM1 to the caller's line: a serial device such as /dev/ttyS0, fd:N, stdio or "
+                          "tcp-listen:ADDR:PORT");
 }
 
 // A call whose caller is on standard input and output: the warnings go to

@@ -313,10 +313,13 @@ TEST_F(MaintE2E, BadBoardNumbers) {
       {"/S /M0", "Error: Unknown msg board number 0\n"},
       {"/S /L /M300", "Error: Unknown msg board 300\n"},
   };
+  // After each, what to do.
+  const std::string next = "give /M the number of a message board of MESSAGES.RA, 1 to 199, with no blank: /M5 "
+                           "(vek_prg --check lists them)\n";
   for (const Case& c : cases) {
     RunResult r = Run(c.params);
     EXPECT_EQ(r.code, 1) << c.params;
-    EXPECT_EQ(r.out, c.out) << c.params;
+    EXPECT_EQ(r.out, c.out + next) << c.params;
   }
   EXPECT_EQ(ReadFile(dir_ / "USERS.BBS"), before);
   EXPECT_EQ(Run("/M199").code, 0) << "board 199 is fine";
@@ -333,21 +336,36 @@ TEST_F(MaintE2E, StartUpErrors) {
   };
   const std::string mark = "\xE2\x96\xA0";  // CP437 254 as UTF-8 under a UTF-8 locale
   const std::vector<Case> cases = {
-      {"RA missing", [](const fs::path&) {}, "", "RA=", "\xFE ERROR: RA environment variable not found\n", 1},
+      {"RA missing", [](const fs::path&) {}, "", "RA=",
+       "\xFE ERROR: RA environment variable not found\n"
+       "set RA to the board's system directory, where CONFIG.RA is\n",
+       1},
       {"CONFIG.RA missing", [](const fs::path& d) { fs::remove(d / "CONFIG.RA"); }, "", "",
-       "\xFE ERROR: " + dir_.string() + "/CONFIG.RA not found\n", 1},
+       "\xFE ERROR: " + dir_.string() + "/CONFIG.RA not found\n"
+       "CONFIG.RA is looked for in the current directory, then in the system directory RA names (" + dir_.string() +
+           "/): set RA to the board's system directory, where CONFIG.RA is\n",
+       1},
       {"CONFIG.RA short", [](const fs::path& d) { WriteFile(d / "CONFIG.RA", "short"); }, "", "",
        "\xFE ERROR: Cannot read " + dir_.string() + "/CONFIG.RA\n"
        "\xFE ERROR: CONFIG.RA is 5 bytes, not the 6331 of the RemoteAccess 2.x layout that its version 6873h names\n",
        1},
       {"MESSAGES.RA missing", [](const fs::path& d) { fs::remove(d / "MESSAGES.RA"); }, "/M2", "",
-       "Error: " + dir_.string() + "/messages.ra not found\n", 1},
+       "Error: " + dir_.string() + "/messages.ra not found\n"
+       "MESSAGES.RA is looked for in the current directory, then in the system directory RA names (" + dir_.string() +
+           "/)\n",
+       1},
       {"message base cannot open", [](const fs::path& d) { fs::create_directory(d / "msgtxt.bbs"); }, "/M2", "",
        "Error: Cannot open message base\n" + dir_.string() + "/MSGTXT.BBS cannot be created\n", 1},
       {"vek.ctl missing", [](const fs::path& d) { fs::remove(d / "VEK.CTL"); }, "", "",
-       "Error: vek.ctl not found !\n", 1},
+       "Error: vek.ctl not found !\n"
+       "VEK.CTL is looked for in the current directory, then in the system directory RA names (" + dir_.string() +
+           "/), then in CONFIG.RA's message base directory (" + dir_.string() + "/)\n",
+       1},
       {"USERS.BBS missing", [](const fs::path& d) { fs::remove(d / "USERS.BBS"); }, "", "",
-       "Error: " + dir_.string() + "/Users.bbs not found !\n", 1},
+       "Error: " + dir_.string() + "/Users.bbs not found !\n"
+       "USERS.BBS is looked for in the current directory, then in CONFIG.RA's message base directory (" +
+           dir_.string() + "/)\n",
+       1},
   };
   for (const Case& c : cases) {
     for (auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());

@@ -156,6 +156,11 @@ TEST_F(LayoutBoards, The2xBoardGivesTheSameLogAndLettersAsThe1xBoard) {
   }
 }
 
+// What the run says to do after a file of the other layout, on a line of its own.
+const std::string kLayoutNextStep =
+    "set RA to the system directory of the board this file belongs to: a board's CONFIG.RA, USERS.BBS, MESSAGES.RA "
+    "and EXITINFO.BBS are of one layout\n";
+
 TEST_F(LayoutBoards, AUserFileOfTheOtherLayoutStopsTheRunWithNothingWritten) {
   struct Case {
     BoardLayout config, users;
@@ -179,7 +184,7 @@ TEST_F(LayoutBoards, AUserFileOfTheOtherLayoutStopsTheRunWithNothingWritten) {
     for (const auto& e : fs::directory_iterator(b.dir)) files_before.push_back(e.path());
     RunResult r = Run(b.dir, "/L /M2");
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.out, c.out + kLayoutNextStep);
     EXPECT_EQ(ReadFile(b.dir / "USERS.BBS"), users);
     EXPECT_EQ(ReadFile(b.dir / "VEK_PRG.LOG"), "the last run's log\r\n");
     std::vector<fs::path> files_after;
@@ -225,7 +230,7 @@ TEST_F(LayoutBoards, AMessageAreaFileOfTheOtherLayoutStopsTheRunWithNothingWritt
     for (int attempt = 1; attempt <= 2; ++attempt) {
       RunResult r = Run(b.dir, "/L /M2");
       EXPECT_EQ(r.code, 1) << "run " << attempt;
-      EXPECT_EQ(r.out, c.out) << "run " << attempt;
+      EXPECT_EQ(r.out, c.out + kLayoutNextStep) << "run " << attempt;
     }
     EXPECT_EQ(ReadFile(b.MsgBaseDir() / "USERS.BBS"), users);
     EXPECT_EQ(ReadFile(b.dir / "VEK_PRG.LOG"), "the last run's log\r\n");

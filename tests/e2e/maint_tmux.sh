@@ -10,7 +10,7 @@ work=$(mktemp -d /tmp/vek-tmux-XXXXXX)
 # can find it still going away.
 sock=vek-maint-$$
 holder=
-trap '[ -n "$holder" ] && kill "$holder" 2>/dev/null; for s in "vek-maint-$$" "vek-maint-$$-25" "vek-maint-$$-error" "vek-maint-$$-lock"; do tmux -L "$s" kill-server 2>/dev/null; done; rm -rf "$work"' EXIT
+trap '[ -n "$holder" ] && kill "$holder" 2>/dev/null; for s in "vek-maint-$$" "vek-maint-$$-25" "vek-maint-$$-error-vek.ctl" "vek-maint-$$-error-RA" "vek-maint-$$-lock"; do tmux -L "$s" kill-server 2>/dev/null; done; rm -rf "$work"' EXIT
 "$mkboard" --users 50 --seed 5 "$work/b" >/dev/null || exit 1
 
 fail() { echo "FAIL: $1"; tmux -L "$sock" capture-pane -p 2>/dev/null; exit 1; }
@@ -65,19 +65,29 @@ row 6 | grep -qF 'Lowered and raised users' || fail "80x25: row 6"
 row 8 | grep -qF 'Thank you for using The Vekmark System.' || fail "80x25: row 8"
 tmux -L "$sock" kill-server 2>/dev/null
 
-# A fatal error clears the terminal before it says what went wrong, also
-# with /S: the text stands at the top, not under what was there.
-rm -f "$work/code" "$work/b/VEK.CTL" "$work/b/MSGBASE/vek.ctl"
-sock=vek-maint-$$-error
-tmux -u -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
-  "cd '$work/b' && for i in 1 2 3 4 5 6 7 8 9 10 11 12; do echo earlier output \$i; done; LANG=C.UTF-8 TERM=xterm-256color RA='$work/b' '$prg' /S; echo \$? >'$work/code'; sleep 60" || exit 1
-n=0
-while [ ! -s "$work/code" ] && [ "$n" -lt 200 ]; do sleep 0.1; n=$((n + 1)); done
-[ "$(cat "$work/code" 2>/dev/null)" = 1 ] || fail "the run without VEK.CTL did not end with 1"
-s=$(screen)
-row 1 | grep -qx 'Error: vek.ctl not found !' || fail "the error is not on the cleared screen's first row"
-echo "$s" | grep -qF 'earlier output' && fail "the screen was not cleared"
-tmux -L "$sock" kill-server 2>/dev/null
+# No fatal error clears the terminal: the run's own errors and the board's
+# alike stand below what was there, also with /S, each followed by what to do.
+for what in vek.ctl RA; do
+  rm -f "$work/code"
+  if [ "$what" = RA ]; then
+    ra= said='■ ERROR: RA environment variable not found' next="set RA to the board's system directory, where CONFIG.RA is"
+  else
+    mv "$work/b/VEK.CTL" "$work/b/VEK.CTL.kept"
+    ra="$work/b" said='Error: vek.ctl not found !' next='VEK.CTL is looked for in the current directory, then in'
+  fi
+  sock=vek-maint-$$-error-$what
+  tmux -u -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
+    "cd '$work/b' && for i in 1 2 3 4 5 6 7 8 9 10 11 12; do echo earlier output \$i; done; LANG=C.UTF-8 TERM=xterm-256color RA='$ra' '$prg' /S; echo \$? >'$work/code'; sleep 60" || exit 1
+  n=0
+  while [ ! -s "$work/code" ] && [ "$n" -lt 200 ]; do sleep 0.1; n=$((n + 1)); done
+  [ "$(cat "$work/code" 2>/dev/null)" = 1 ] || fail "$what: the run did not end with 1"
+  s=$(screen)
+  row 12 | grep -qx 'earlier output 12' || fail "$what: what was on the terminal is gone"
+  row 13 | grep -qxF "$said" || fail "$what: the error is not right below what was there"
+  row 14 | grep -qF "$next" || fail "$what: no next step after the error"
+  tmux -L "$sock" kill-server 2>/dev/null
+  [ -f "$work/b/VEK.CTL.kept" ] && mv "$work/b/VEK.CTL.kept" "$work/b/VEK.CTL"
+done
 
 # The message base held by another program while the run posts: a second
 # into the wait the window's last row says so, and once the other program
@@ -108,4 +118,4 @@ if [ -n "$hold" ]; then
   holder=
   wait_for "EXIT=0" 20 || fail "lock: the run did not go on once the base was free"
 fi
-echo "maint_tmux: window, end screen at 80x25, the cleared error screen and the wait for the base as expected"
+echo "maint_tmux: window, end screen at 80x25, the error screens and the wait for the base as expected"

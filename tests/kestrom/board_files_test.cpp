@@ -150,7 +150,11 @@ TEST_F(BoardTest, SystemDirEndsInItsOwnSeparator) {
     SystemConfig c;
     Text dir;
     EXPECT_EQ(ExitCodeOf([&] { LoadSystemConfig(c, dir); }), 1);
-    EXPECT_EQ(lines().back(), "\xFE ERROR: " + (root_ / "sys").string() + "/CONFIG.RA not found") << sys;
+    ASSERT_GE(lines().size(), 2u);
+    EXPECT_EQ(lines()[lines().size() - 2], "\xFE ERROR: " + (root_ / "sys").string() + "/CONFIG.RA not found") << sys;
+    EXPECT_EQ(lines().back(), "CONFIG.RA is looked for in the current directory, then in the system directory RA names (" +
+                                  (root_ / "sys").string() + "/): set RA to the board's system directory, where CONFIG.RA is")
+        << "what to do, after the error";
   }
 }
 
@@ -159,8 +163,9 @@ TEST_F(BoardTest, MissingRaEndsWithTheProgramsCode) {
   EXPECT_EQ(ExitCodeOf([] { LoadSystemDir(); }), 1);
   SetBoardErrorExitCode(Door().ErrorExitCode);  // as the door's start sets it
   EXPECT_EQ(ExitCodeOf([] { LoadSystemDir(); }), 0) << "the door's ErrorExitCode";
-  ASSERT_EQ(lines().size(), 2u);
+  ASSERT_EQ(lines().size(), 4u);
   EXPECT_EQ(lines()[0], "\xFE ERROR: RA environment variable not found");
+  EXPECT_EQ(lines()[1], "set RA to the board's system directory, where CONFIG.RA is") << "what to do, after the error";
 }
 
 TEST_F(BoardTest, ConfigInTheCurrentDirectoryWinsAndMessagesNameSystemDir) {
@@ -187,7 +192,7 @@ TEST_F(BoardTest, ConfigInTheCurrentDirectoryWinsAndMessagesNameSystemDir) {
   fs::remove(root_ / "sys" / "CONFIG.RA");
   SetBoardErrorExitCode(Door().ErrorExitCode);  // as the door's start sets it
   EXPECT_EQ(ExitCodeOf([&] { LoadDoorSystemConfig(c, dir); }), 0);
-  EXPECT_EQ(lines().back(), "\xFE ERROR: " + Sys() + "CONFIG.RA not found");
+  EXPECT_EQ(lines()[lines().size() - 2], "\xFE ERROR: " + Sys() + "CONFIG.RA not found");
 }
 
 TEST_F(BoardTest, TheDoorsConfigSetsFlagsAndTheTextDirectoryBackslash) {
@@ -247,7 +252,10 @@ TEST_F(BoardTest, ExitInfoSetsTheCallersModeAndTime) {
 TEST_F(BoardTest, ExitInfoErrorsEndWithCodeOne) {
   ExitInfo e;
   EXPECT_EQ(ExitCodeOf([&] { LoadExitInfo(e); }), 1);
-  EXPECT_EQ(lines().back(), "\xFE ERROR: Could not open exitinfo.bbs");
+  ASSERT_GE(lines().size(), 2u);
+  EXPECT_EQ(lines()[lines().size() - 2], "\xFE ERROR: Could not open exitinfo.bbs");
+  EXPECT_EQ(lines().back(), "run vek_door in the caller's node directory, where the board left EXITINFO.BBS")
+      << "what to do, after the error";
   Door().ErrorExitCode = 0;
   Write(root_ / "node" / "EXITINFO.BBS", e, 10);
   EXPECT_EQ(ExitCodeOf([&] { LoadExitInfo(e); }), 1);

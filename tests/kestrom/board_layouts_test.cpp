@@ -494,6 +494,11 @@ TEST_F(LayoutBoardTest, A2xExitInfoRoundTripsAndOnlyTheCallsBytesChange) {
   EXPECT_EQ(back.substr(241 + 450, 2), std::string("\x14\x00", 2)) << "Security";
 }
 
+// What the sysop is told to do about a file of the other layout.
+const std::string kLayoutNextStep =
+    "set RA to the system directory of the board this file belongs to: a board's CONFIG.RA, USERS.BBS, MESSAGES.RA "
+    "and EXITINFO.BBS are of one layout";
+
 TEST_F(LayoutBoardTest, ExitInfoOfTheOtherLayoutIsRefusedAndLeftAlone) {
   struct Case {
     BoardLayout board;
@@ -526,7 +531,9 @@ TEST_F(LayoutBoardTest, ExitInfoOfTheOtherLayoutIsRefusedAndLeftAlone) {
       continue;
     }
     EXPECT_EQ(ExitCodeOf([&] { LoadExitInfo(got); }), 1);
-    EXPECT_EQ(lines().back(), "\xFE" + c.line);
+    ASSERT_GE(lines().size(), 2u);
+    EXPECT_EQ(lines()[lines().size() - 2], "\xFE" + c.line);
+    EXPECT_EQ(lines().back(), kLayoutNextStep) << "what to do, after the error";
     EXPECT_EQ(ReadBytes(root_ / "node" / "EXITINFO.BBS"), bytes);
   }
 }
@@ -550,7 +557,8 @@ TEST_F(LayoutBoardTest, UsersFileOfTheOtherLayoutIsRefused) {
       continue;
     }
     EXPECT_EQ(ExitCodeOf([&] { CheckUsersFileSize("USERS.BBS", c.size, cfg); }), 1);
-    ASSERT_EQ(lines().size(), 1u);
+    ASSERT_EQ(lines().size(), 2u);
+    EXPECT_EQ(lines()[1], kLayoutNextStep) << "what to do, after the error";
     const std::string own = c.board == L::Ra2x ? "1016" : "158";
     const std::string other = c.board == L::Ra2x ? "158" : "1016";
     EXPECT_EQ(lines()[0], "\xFE ERROR: USERS.BBS is " + std::to_string(c.size) + " bytes, whole " + other +
@@ -593,7 +601,8 @@ TEST_F(LayoutBoardTest, EleBbsNodeExitInfoInTheSystemDirectoryGoesBackThere) {
 
   unsetenv("ELEBBS");
   EXPECT_EQ(ExitCodeOf([] { LoadSystemDir(); }), 1);
-  EXPECT_EQ(lines().back(), "\xFE ERROR: RA environment variable not found");
+  EXPECT_EQ(lines()[lines().size() - 2], "\xFE ERROR: RA environment variable not found");
+  EXPECT_EQ(lines().back(), "set RA to the board's system directory, where CONFIG.RA is");
 }
 
 // The system directory's EXITINFO.BBS is for a node that has none of its
@@ -615,8 +624,11 @@ TEST_F(LayoutBoardTest, ANodesExitInfoHeldElsewhereIsNotSwappedForTheSystemDirec
   ASSERT_TRUE(held);
   ExitInfo got;
   EXPECT_EQ(ExitCodeOf([&] { LoadExitInfo(got); }), 1);
-  ASSERT_FALSE(lines().empty());
-  EXPECT_EQ(lines().back(), "\xFE ERROR: Could not open exitinfo.bbs");
+  ASSERT_GE(lines().size(), 2u);
+  EXPECT_EQ(lines()[lines().size() - 2], "\xFE ERROR: Could not open exitinfo.bbs");
+  EXPECT_EQ(lines().back(), (root_ / "node" / "EXITINFO.BBS").string() +
+                                " is there, but held by another program or not readable and writable for the door's user")
+      << "not sent to another directory: the file is here";
   EXPECT_NE(got.User().Name(), "Mary Jones");
   EXPECT_EQ(ReadBytes(root_ / "sys" / "exitinfo.bbs"), Bytes(other));
   EXPECT_EQ(ReadBytes(root_ / "node" / "EXITINFO.BBS"), Bytes(node));

@@ -129,7 +129,8 @@ TEST_F(MaintTest, BadBoardNumbersEndTheRunWithTheTextOfTheirPosition) {
     int code = ExitCodeOf([&] { ReadParameters(c.params); });
     std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(code, 1) << c.text;
-    EXPECT_EQ(out, c.text);
+    // The text of its position, then what to do.
+    EXPECT_EQ(out, std::string(c.text) + kBoardNumberNextStep + "\n");
   }
 }
 
