@@ -174,8 +174,9 @@ std::optional<BoardFileError> ReadExitInfo(ExitInfo& exit_info, const SystemConf
     // A file that is there but will not open is no wrong directory.
     const bool there = platform::FileExists(name.view());
     return BoardFileError{" ERROR: Could not open exitinfo.bbs",
-                          there ? platform::ShownHostPath(name.view()) + " is there, but held by another program or not readable and"
-                                                    " writable for the door's user"
+                          there ? platform::ShownHostPath(name.view()) +
+                                      " is there, but held by another program or not readable and writable for"
+                                      " the door's user"
                                 : kExitInfoNextStep};
   }
   const BoardLayout layout = config.Layout();
@@ -188,7 +189,8 @@ std::optional<BoardFileError> ReadExitInfo(ExitInfo& exit_info, const SystemConf
                           kLayoutNextStep};
   exit_info.SetLayout(layout);
   exit_info.FileName = name;
-  if (!file->ReadExact(exit_info.bytes.data(), exit_info.Size())) return BoardFileError{" ERROR: Could not read exitinfo.bbs", {}};
+  if (!file->ReadExact(exit_info.bytes.data(), exit_info.Size()))
+    return BoardFileError{" ERROR: Could not read exitinfo.bbs", {}};
   file->Close();
   return std::nullopt;
 }

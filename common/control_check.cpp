@@ -65,8 +65,8 @@ void CheckFreeDownload(const ControlFile& ctl, Warnings& w) {
     w.AtSlot(1, at + " " + Quoted(line) + ": the free download is read from its first 7 characters, " +
                     Quoted(first7.view()) + ", which are not a number: it is 0 K");
   } else if (line.size() > 7) {
-    w.AtSlot(1, at + " " + Quoted(line) + ": only its first 7 characters count: the free download is " +
-                    Num(*n) + " K");
+    w.AtSlot(1,
+             at + " " + Quoted(line) + ": only its first 7 characters count: the free download is " + Num(*n) + " K");
   } else if (*n < 0) {
     w.AtSlot(1, at + " " + Quoted(line) + ": a free download below 0 counts as " + Num(-int64_t{*n}) +
                     " K more downloaded for every caller");
@@ -80,8 +80,8 @@ void CheckDefaultRatio(const ControlFile& ctl, Warnings& w) {
   if (line.empty())
     w.AtSlot(2, at + ", the default ratio, is empty: " + effect);
   else if (!ReadNumberText(line))
-    w.AtSlot(2, at + " " + Quoted(line) + " is not a number: " + effect + " (the report shows 1:" +
-                    ShownText(line) + ")");
+    w.AtSlot(2,
+             at + " " + Quoted(line) + " is not a number: " + effect + " (the report shows 1:" + ShownText(line) + ")");
 }
 
 // The fields of one rule line: what each reads as, said where it is not
@@ -114,8 +114,7 @@ void CheckRuleFields(const ControlFile& ctl, int slot, Warnings& w) {
   }
   const std::optional<int32_t> n2 = ReadNumberText(f2);
   if (f2.empty()) {
-    if (!tab)
-      w.AtSlot(slot, at + " " + Quoted(line) + " has no field 2: " + who + " would be raised to level 0");
+    if (!tab) w.AtSlot(slot, at + " " + Quoted(line) + " has no field 2: " + who + " would be raised to level 0");
   } else if (!n2) {
     w.AtSlot(slot, at + ", field 2 " + Quoted(f2.view()) + " is not a number: " + who + " would be raised to level 0");
   } else if (!LevelOf(f2.view())) {
@@ -160,20 +159,19 @@ void CheckRulesTogether(const ControlFile& ctl, const std::vector<int>& rule_slo
       else
         text += "both programs raise to " + Num(to_of(run_slot));
       if (rule.Slot != 0)
-        text += "; callers at " + Num(level) + " are measured by " + line_of(rule.Slot) + " (ratio 1:" +
-                ShownText(rule.RatioText.view()) + ")";
+        text += "; callers at " + Num(level) + " are measured by " + line_of(rule.Slot) +
+                " (ratio 1:" + ShownText(rule.RatioText.view()) + ")";
       w.AtSlot(slots.front(), text);
     }
     // A rule whose ratio reads as the default ratio's text sends the lookup
     // on to a rule that raises to its level: the level is then the top.
     if (rule.AtTargetLevel) {
       const int own = slots.front();
-      w.AtSlot(own, At(ctl, own) + " " + Quoted(ctl.Slot(own).view()) +
-                        ": its ratio " + Quoted(Words(ctl.Slot(own), 3, 1).view()) +
-                        " is the same text as the default ratio, so callers at level " + Num(level) +
-                        ", which " + line_of(rule.Slot) + " raises to, are measured as at the highest level" +
-                        " allowed (ratio 1:" + ShownText(rule.RatioText.view()) + ") and never raised to " +
-                        Num(to_of(own)));
+      w.AtSlot(own, At(ctl, own) + " " + Quoted(ctl.Slot(own).view()) + ": its ratio " +
+                        Quoted(Words(ctl.Slot(own), 3, 1).view()) +
+                        " is the same text as the default ratio, so callers at level " + Num(level) + ", which " +
+                        line_of(rule.Slot) + " raises to, are measured as at the highest level" + " allowed (ratio 1:" +
+                        ShownText(rule.RatioText.view()) + ") and never raised to " + Num(to_of(own)));
     }
   }
   for (const auto& [level, slots] : by_to) {
@@ -201,15 +199,14 @@ void CheckRulesTogether(const ControlFile& ctl, const std::vector<int>& rule_slo
 }
 
 // A line longer than the run keeps: where vek_prg's fields differ from the door's.
-void CheckLongLines(const ControlFile& run, const ControlFile& door, const std::vector<int>& rule_slots,
-                    Warnings& w) {
+void CheckLongLines(const ControlFile& run, const ControlFile& door, const std::vector<int>& rule_slots, Warnings& w) {
   for (int slot : rule_slots) {
     for (int k = 1; k <= 4; ++k) {
       const Text a = Words(run.Slot(slot), k, 1), b = Words(door.Slot(slot), k, 1);
       if (a == b) continue;
       w.AtSlot(slot, At(run, slot) + " is " + Num(door.Slot(slot).size()) +
-                         " characters long: vek_prg reads only the first " + Num(kRunLineCapacity) +
-                         ", so its field " + Num(k) + " is " + (a.empty() ? std::string("missing") : Quoted(a.view())) +
+                         " characters long: vek_prg reads only the first " + Num(kRunLineCapacity) + ", so its field " +
+                         Num(k) + " is " + (a.empty() ? std::string("missing") : Quoted(a.view())) +
                          " where the door reads " + Quoted(b.view()));
       break;
     }
@@ -249,7 +246,8 @@ bool SlotHoldsRule(const ControlFile& ctl, int slot) { return !ctl.Slot(slot).em
 std::vector<ControlWarning> ControlFileWarnings(const ControlFile& run, const ControlFile& door) {
   Warnings w(run);
   if (FileLine(run, 1) == 0) {
-    w.Add(0, "VEK.CTL holds no line but comments: the free download and the default ratio are 0, and there are no rules");
+    w.Add(0,
+          "VEK.CTL holds no line but comments: the free download and the default ratio are 0, and there are no rules");
     return w.Sorted();
   }
   std::vector<int> rule_slots;
@@ -271,8 +269,9 @@ std::vector<ControlWarning> ControlFileWarnings(const ControlFile& run, const Co
     }
   }
   if (FileLine(run, 2) == 0)
-    w.Add(FileLine(run, 1), "VEK.CTL has no second line, the default ratio: callers no rule names are measured"
-                            " by a ratio of 0, so uploads earn nothing");
+    w.Add(FileLine(run, 1),
+          "VEK.CTL has no second line, the default ratio: callers no rule names are measured"
+          " by a ratio of 0, so uploads earn nothing");
   CheckRulesTogether(run, rule_slots, w);
   CheckLongLines(run, door, rule_slots, w);
   for (const SettingWarning& s : run.setting_warnings) w.Add(s.line, s.Message());
@@ -306,8 +305,11 @@ std::string RuleSummary(const ControlFile& ctl, int slot) {
   const Text& line = ctl.Slot(slot);
   const Text f1 = Words(line, 1, 1), f2 = Words(line, 2, 1), f3 = Words(line, 3, 1);
   const std::optional<uint16_t> from = LevelOf(f1.view());
-  std::string text = "level " + (from ? Num(*from) : !ReadNumberText(f1) ? std::string("0") : "none") + " -> " +
-                     Num(LevelFromField(f2.view())) + ", ratio 1:" + ShownText(f3.view());
+  std::string text = "level " +
+                     (from                  ? Num(*from)
+                      : !ReadNumberText(f1) ? std::string("0")
+                                            : "none") +
+                     " -> " + Num(LevelFromField(f2.view())) + ", ratio 1:" + ShownText(f3.view());
   if (!ReadNumberText(f3)) text += " (read as 0)";
   const std::string settings = SettingsText(ctl.Settings(slot));
   if (!settings.empty()) text += ", " + settings;

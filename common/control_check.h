@@ -23,8 +23,8 @@ inline constexpr int kRunLineCapacity = 80;
 // The control file as both programs keep it, from the first place that
 // opens; nullopt when none does.
 struct ControlFiles {
-  Text place;       // the name that opened, as given
-  ControlFile run;  // 80 characters a line
+  Text place;        // the name that opened, as given
+  ControlFile run;   // 80 characters a line
   ControlFile door;  // 255 characters a line
 };
 std::optional<ControlFiles> ReadControlFiles(const std::vector<Text>& places);

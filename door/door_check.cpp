@@ -55,7 +55,8 @@ void ShowLine(CheckReport& out, uint8_t port, uint16_t baud) {
   const std::string com = "COM" + std::to_string(port + 1);
   const std::string env = "VEK_COM" + std::to_string(port + 1);
   if (const std::string set = platform::GetEnv(env.c_str()); !set.empty()) {
-    out.Found("Line", com + " on " + set + " (" + env + ")" + (baud == 0 ? ", but EXITINFO.BBS gives a speed of 0: a local call" : ""));
+    out.Found("Line", com + " on " + set + " (" + env + ")" +
+                          (baud == 0 ? ", but EXITINFO.BBS gives a speed of 0: a local call" : ""));
     return;
   }
   const Door32Reading door32 = ReadDoor32Line();
@@ -67,10 +68,10 @@ void ShowLine(CheckReport& out, uint8_t port, uint16_t baud) {
     out.Found("Line", com + ", but DOOR32.SYS names a local call");
     return;
   }
-  std::string text = door32.line ? com + " on the line DOOR32.SYS names (type " +
-                                        std::to_string(door32.line->CommType) + ", handle " +
-                                        std::to_string(door32.line->Handle) + ")"
-                                  : com + " on /dev/ttyS" + std::to_string(port) + " (no " + env + ", no DOOR32.SYS)";
+  std::string text = door32.line
+                         ? com + " on the line DOOR32.SYS names (type " + std::to_string(door32.line->CommType) +
+                               ", handle " + std::to_string(door32.line->Handle) + ")"
+                         : com + " on /dev/ttyS" + std::to_string(port) + " (no " + env + ", no DOOR32.SYS)";
   if (baud == 0) text += ", but EXITINFO.BBS gives a speed of 0: a local call";
   out.Found("Line", text);
 }
@@ -94,8 +95,8 @@ int CheckBoardForDoor() {
   std::snprintf(version, sizeof version, "%04Xh", static_cast<unsigned>(config.VersionID()));
   out.Found("Board", config.SystemName().str() + ", RemoteAccess " + std::string(LayoutName(config.Layout())) +
                          " layout (CONFIG.RA version " + version + ")");
-  out.Found("CONFIG.RA",
-            platform::ShownHostPath(platform::FileExists("CONFIG.RA") ? "CONFIG.RA" : (DoorSystemDir() + "CONFIG.RA").view()));
+  out.Found("CONFIG.RA", platform::ShownHostPath(
+                             platform::FileExists("CONFIG.RA") ? "CONFIG.RA" : (DoorSystemDir() + "CONFIG.RA").view()));
   out.Found("Node dir", platform::CurrentDirectory());
 
   ExitInfo& info = DoorExitInfo();
@@ -131,8 +132,8 @@ int CheckBoardForDoor() {
   const ControlFile& ctl = files->door;
   out.Found("VEK.CTL", platform::ShownHostPath(files->place.view()));
   out.Found("Free download", std::to_string(FreeDownloadK(ctl)) + " K");
-  out.Found("Default ratio", "1:" + ShownText(ctl.Slot(2).view()) +
-                                 (ReadNumberText(ctl.Slot(2).view()) ? "" : " (read as 0)"));
+  out.Found("Default ratio",
+            "1:" + ShownText(ctl.Slot(2).view()) + (ReadNumberText(ctl.Slot(2).view()) ? "" : " (read as 0)"));
   int rules = 0;
   for (int slot = 3; slot <= ControlFile::kSlots; ++slot) rules += SlotHoldsRule(ctl, slot) ? 1 : 0;
   out.Found("Rules", rules == 0 ? std::string("none: every caller is measured by the default ratio")
@@ -144,9 +145,10 @@ int CheckBoardForDoor() {
   if (!exit_error) {
     const auto user = std::as_const(info).User();
     const DoorAccount account = WorkOutAccount(ctl, user);
-    const std::string by = account.Rule.Slot == 0
-                               ? "the default ratio"
-                               : "line " + std::to_string(ctl.file_line[static_cast<std::size_t>(account.Rule.Slot - 1)]);
+    const std::string by =
+        account.Rule.Slot == 0
+            ? "the default ratio"
+            : "line " + std::to_string(ctl.file_line[static_cast<std::size_t>(account.Rule.Slot - 1)]);
     out.Found("This caller", "measured by " + by + " (ratio 1:" + ShownText(account.Rule.RatioText.view()) +
                                  "): " + VerdictText(account, ctl, user.Security()));
   }

@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
     }
     // A check asked for must never become a call, wherever it stands.
     for (int i = 1; i < argc; ++i)
-      if (std::strcmp(argv[i], "--check") == 0) return vek::platform::RunProgram([] { return vek::CheckBoardForDoor(); });
+      if (std::strcmp(argv[i], "--check") == 0)
+        return vek::platform::RunProgram([] { return vek::CheckBoardForDoor(); });
     // Anything else a board puts on the command line is not ours: ignored.
   }
   const int code = vek::platform::RunProgram([] { return vek::RunDoor(); });

@@ -67,7 +67,8 @@ void ShowBoard(CheckReport& out, Board& b) {
   std::snprintf(version, sizeof version, "%04Xh", static_cast<unsigned>(b.config.VersionID()));
   out.Found("Board", b.config.SystemName().str() + ", RemoteAccess " + std::string(LayoutName(b.config.Layout())) +
                          " layout (CONFIG.RA version " + version + ")");
-  out.Found("CONFIG.RA", platform::ShownHostPath(platform::FileExists("CONFIG.RA") ? "CONFIG.RA" : (b.system_dir + "CONFIG.RA").view()));
+  out.Found("CONFIG.RA", platform::ShownHostPath(
+                             platform::FileExists("CONFIG.RA") ? "CONFIG.RA" : (b.system_dir + "CONFIG.RA").view()));
   out.Found("System dir", NameAndPath(b.system_dir));
   out.Found("Message base", NameAndPath(b.msg_base_path));
   out.Found("Sysop", b.config.SysopName().str() + " (the letters' sender)");
@@ -105,11 +106,11 @@ void ShowControlFile(CheckReport& out, const std::optional<ControlFiles>& files)
   const ControlFile& ctl = files->run;
   out.Found("VEK.CTL", platform::ShownHostPath(files->place.view()));
   out.Found("Free download", std::to_string(FreeDownloadK(ctl)) + " K");
-  out.Found("Default ratio", "1:" + ShownText(ctl.Slot(2).view()) +
-                                 (ReadNumberText(ctl.Slot(2).view()) ? "" : " (read as 0)"));
+  out.Found("Default ratio",
+            "1:" + ShownText(ctl.Slot(2).view()) + (ReadNumberText(ctl.Slot(2).view()) ? "" : " (read as 0)"));
   out.Found("Letters", PairText({Text("VEK_PRG.UP"), Text("VEK_PRG.DOW"), false}) +
-                                   ", for rules without a letter name; built-in letters stand in for a pair"
-                                   " that is not whole");
+                           ", for rules without a letter name; built-in letters stand in for a pair"
+                           " that is not whole");
   int rules = 0;
   for (int slot = 3; slot <= ControlFile::kSlots; ++slot) rules += SlotHoldsRule(ctl, slot) ? 1 : 0;
   out.Found("Rules", rules == 0 ? std::string("none: every caller is measured by the default ratio")
@@ -122,8 +123,9 @@ void ShowControlFile(CheckReport& out, const std::optional<ControlFiles>& files)
     if (ctl.Settings(slot).GraceDays) {
       const Text name(LetterNameOf(ctl.Slot(slot).view()));
       const bool own = !name.empty() && LetterFileThere(name + ".wrn");
-      line += ", warning letter " + (own ? name + ".wrn" : LetterFileThere(Text("VEK_PRG.WRN")) ? Text("VEK_PRG.WRN")
-                                                                                             : Text("built in"));
+      line += ", warning letter " + (own                                    ? name + ".wrn"
+                                     : LetterFileThere(Text("VEK_PRG.WRN")) ? Text("VEK_PRG.WRN")
+                                                                            : Text("built in"));
     }
     out.Item(line);
   }
@@ -140,9 +142,9 @@ std::string JamBaseState(const Text& base_name, CheckReport& out, int board) {
   if (!hdr) return "not there yet (the first letter makes it)";
   JamBaseHeader info;
   if (!hdr->ReadExact(info.bytes.data(), info.bytes.size()) || !info.SignatureOk()) {
-    out.Warn("the JAM base " + platform::ShownHostPath((base_name + ".jhr").view()) + " of board " + std::to_string(board) +
-             " is no JAM base (no \"JAM\" signature at its start): a run with /M" + std::to_string(board) +
-             " stops with \"Cannot open message base\"");
+    out.Warn("the JAM base " + platform::ShownHostPath((base_name + ".jhr").view()) + " of board " +
+             std::to_string(board) + " is no JAM base (no \"JAM\" signature at its start): a run with /M" +
+             std::to_string(board) + " stops with \"Cannot open message base\"");
     return "no JAM base";
   }
   return Plural(info.ActiveMsgs(), "message", "messages");
@@ -170,8 +172,7 @@ HudsonState JudgeHudsonBase(CheckReport& out, const Board& b) {
   }
   const MsgInfo& info = MsgBase().Info;
   std::string said = where + ", " + Plural(info.TotalMsgs(), "message", "messages");
-  if (info.TotalMsgs() != 0)
-    said += ", the highest number " + std::to_string(info.HighMsg());
+  if (info.TotalMsgs() != 0) said += ", the highest number " + std::to_string(info.HighMsg());
   return {said, info};
 }
 

@@ -42,7 +42,8 @@ struct Result {
 // output and standard error apart.
 Result RunIn(const fs::path& dir, const std::string& ra, const std::string& command, const std::string& input = "") {
   const fs::path out = dir / ".check.out", err = dir / ".check.err";
-  std::string cmd = "cd " + Quote(dir.string()) + " && env -u VEK_SCREEN_DUMP -u VEK_COM1 -u VEK_VIDEO -u VEK_SPEAKER -u ELEBBS " +
+  std::string cmd = "cd " + Quote(dir.string()) +
+                    " && env -u VEK_SCREEN_DUMP -u VEK_COM1 -u VEK_VIDEO -u VEK_SPEAKER -u ELEBBS " +
                     (ra.empty() ? std::string("-u RA ") : "RA=" + Quote(ra) + " ") + command + " >" +
                     Quote(out.string()) + " 2>" + Quote(err.string());
   cmd += input.empty() ? " </dev/null" : " <" + Quote(input);
@@ -123,87 +124,112 @@ std::string Rules(int first, int count) {
 
 const std::vector<ControlCase>& Cases() {
   static const std::vector<ControlCase> cases = {
-      {"TheExampleOfTheIssue", "; test board\r\n100\r\n3\r\n10 2O 3\r\n",
+      {"TheExampleOfTheIssue",
+       "; test board\r\n100\r\n3\r\n10 2O 3\r\n",
        {W("VEK.CTL line 4, field 2 `2O` is not a number: callers at level 10 would be raised to level 0")}},
-      {"FreeDownloadOfLettersO", "1OO\r\n3\r\n10 20 3\r\n",
+      {"FreeDownloadOfLettersO",
+       "1OO\r\n3\r\n10 20 3\r\n",
        {W("VEK.CTL line 1 `1OO` is not a number: the free download is 0 K")}},
-      {"FreeDownloadWithItsUnit", "100 K\r\n3\r\n10 20 3\r\n",
+      {"FreeDownloadWithItsUnit",
+       "100 K\r\n3\r\n10 20 3\r\n",
        {W("VEK.CTL line 1 `100 K` is not a number: the free download is 0 K")}},
-      {"FreeDownloadWithACommentAfterIt", "100     ; K free\r\n3\r\n10 20 3\r\n",
+      {"FreeDownloadWithACommentAfterIt",
+       "100     ; K free\r\n3\r\n10 20 3\r\n",
        {W("VEK.CTL line 1 `100     ; K free`: the free download is read from its first 7 characters, "
           "`100    `, which are not a number: it is 0 K")}},
-      {"FreeDownloadOfEightDigits", "12345678\r\n3\r\n10 20 3\r\n",
+      {"FreeDownloadOfEightDigits",
+       "12345678\r\n3\r\n10 20 3\r\n",
        {W("VEK.CTL line 1 `12345678`: only its first 7 characters count: the free download is 1234567 K")}},
-      {"EmptyLineBeforeTheFreeDownload", "\r\n100\r\n3\r\n10 20 3\r\n",
+      {"EmptyLineBeforeTheFreeDownload",
+       "\r\n100\r\n3\r\n10 20 3\r\n",
        {W("VEK.CTL line 1, the free download, is empty: it reads as 0 K"),
         W("VEK.CTL line 3 `3` has no field 2: callers at level 3 would be raised to level 0"),
         W("VEK.CTL line 3 `3` has no field 3, the ratio: callers at level 3 are measured by a ratio of 0, so "
           "uploads earn nothing")}},
-      {"DefaultRatioWithAComment", "100\r\n3 ; default\r\n10 20 3\r\n",
+      {"DefaultRatioWithAComment",
+       "100\r\n3 ; default\r\n10 20 3\r\n",
        {W("VEK.CTL line 2 `3 ; default` is not a number: callers no rule names are measured by a ratio of 0, so "
           "uploads earn nothing (the report shows 1:3 ; default)")}},
-      {"CommasForBlanks", "100\r\n3\r\n10,20,3\r\n",
+      {"CommasForBlanks",
+       "100\r\n3\r\n10,20,3\r\n",
        {W("VEK.CTL line 3, field 1 `10,20,3` is not a number: it reads as level 0, so the rule is for callers at "
           "level 0"),
         W("VEK.CTL line 3 `10,20,3` has no field 2: callers at level 0 would be raised to level 0"),
         W("VEK.CTL line 3 `10,20,3` has no field 3, the ratio: callers at level 0 are measured by a ratio of 0, so "
           "uploads earn nothing")}},
-      {"TabsForBlanks", "100\r\n3\r\n10\t20\t3\r\n",
+      {"TabsForBlanks",
+       "100\r\n3\r\n10\t20\t3\r\n",
        {W("VEK.CTL line 3 `10<tab>20<tab>3` has a tab in field 1: only blanks separate fields, so the tab is part "
           "of the field and the line has 1 field"),
         W("VEK.CTL line 3, field 1 `10<tab>20<tab>3` is not a number: it reads as level 0, so the rule is for "
           "callers at level 0")}},
-      {"TabBeforeTheLetterName", "100\r\n3\r\n10 20 3\tNEWBIE\r\n",
+      {"TabBeforeTheLetterName",
+       "100\r\n3\r\n10 20 3\tNEWBIE\r\n",
        {W("VEK.CTL line 3 `10 20 3<tab>NEWBIE` has a tab in field 3: only blanks separate fields, so the tab is "
           "part of the field and the line has 3 fields"),
         W("VEK.CTL line 3, field 3 `3<tab>NEWBIE` is not a number: callers at level 10 are measured by a ratio of 0, "
           "so uploads earn nothing (the report shows 1:3<tab>NEWBIE)")}},
-      {"FromLevelNotANumber", "100\r\n3\r\n1O 20 3\r\n",
+      {"FromLevelNotANumber",
+       "100\r\n3\r\n1O 20 3\r\n",
        {W("VEK.CTL line 3, field 1 `1O` is not a number: it reads as level 0, so the rule is for callers at level 0")}},
-      {"ToLevelAboveTheLevels", "100\r\n3\r\n10 70000 3\r\n",
+      {"ToLevelAboveTheLevels",
+       "100\r\n3\r\n10 70000 3\r\n",
        {W("VEK.CTL line 3, field 2 `70000` is no level (0 to 65535): callers at level 10 would be raised to level "
           "4464, and no caller is lowered by the rule")}},
-      {"RuleWithoutItsToLevel", "100\r\n3\r\n10\r\n",
+      {"RuleWithoutItsToLevel",
+       "100\r\n3\r\n10\r\n",
        {W("VEK.CTL line 3 `10` has no field 2: callers at level 10 would be raised to level 0"),
         W("VEK.CTL line 3 `10` has no field 3, the ratio: callers at level 10 are measured by a ratio of 0, so "
           "uploads earn nothing")}},
-      {"RatioNotANumber", "100\r\n3\r\n10 20 3x\r\n",
+      {"RatioNotANumber",
+       "100\r\n3\r\n10 20 3x\r\n",
        {W("VEK.CTL line 3, field 3 `3x` is not a number: callers at level 10 are measured by a ratio of 0, so "
           "uploads earn nothing (the report shows 1:3x)")}},
-      {"CommentAfterBlanks", "100\r\n3\r\n  ; users at 10\r\n10 20 3\r\n",
+      {"CommentAfterBlanks",
+       "100\r\n3\r\n  ; users at 10\r\n10 20 3\r\n",
        {W("VEK.CTL line 3 `  ; users at 10` is no comment, as only a \";\" in the first column makes one: it takes "
           "the place of a rule")}},
-      {"TwoRulesForOneLevel", "100\r\n3\r\n10 20 3\r\n10 30 4\r\n",
+      {"TwoRulesForOneLevel",
+       "100\r\n3\r\n10 20 3\r\n10 30 4\r\n",
        {W("VEK.CTL lines 3 and 4 are both rules for level 10: the door raises to 30 (line 4), vek_prg to 20 (line "
           "3); callers at 10 are measured by line 4 (ratio 1:4)")}},
-      {"TwoRulesOntoOneLevel", "100\r\n3\r\n10 30 2\r\n20 30 4\r\n",
+      {"TwoRulesOntoOneLevel",
+       "100\r\n3\r\n10 30 2\r\n20 30 4\r\n",
        {W("VEK.CTL lines 3 and 4 raise to level 30: vek_prg lowers every caller at 30 whose ratio slips to level 10 "
           "(line 3), also those raised from 20 (line 4)")}},
-      {"RuleOntoItsOwnLevel", "100\r\n3\r\n10 10 4\r\n",
+      {"RuleOntoItsOwnLevel",
+       "100\r\n3\r\n10 10 4\r\n",
        {W("VEK.CTL line 3 `10 10 4` raises level 10 to level 10: nobody changes level by it, yet vek_prg counts its "
           "callers as raised or lowered and, with /M, writes each of them a letter every night")}},
-      {"RatioWrittenAsTheDefault", "100\r\n3\r\n5 10 6\r\n10 20 3\r\n",
+      {"RatioWrittenAsTheDefault",
+       "100\r\n3\r\n5 10 6\r\n10 20 3\r\n",
        {W("VEK.CTL line 4 `10 20 3`: its ratio `3` is the same text as the default ratio, so callers at level 10, "
           "which line 3 raises to, are measured as at the highest level allowed (ratio 1:6) and never raised to 20")}},
-      {"LinesPastThe25th", "; many rules\r\n100\r\n3\r\n" + Rules(100, 25),
+      {"LinesPastThe25th",
+       "; many rules\r\n100\r\n3\r\n" + Rules(100, 25),
        {W("VEK.CTL has 2 lines past the 25th that counts (after line 26): both programs ignore them")}},
-      {"LineLongerThanTheRunKeeps", "100\r\n3\r\n10 20 3" + std::string(70, ' ') + "NEWBIE\r\n",
+      {"LineLongerThanTheRunKeeps",
+       "100\r\n3\r\n10 20 3" + std::string(70, ' ') + "NEWBIE\r\n",
        {W("VEK.CTL line 3 is 83 characters long: vek_prg reads only the first 80, so its field 4 is `NEW` where the "
           "door reads `NEWBIE`"),
         W("VEK.CTL line 3: the letters NEW.up and NEW.dow are missing: with /M, callers of this rule get the built-in "
           "letters instead")}},
-      {"LetterNameWithAFileMissing", "100\r\n3\r\n10 20 3 NEWBIE\r\n",
+      {"LetterNameWithAFileMissing",
+       "100\r\n3\r\n10 20 3 NEWBIE\r\n",
        {W("VEK.CTL line 3: the letter NEWBIE.dow is missing: with /M, callers of this rule get the built-in letters "
           "instead")}},
-      {"SettingNotKnown", "100\r\n3\r\n10 20 3 NEWBIE fils=2\r\n",
+      {"SettingNotKnown",
+       "100\r\n3\r\n10 20 3 NEWBIE fils=2\r\n",
        {W("VEK.CTL line 3, field 5 `fils=2`: there is no setting called fils (settings are files, freefiles, free, "
           "posts, exempt, grace); ignored"),
         W("VEK.CTL line 3: the letter NEWBIE.dow is missing: with /M, callers of this rule get the built-in letters "
           "instead")}},
-      {"SettingValueMalformed", "100\r\n3\r\n10 20 3 files=2x exempt=E9\r\n",
+      {"SettingValueMalformed",
+       "100\r\n3\r\n10 20 3 files=2x exempt=E9\r\n",
        {W("VEK.CTL line 3, field 4 `files=2x`: `2x` is not a number of 0 or more; the setting is ignored"),
         W("VEK.CTL line 3, field 5 `exempt=E9`: `E9` is not a flag A1 to D8; the setting is ignored")}},
-      {"OnlyComments", "; nothing yet\r\n",
+      {"OnlyComments",
+       "; nothing yet\r\n",
        {W("VEK.CTL holds no line but comments: the free download and the default ratio are 0, and there are no "
           "rules")}},
   };
@@ -325,8 +351,10 @@ TEST_F(CheckE2E, ARunSaysTheWarningsAtItsStartAndItsSilentOutputIsTheSame) {
   EXPECT_EQ(broken.out, clean.out) << "the /S output does not change";
   EXPECT_EQ(broken_users, ReadFile(dir_ / "USERS.BBS")) << "the file reads as it always has";
 
-  const std::string header = "- THE VEKMARK SYSTEM  v2.51 -\r\n\r\nRatio maintenance: every user is weighed, lowered or "
-                             "raised\r\n" + std::string(60, '-') + "\r\n\r\n";
+  const std::string header =
+      "- THE VEKMARK SYSTEM  v2.51 -\r\n\r\nRatio maintenance: every user is weighed, lowered or "
+      "raised\r\n" +
+      std::string(60, '-') + "\r\n\r\n";
   const std::string clean_log = ReadFile(dir_ / "VEK_PRG.LOG");
   ASSERT_EQ(clean_log.rfind(header, 0), 0u);
   EXPECT_EQ(broken_log, header + said[0] + "\r\n" + said[1] + "\r\n\r\n" + clean_log.substr(header.size()))
@@ -335,8 +363,9 @@ TEST_F(CheckE2E, ARunSaysTheWarningsAtItsStartAndItsSilentOutputIsTheSame) {
 
 TEST_F(CheckE2E, ARunWithLettersSaysAMissingLetterOnlyWithM) {
   board_.WriteControl("100\r\n3\r\n10 20 3 NEWBIE\r\n");
-  const std::string said = W("VEK.CTL line 3: the letters NEWBIE.up and NEWBIE.dow are missing: with /M, callers of "
-                             "this rule get the built-in letters instead");
+  const std::string said =
+      W("VEK.CTL line 3: the letters NEWBIE.up and NEWBIE.dow are missing: with /M, callers of "
+        "this rule get the built-in letters instead");
   const std::string users = ReadFile(dir_ / "USERS.BBS");
   const Result plain = RunIn(dir_, dir_.string(), Quote(g_prg) + " /S");
   EXPECT_EQ(plain.err, "") << "a run without letters needs no templates";
@@ -429,18 +458,38 @@ TEST_F(DoorCheckE2E, TheFirstErrorsOfACallSayWhatToDo) {
   };
   const std::string sys = dir_.string() + "/";
   const std::vector<Case> cases = {
-      {"RA not set", [] {}, "node", "RA=", 0,
+      {"RA not set",
+       [] {},
+       "node",
+       "RA=",
+       0,
        {"\xFE ERROR: RA environment variable not found", "set RA to the board's system directory, where CONFIG.RA is"}},
-      {"run in the board's directory", [] {}, "board", "", 1,
+      {"run in the board's directory",
+       [] {},
+       "board",
+       "",
+       1,
        {"\xFE ERROR: Could not open exitinfo.bbs",
         "run vek_door in the caller's node directory, where the board left EXITINFO.BBS"}},
-      {"no DORINFO1.DEF", [&] { fs::remove(Node() / "DORINFO1.DEF"); }, "node", "", 1,
+      {"no DORINFO1.DEF",
+       [&] { fs::remove(Node() / "DORINFO1.DEF"); },
+       "node",
+       "",
+       1,
        {"error: DorInfo1.Def not found",
         "run vek_door in the caller's node directory, where the board left DORINFO1.DEF"}},
-      {"a port line in lower case", [&] { WriteFile(Node() / "DORINFO1.DEF", "a\r\nb\r\nc\r\ncom1\r\n"); }, "node", "", 1,
+      {"a port line in lower case",
+       [&] { WriteFile(Node() / "DORINFO1.DEF", "a\r\nb\r\nc\r\ncom1\r\n"); },
+       "node",
+       "",
+       1,
        {"error: Invalid port number (only 1-4 allowed)",
         "line 4 of DORINFO1.DEF must be COM0 (a local call) or COM1 to COM4, in capitals, with nothing after it"}},
-      {"no VEK.CTL", [&] { fs::remove(dir_ / "VEK.CTL"); }, "node", "", 1,
+      {"no VEK.CTL",
+       [&] { fs::remove(dir_ / "VEK.CTL"); },
+       "node",
+       "",
+       1,
        {"error: vek.ctl not found !",
         "VEK.CTL is looked for in the current directory, then in the system directory RA names (" + sys + ")"}},
   };
@@ -461,8 +510,9 @@ TEST_F(DoorCheckE2E, TheFirstErrorsOfACallSayWhatToDo) {
   const std::vector<std::string> lines = LinesStartingWith(r.err, "");
   ASSERT_FALSE(lines.empty()) << r.err;
   EXPECT_EQ(lines.front(), "\xFE Fossil driver not found or not compatible");
-  EXPECT_EQ(lines.back(), "set VEK_COM1 to the caller's line: a serial device such as /dev/ttyS0, fd:N, stdio or "
-                          "tcp-listen:ADDR:PORT");
+  EXPECT_EQ(lines.back(),
+            "set VEK_COM1 to the caller's line: a serial device such as /dev/ttyS0, fd:N, stdio or "
+            "tcp-listen:ADDR:PORT");
 }
 
 // A call whose caller is on standard input and output: the warnings go to

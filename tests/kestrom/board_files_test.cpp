@@ -151,9 +151,11 @@ TEST_F(BoardTest, SystemDirEndsInItsOwnSeparator) {
     Text dir;
     EXPECT_EQ(ExitCodeOf([&] { LoadSystemConfig(c, dir); }), 1);
     ASSERT_GE(lines().size(), 2u);
-    EXPECT_EQ(lines()[lines().size() - 2], "\xFE ERROR: " + (root_ / "sys").string() + "/CONFIG.RA not found") << sys;
-    EXPECT_EQ(lines().back(), "CONFIG.RA is looked for in the current directory, then in the system directory RA names (" +
-                                  (root_ / "sys").string() + "/): set RA to the board's system directory, where CONFIG.RA is")
+    EXPECT_EQ(lines()[lines().size() - 2], "\xFE ERROR: " + (root_ / "sys").string() + "/CONFIG.RA not found")
+        << sys;
+    EXPECT_EQ(lines().back(),
+              "CONFIG.RA is looked for in the current directory, then in the system directory RA names (" +
+                  (root_ / "sys").string() + "/): set RA to the board's system directory, where CONFIG.RA is")
         << "what to do, after the error";
   }
 }
