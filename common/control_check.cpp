@@ -170,31 +170,28 @@ void CheckRulesTogether(const ControlFile& ctl, const std::vector<int>& rule_slo
       w.AtSlot(own, At(ctl, own) + " " + Quoted(ctl.Slot(own).view()) + ": its ratio " +
                         Quoted(Words(ctl.Slot(own), 3, 1).view()) +
                         " is the same text as the default ratio, so callers at level " + Num(level) + ", which " +
-                        line_of(rule.Slot) + " raises to, are measured as at the highest level" + " allowed (ratio 1:" +
+                        line_of(rule.Slot) + " raises to, are measured as at the highest level allowed (ratio 1:" +
                         ShownText(rule.RatioText.view()) + ") and never raised to " + Num(to_of(own)));
     }
   }
   for (const auto& [level, slots] : by_to) {
     if (slots.size() < 2) continue;
-    const Text first_from = Words(ctl.Slot(slots.front()), 1, 1);
-    bool other_from = false;
-    for (int slot : slots) other_from = other_from || !(Words(ctl.Slot(slot), 1, 1) == first_from);
-    // Only where the run lowers at that level does the choice show.
-    if (!other_from || !FindRule(ctl, level).AtTargetLevel) continue;
-    std::vector<std::string> froms;
-    for (int slot : slots) {
-      const Text from = Words(ctl.Slot(slot), 1, 1);
-      if (from == first_from) continue;
-      const std::string text = ShownText(from.view()) + " (" + line_of(slot) + ")";
-      if (std::find(froms.begin(), froms.end(), text) == froms.end()) froms.push_back(text);
-    }
+    // The levels the other rules raise from (field 1 as read), in order.
+    const uint16_t first_from = LevelFromField(Words(ctl.Slot(slots.front()), 1, 1).view());
+    std::vector<uint16_t> seen = {first_from};
     std::string others;
-    for (std::size_t i = 0; i < froms.size(); ++i)
-      others += (i == 0 ? "" : i + 1 == froms.size() ? " and " : ", ") + froms[i];
+    for (int slot : slots) {
+      const uint16_t from = LevelFromField(Words(ctl.Slot(slot), 1, 1).view());
+      if (std::find(seen.begin(), seen.end(), from) != seen.end()) continue;
+      seen.push_back(from);
+      others += (others.empty() ? "" : ", ") + Num(from) + " (" + line_of(slot) + ")";
+    }
+    // Only where the run lowers at that level does the choice show.
+    if (others.empty() || !FindRule(ctl, level).AtTargetLevel) continue;
     w.AtSlot(slots.front(), "VEK.CTL " + LineList(ctl, slots) + " raise to level " + Num(level) +
                                 ": vek_prg lowers every caller at " + Num(level) + " whose ratio slips to level " +
-                                Num(LevelFromField(first_from.view())) + " (" + line_of(slots.front()) +
-                                "), also those raised from " + others);
+                                Num(first_from) + " (" + line_of(slots.front()) + "), also those raised from " +
+                                others);
   }
 }
 
