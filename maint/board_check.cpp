@@ -41,7 +41,7 @@ LetterPair PairOf(const ControlFile& ctl, int slot) {
 
 std::string PairText(const LetterPair& pair) {
   const bool up = LetterFileThere(pair.up), down = LetterFileThere(pair.down);
-  std::string text = "letters " + pair.up.str() + " and " + pair.down.str();
+  std::string text = pair.up.str() + " and " + pair.down.str();
   if (up && down) return text + " (both there)";
   if (!up && !down) return text + " (both missing)";
   return text + " (" + (up ? pair.down : pair.up).str() + " missing)";
@@ -119,7 +119,8 @@ void ShowControlFile(CheckReport& out, const std::optional<ControlFiles>& files)
     if (!SlotHoldsRule(ctl, slot)) continue;
     const LetterPair pair = PairOf(ctl, slot);
     std::string line = "line " + std::to_string(ctl.file_line[static_cast<std::size_t>(slot - 1)]) + ": " +
-                       RuleSummary(ctl, slot) + ", " + (pair.own ? PairText(pair) : std::string("default letters"));
+                       RuleSummary(ctl, slot) + ", " +
+                       (pair.own ? "letters " + PairText(pair) : std::string("default letters"));
     if (ctl.Settings(slot).GraceDays) {
       const Text name(LetterNameOf(ctl.Slot(slot).view()));
       const bool own = !name.empty() && LetterFileThere(name + ".wrn");
