@@ -13,6 +13,7 @@
 #include "console/direct_video.h"
 #include "msgbase/jam_base.h"
 #include "msgbase/msg_base.h"
+#include "msgbase/msg_error.h"
 #include "platform/charset.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -445,22 +446,9 @@ void CheckMessageAreasLayout() {
 
 std::string LetterBaseTrouble(int16_t code) {
   const MaintState& m = Maint();
-  if (code == msg_error::kLocked) return "Message base is locked by another program";
-  if (!m.LetterAreaIsJam) return MsgBase().ErrorText;
-  // The JAM base says what went wrong by its code alone.
-  const std::string base = m.LetterJamBase.str();
-  switch (code) {
-    case msg_error::kNotJamBase: return base + ".jhr is no JAM base: its header lacks the JAM signature";
-    case msg_error::kFilesDisagree:
-      return base + ".jhr, .jdx and .jdt disagree in a way no interrupted post explains";
-    case msg_error::kJamBaseFull:
-      return "Message base is full (" + base + ": a file or the message numbers would pass 32 bits): pack it";
-    case msg_error::kAccessDenied: return "a file of " + base + " cannot be opened for reading and writing";
-    case msg_error::kPathNotFound: return "the files of " + base + " cannot be made";
-    case msg_error::kDiskRead: return "a file of " + base + " cannot be read";
-    case msg_error::kDiskWrite: return "a file of " + base + " cannot be written";
-    default: return "";
-  }
+  // The Hudson base says more than its code: the numbers it found wrong.
+  if (code != msg_error::kLocked && !m.LetterAreaIsJam) return MsgBase().ErrorText;
+  return MsgErrorText(code, m.LetterAreaIsJam ? MsgBaseKind::kJam : MsgBaseKind::kHudson, m.LetterJamBase.view());
 }
 
 int RunMaintenance(const std::vector<std::string_view>& params) {
@@ -503,7 +491,7 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   if (m.PostRun && !m.DryRun) {
     int16_t e = m.LetterAreaIsJam ? OpenJamBase(m.LetterJamBase.view()) : OpenMsgBase();
     if (e == msg_error::kLocked)
-      FatalError("Message base is locked by another program", {},
+      FatalError(LetterBaseTrouble(e), {},
                  "run vek_prg again when the program that holds the base (a tosser, a reader) is done with it");
     if (e) FatalError("Cannot open message base", LetterBaseTrouble(e));
   }

@@ -13,18 +13,12 @@
 
 #include "common/lenstr.h"
 #include "common/record_bytes.h"
-#include "msgbase/msg_base.h"
+#include "msgbase/msg_error.h"
 #include "msgbase/msg_text.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"
 
 namespace vek {
-
-// Codes of the JAM base beside the shared ones of msg_base.h.
-namespace msg_error {
-constexpr int16_t kNotJamBase = -20;   // a .jhr without the "JAM\0" signature
-constexpr int16_t kJamBaseFull = -21;  // a file or the numbering would pass 32 bits
-}  // namespace msg_error
 
 // The base header, the first 1024 bytes of the .jhr.
 namespace jam_info_field {

@@ -144,9 +144,14 @@ int16_t Refuse(int16_t code, std::string why) {
   return code;
 }
 
-int16_t ReadFailed(MsgBaseFile file) { return Refuse(msg_error::kDiskRead, Named(file) + " cannot be read"); }
+// A code whose words need nothing but the file.
+int16_t Refuse(int16_t code, MsgBaseFile file) {
+  return Refuse(code, MsgErrorText(code, MsgBaseKind::kHudson, Named(file)));
+}
+
+int16_t ReadFailed(MsgBaseFile file) { return Refuse(msg_error::kDiskRead, file); }
 int16_t WriteFailed(MsgBaseFile file, int16_t code = msg_error::kDiskWrite) {
-  return Refuse(code, Named(file) + " cannot be written");
+  return Refuse(code, MsgErrorText(msg_error::kDiskWrite, MsgBaseKind::kHudson, Named(file)));
 }
 
 int16_t IndexOutOfOrder(const std::vector<MsgIdxEntry>& index, std::size_t count) {
@@ -388,25 +393,22 @@ int16_t LoadBase(bool repair = true) {
   return msg_error::kNone;
 }
 
-constexpr char kNumbersFullText[] = "Message base is full (message number 32767): pack or renumber it";
-
-std::string TextFullText() {
-  return "Message base is full (" + N(kMostTextBlocks) + " text blocks in MSGTXT.BBS): pack it";
-}
+// The words of a full base say no file.
+int16_t Full(int16_t code) { return Refuse(code, MsgErrorText(code, MsgBaseKind::kHudson)); }
 
 // A base, sound as it is, that has no room for one more letter: refused at
 // the open, before the run has written anything, rather than at its first
 // letter. A letter takes one text block at least.
 int16_t NoRoomForALetter() {
   const MsgBaseState& s = MsgBase();
-  if (s.Info.HighMsg() >= kHighestMsgNum) return Refuse(msg_error::kNumbersFull, kNumbersFullText);
+  if (s.Info.HighMsg() >= kHighestMsgNum) return Full(msg_error::kNumbersFull);
   const int16_t next = static_cast<int16_t>(s.Info.HighMsg() + 1);
   if (next < s.Info.LowMsg())
     return Refuse(msg_error::kCounters, Named(kMsgInfo) + ": LowMsg " + N(s.Info.LowMsg()) +
                                             " is above the next message number " + N(next) + " (HighMsg " +
                                             N(s.Info.HighMsg()) + " + 1)");
   if (s.SeenSizes[kMsgTxt] / MsgTextBlock::kSize >= kMostTextBlocks)
-    return Refuse(msg_error::kTextFull, TextFullText());
+    return Full(msg_error::kTextFull);
   return msg_error::kNone;
 }
 
@@ -450,7 +452,7 @@ int16_t PostLocked(MsgHeader& header, const MsgText& text) {
   if (board < 1 || board > MsgInfo::kBoards)
     return Refuse(msg_error::kBadBoard, "a letter to board " + N(board) + ", which is none of 1 to 200");
   if (s.Info.HighMsg() >= kHighestMsgNum || s.IndexCount >= 0x7FFFFFFF - kIndexSpare)
-    return Refuse(msg_error::kNumbersFull, kNumbersFullText);
+    return Full(msg_error::kNumbersFull);
   // The index is in ascending order, so its last live entry holds the
   // highest number. A number at or below it is taken already (MSGINFO.BBS
   // lost or behind the index): its header would land on the older message.
@@ -476,7 +478,7 @@ int16_t PostLocked(MsgHeader& header, const MsgText& text) {
   const std::size_t block_count = blocks.pieces.size();
   if (text_records + block_count > kMostTextBlocks) {
     MsgTextFree(blocks);
-    return Refuse(msg_error::kTextFull, TextFullText());
+    return Full(msg_error::kTextFull);
   }
 
   const int p = s.IndexCount;
@@ -610,7 +612,7 @@ int16_t OpenMsgBase() {
       continue;
     }
     if (platform::FileExists(path.view()))
-      return fail(Refuse(msg_error::kAccessDenied, Named(file) + " cannot be opened for reading and writing"));
+      return fail(Refuse(msg_error::kAccessDenied, file));
     missing = true;
   }
   // A base the open refuses gets no new file: what is missing is made
@@ -621,7 +623,7 @@ int16_t OpenMsgBase() {
       auto file = static_cast<MsgBaseFile>(i);
       if (s.files[file].IsOpen()) continue;
       auto created = platform::DosFile::Create(FilePath(file).view());
-      if (!created) return fail(Refuse(msg_error::kPathNotFound, Named(file) + " cannot be created"));
+      if (!created) return fail(Refuse(msg_error::kPathNotFound, file));
       s.files[file] = std::move(*created);
       made.push_back(file);
     }
@@ -660,8 +662,6 @@ int16_t CheckMsgBase() {
   s.IndexCount = 0;
   return result;
 }
-
-bool MsgBaseIsFull(int16_t code) { return code == msg_error::kNumbersFull || code == msg_error::kTextFull; }
 
 int16_t PostMessage(MsgHeader& header, const MsgText& text) {
   MsgBaseState& s = MsgBase();

@@ -1,7 +1,6 @@
 // Posting into the board's Hudson message base: the five files in the
 // message base directory, the index held in memory while the base is open,
-// and the counters. Operations return 16-bit error codes
-// (0 for success) and never end the program; the callers decide.
+// and the counters. Operations return the codes of msg_error.h.
 #pragma once
 
 #include <array>
@@ -12,32 +11,12 @@
 #include <vector>
 
 #include "common/lenstr.h"
+#include "msgbase/msg_error.h"
 #include "msgbase/msg_records.h"
 #include "msgbase/msg_text.h"
 #include "platform/dos_file.h"
 
 namespace vek {
-
-// Error codes: the DOS / file-layer numbers where the failure is the file
-// system's, and our own refusals where a post would break the format.
-namespace msg_error {
-constexpr int16_t kNone = 0;
-constexpr int16_t kFileNotFound = 2;
-constexpr int16_t kPathNotFound = 3;
-constexpr int16_t kAccessDenied = 5;
-constexpr int16_t kDiskRead = 100;
-constexpr int16_t kDiskWrite = 101;
-constexpr int16_t kFileNotOpen = 103;
-constexpr int16_t kNotFound = -1;          // FindMsgIndex has no such number
-constexpr int16_t kNumbersFull = -2;       // HighMsg is 32767: no next number
-constexpr int16_t kTextFull = -3;          // MSGTXT.BBS would pass 65535 blocks
-constexpr int16_t kBadBoard = -4;          // board outside 1..200
-constexpr int16_t kNumberTaken = -5;       // the index already reaches the number
-constexpr int16_t kCounters = -6;          // MSGINFO.BBS's numbers cannot hold the next message
-constexpr int16_t kIndexOrder = -7;        // MSGIDX.BBS is not in ascending order
-constexpr int16_t kFilesDisagree = -8;     // index, headers and addressees differ in count
-constexpr int16_t kLocked = -9;            // another program holds the base's lock
-}  // namespace msg_error
 
 enum MsgBaseFile { kMsgIdx, kMsgInfo, kMsgHdr, kMsgTxt, kMsgToIdx, kMsgBaseFiles };
 
@@ -88,9 +67,6 @@ int16_t OpenMsgBase();
 // (what an interrupted post left is no fault), else the open's code with
 // ErrorText.
 int16_t CheckMsgBase();
-// Whether a code says the base can take no further letter, however
-// sound it is: its message numbers or text blocks are used up.
-bool MsgBaseIsFull(int16_t code);
 // Posts a message whose MsgNum is HighMsg + 1, under the base's lock.
 // Refused without writing anything when the base has no room for it or
 // its files disagree.

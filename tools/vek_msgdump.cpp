@@ -12,6 +12,7 @@
 #include "common/version.h"
 #include "msgbase/hudson_check.h"
 #include "msgbase/msg_base.h"
+#include "msgbase/msg_error.h"
 #include "msgbase/msg_records.h"
 #include "platform/charset.h"
 #include "platform/dos_file.h"
