@@ -16,6 +16,8 @@
 namespace vek {
 namespace {
 
+using testing_support::ExitCodeOf;
+
 struct Row {
   const char* name;
   std::string rule;  // the third line of VEK.CTL (free 100, default 3 before it)
@@ -138,7 +140,7 @@ std::string RunBalance(const std::vector<std::string>& lines) {
   return "";
 }
 
-class Agree : public testing::DoorFixture, public ::testing::WithParamInterface<Row> {
+class Agree : public testing_support::DoorFixture, public ::testing::WithParamInterface<Row> {
  protected:
   std::string DoorText() const {
     std::string out;
@@ -180,7 +182,7 @@ TEST_P(Agree, TheDoorsReportAndTheRunsVerdict) {
   ResetMaint();
   ScreenStart();
   Maint().SilentRun = true;
-  testing::WriteTextFile(dir / "VEK.CTL", {"100", "3", r.rule});
+  testing_support::WriteTextFile(dir / "VEK.CTL", {"100", "3", r.rule});
   ::testing::internal::CaptureStderr();
   ReadMaintControlFile();
   const std::string run_err = ::testing::internal::GetCapturedStderr();

@@ -13,8 +13,10 @@
 namespace vek {
 namespace {
 
-using testing::DoorFixture;
-using testing::WriteTextFile;
+using testing_support::ExitCodeOf;
+
+using testing_support::DoorFixture;
+using testing_support::WriteTextFile;
 
 class DoorCall : public DoorFixture {
  protected:
@@ -59,7 +61,7 @@ TEST_F(DoorCall, WorkedCallRaisesTheCallerAndWritesTheLevelBack) {
   EXPECT_EQ(text.substr(text.size() - 10), "Test Board");  // no line end after it
   const ExitInfo back = ReadBackExitInfo();
   EXPECT_EQ(back.User().Security(), 20);
-  EXPECT_EQ(testing::ChangedFields(exit_info, back), (std::vector<std::string>{"Security", "CreationTime"}));
+  EXPECT_EQ(testing_support::ChangedFields(exit_info, back), (std::vector<std::string>{"Security", "CreationTime"}));
   EXPECT_EQ(line.calls.back(), "05h");  // the normal close deinitialises the driver
 }
 
@@ -75,8 +77,8 @@ TEST_F(DoorCall, StatusLineShowsTheLevelTheReportLeaves) {
     WriteBoard();
     line.DropCarrierAt(clock.MonotonicMs() + 20000);  // the caller leaves at the Enter prompt
     ExitCodeOf([] { RunCall(); }, 0);
-    EXPECT_NE(testing::ScreenText().find(c.shown), std::string::npos) << c.up << " " << c.level << "\n"
-                                                                      << testing::ScreenText();
+    EXPECT_NE(testing_support::ScreenText().find(c.shown), std::string::npos) << c.up << " " << c.level << "\n"
+                                                                      << testing_support::ScreenText();
   }
 }
 
@@ -256,7 +258,7 @@ TEST_F(DoorCall, Com4OpensPortThreeAtItsSpeed) {
 TEST_F(DoorCall, MissingDorInfoIsFatalAndWritesNothingBack) {
   write_dorinfo = false;
   EXPECT_EQ(RunWithEnter(), 1);
-  EXPECT_NE(testing::ScreenText().find("error: DorInfo1.Def not found"), std::string::npos);
+  EXPECT_NE(testing_support::ScreenText().find("error: DorInfo1.Def not found"), std::string::npos);
   EXPECT_EQ(ReadBackExitInfo().bytes, exit_info.bytes);
   EXPECT_TRUE(Sent().empty());
 }
@@ -264,7 +266,7 @@ TEST_F(DoorCall, MissingDorInfoIsFatalAndWritesNothingBack) {
 TEST_F(DoorCall, InvalidPortShowsItsMessage) {
   port_line = "COM9";
   EXPECT_EQ(RunWithEnter(), 1);
-  EXPECT_NE(testing::ScreenText().find("error: Invalid port number (only 1-4 allowed)"), std::string::npos);
+  EXPECT_NE(testing_support::ScreenText().find("error: Invalid port number (only 1-4 allowed)"), std::string::npos);
 }
 
 TEST_F(DoorCall, MissingControlFileIsFatal) {
@@ -272,7 +274,7 @@ TEST_F(DoorCall, MissingControlFileIsFatal) {
   std::filesystem::remove(dir / "VEK.CTL");
   line.Send(0, "\r");
   EXPECT_EQ(ExitCodeOf([] { RunCall(); }, 0), 1);
-  EXPECT_NE(testing::ScreenText().find("error: vek.ctl not found !"), std::string::npos);
+  EXPECT_NE(testing_support::ScreenText().find("error: vek.ctl not found !"), std::string::npos);
 }
 
 TEST_F(DoorCall, BoardFileErrorsShowOnTheConsoleWithTheirCodes) {
@@ -291,7 +293,7 @@ TEST_F(DoorCall, BoardFileErrorsShowOnTheConsoleWithTheirCodes) {
     if (c.file_to_remove) std::filesystem::remove(dir / c.file_to_remove);
     else unsetenv("RA");
     EXPECT_EQ(ExitCodeOf([] { RunCall(); }, -1), c.code) << c.name;
-    EXPECT_NE(testing::ScreenText().find(c.line), std::string::npos) << c.name;
+    EXPECT_NE(testing_support::ScreenText().find(c.line), std::string::npos) << c.name;
     EXPECT_TRUE(Sent().empty()) << c.name;  // the caller sees nothing of it
     setenv("RA", dir.string().c_str(), 1);
   }
@@ -316,12 +318,12 @@ TEST_F(DoorCall, Door32SysThatNamesNoLineIsFatalAndWritesNothingBack) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::WriteFileBytes(dir / "DOOR32.SYS", c.bytes.data(), c.bytes.size());
+    testing_support::WriteFileBytes(dir / "DOOR32.SYS", c.bytes.data(), c.bytes.size());
     line.calls.clear();
     keys.Type(clock.MonotonicMs() + 30000, 13);  // were it a local call, the sysop's Enter would end it
     EXPECT_EQ(RunWithEnter(clock.MonotonicMs() + 30000), 1);
     std::string screen;  // the rows as one text: the line is longer than a row
-    for (int row = 1; row <= 25; ++row) screen += testing::ScreenRow(row);
+    for (int row = 1; row <= 25; ++row) screen += testing_support::ScreenRow(row);
     EXPECT_NE(screen.find(std::string("error: ") + (dir / "").string()), std::string::npos) << screen;
     EXPECT_NE(screen.find(c.error), std::string::npos) << screen;
     EXPECT_TRUE(line.calls.empty()) << "the line was opened";
@@ -334,7 +336,7 @@ TEST_F(DoorCall, Door32SysThatNamesNoLineIsFatalAndWritesNothingBack) {
 TEST_F(DoorCall, MissingDriverEndsWithTheErrorExitCodeBeforeAnythingIsSent) {
   line.answer_revision = 0;  // answers 1954h but revision 0: not compatible
   EXPECT_EQ(RunWithEnter(), 0);
-  EXPECT_NE(testing::ScreenText().find("\xFE Fossil driver not found or not compatible"), std::string::npos);
+  EXPECT_NE(testing_support::ScreenText().find("\xFE Fossil driver not found or not compatible"), std::string::npos);
   EXPECT_TRUE(Sent().empty());
   EXPECT_EQ(ReadBackExitInfo().bytes, exit_info.bytes);
 }

@@ -20,10 +20,10 @@ namespace vek {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_board::Board;
-using testing_board::ReadFile;
-using testing_board::TestUser;
-using testing_board::WriteFile;
+using testing_support::Board;
+using testing_support::ReadFile;
+using testing_support::TestUser;
+using testing_support::WriteFile;
 
 std::string g_prg, g_door, g_mkboard;
 
@@ -290,7 +290,7 @@ TEST_F(CheckE2E, WhatKeepsARunFromStartingExitsTwoWithTheRunsOwnWords) {
       {"no VEK.CTL", [&] { fs::remove(dir_ / "VEK.CTL"); }, true, "Error: vek.ctl not found !",
        "VEK.CTL is looked for in the current directory"},
       {"USERS.BBS of the 2.x layout",
-       [&] { WriteFile(dir_ / "USERS.BBS", testing_board::UsersBytes(kUsers, BoardLayout::Ra2x)); }, true,
+       [&] { WriteFile(dir_ / "USERS.BBS", testing_support::UsersBytes(kUsers, BoardLayout::Ra2x)); }, true,
        "\xE2\x96\xA0 ERROR: users.bbs is 3048 bytes, whole 1016-byte records of the 2.x layout",
        "set RA to the system directory of the board this file belongs to"},
   };

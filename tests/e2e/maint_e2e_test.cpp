@@ -29,10 +29,10 @@ namespace vek {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_board::Board;
-using testing_board::ReadFile;
-using testing_board::TestUser;
-using testing_board::WriteFile;
+using testing_support::Board;
+using testing_support::ReadFile;
+using testing_support::TestUser;
+using testing_support::WriteFile;
 
 std::string g_prg, g_mkboard, g_msgdump;
 
@@ -122,7 +122,7 @@ TEST_F(MaintE2E, WorkedCasesLevelsAndTheLogExactly) {
   RunResult r = Run("/L");
   ASSERT_EQ(r.code, 0) << r.out;
 
-  std::vector<UserRecord> users = testing_board::ReadUsers(dir_ / "USERS.BBS");
+  std::vector<UserRecord> users = testing_support::ReadUsers(dir_ / "USERS.BBS");
   ASSERT_EQ(users.size(), 5u);
   const uint16_t levels[] = {10, 10, 20, 0, 20};
   for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(users[i].Security(), levels[i]) << users[i].Name().str();
@@ -392,7 +392,7 @@ TEST_F(MaintE2E, ACutLastRecordIsNoUserAndTheRunCompletes) {
   for (std::size_t cut : {std::size_t{157}, std::size_t{3}}) {
     board_.WriteAll(kWorkedUsers);
     std::string users = ReadFile(dir_ / "USERS.BBS");
-    const std::string tail = testing_board::BytesOf(testing_board::MakeUser({"CUT OFF", 20, 0, 500})).substr(0, cut);
+    const std::string tail = testing_support::BytesOf(testing_support::MakeUser({"CUT OFF", 20, 0, 500})).substr(0, cut);
     WriteFile(dir_ / "USERS.BBS", users + tail);
     RunResult r = Run("/S /L", "LC_ALL=C");
     EXPECT_EQ(r.code, 0) << r.out;
@@ -401,7 +401,7 @@ TEST_F(MaintE2E, ACutLastRecordIsNoUserAndTheRunCompletes) {
     std::string after = ReadFile(dir_ / "USERS.BBS");
     ASSERT_EQ(after.size(), users.size() + cut);
     EXPECT_EQ(after.substr(users.size()), tail) << "the tail is left as it was";
-    std::vector<UserRecord> done = testing_board::ReadUsers(dir_ / "USERS.BBS");
+    std::vector<UserRecord> done = testing_support::ReadUsers(dir_ / "USERS.BBS");
     ASSERT_EQ(done.size(), 5u);
     EXPECT_EQ(done[0].Security(), 10);
     EXPECT_EQ(done[2].Security(), 20);
@@ -436,7 +436,7 @@ TEST_F(MaintE2E, TheControlFileIsFoundInTheSystemAndMessageBaseDirectories) {
   board_.WriteAll(kWorkedUsers);
   fs::rename(dir_ / "VEK.CTL", dir_ / "MSGBASE" / "vek.ctl");
   EXPECT_EQ(Run("").code, 0);
-  EXPECT_EQ(testing_board::ReadUsers(dir_ / "MSGBASE" / "USERS.BBS")[0].Security(), 10);
+  EXPECT_EQ(testing_support::ReadUsers(dir_ / "MSGBASE" / "USERS.BBS")[0].Security(), 10);
 }
 
 TEST_F(MaintE2E, SilentOutputIsTheBannerAndTheProgressMarks) {
@@ -482,14 +482,14 @@ TEST_F(MaintE2E, AUserFileOfMoreThan32767RecordsIsWrittenInPlace) {
     std::fstream f(users, std::ios::binary | std::ios::in | std::ios::out);
     for (std::size_t n : {std::size_t{32767}, std::size_t{32768}, std::size_t{33000}}) {
       f.seekp(static_cast<long>((n - 1) * 158));
-      std::string bytes = testing_board::BytesOf(testing_board::MakeUser({"FAR USER " + std::to_string(n), 10, 0, 50}));
+      std::string bytes = testing_support::BytesOf(testing_support::MakeUser({"FAR USER " + std::to_string(n), 10, 0, 50}));
       f.write(bytes.data(), static_cast<long>(bytes.size()));
     }
   }
   RunResult r = Run("/S /L", "LC_ALL=C");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(fs::file_size(users), records * 158);
-  std::vector<UserRecord> all = testing_board::ReadUsers(users);
+  std::vector<UserRecord> all = testing_support::ReadUsers(users);
   for (std::size_t n : {std::size_t{32767}, std::size_t{32768}, std::size_t{33000}}) {
     EXPECT_EQ(all[n - 1].Name(), "FAR USER " + std::to_string(n));
     EXPECT_EQ(all[n - 1].Security(), 20) << n;
@@ -512,7 +512,7 @@ TEST_F(MaintE2E, TheSampleBoardRunsEndToEnd) {
   std::string cmd = "cd " + Quote(sample.string()) + " && RA=" + Quote(sample.string()) + " " + Quote(g_prg) +
                     " /L /M2 >/dev/null 2>&1";
   ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
-  std::vector<UserRecord> users = testing_board::ReadUsers(sample / "MSGBASE" / "USERS.BBS");
+  std::vector<UserRecord> users = testing_support::ReadUsers(sample / "MSGBASE" / "USERS.BBS");
   ASSERT_EQ(users.size(), 40u);
   // The sample's fixed first users: raised, lowered, stays, raised, level 0, fine.
   const uint16_t levels[] = {20, 10, 10, 20, 0, 20};
@@ -639,7 +639,7 @@ int WaitExit(pid_t pid) {
 // After a run cut short: the letters, the levels on disk and the log agree.
 // Every user of the board is lowered by the run (level 20, 150 K down, 10 up).
 void ExpectCutShortRunAgrees(const fs::path& dir, std::size_t users, const std::string& why) {
-  std::vector<UserRecord> after = testing_board::ReadUsers(dir / "USERS.BBS");
+  std::vector<UserRecord> after = testing_support::ReadUsers(dir / "USERS.BBS");
   ASSERT_EQ(after.size(), users) << why;
   std::size_t lowered = 0;
   while (lowered < after.size() && after[lowered].Security() == 10) ++lowered;
@@ -758,7 +758,7 @@ TEST_F(MaintE2E, TwoRunsStartedTogetherMakeTheBaseAndLogOfOne) {
   EXPECT_EQ(InfoOf(dir_).TotalMsgs(), static_cast<int>(users));
   std::string log = ReadFile(dir_ / "VEK_PRG.LOG");
   EXPECT_NE(log.find(" Total users     : 3000\r\n"), std::string::npos) << "the first run's whole log";
-  for (const UserRecord& u : testing_board::ReadUsers(dir_ / "USERS.BBS")) ASSERT_EQ(u.Security(), 10);
+  for (const UserRecord& u : testing_support::ReadUsers(dir_ / "USERS.BBS")) ASSERT_EQ(u.Security(), 10);
 }
 
 TEST_F(MaintE2E, ALogOnAFullDiskNeverLeavesALetterWithoutItsLevel) {
@@ -772,7 +772,7 @@ TEST_F(MaintE2E, ALogOnAFullDiskNeverLeavesALetterWithoutItsLevel) {
   EXPECT_NE(r.out.find("I/O error 101 writing VEK_PRG.TMP"), std::string::npos) << r.out;
   ASSERT_EQ(fs::file_size(dir_ / "msghdr.bbs"), MsgHeader::kSize) << "the first lowered user's letter";
   EXPECT_EQ(HeaderOf(dir_, 0).WhoTo(), "JOHN SMITH");
-  EXPECT_EQ(testing_board::ReadUsers(dir_ / "USERS.BBS")[0].Security(), 10) << "the letter's level is on disk";
+  EXPECT_EQ(testing_support::ReadUsers(dir_ / "USERS.BBS")[0].Security(), 10) << "the letter's level is on disk";
 
   // The rerun goes on from there: no second letter to the same user.
   r = Run("/S /L /M2", "LC_ALL=C");
@@ -803,7 +803,7 @@ std::string Info(int16_t low, int16_t high, uint16_t total = 0) {
   info.SetLowMsg(low);
   info.SetHighMsg(high);
   info.SetTotalMsgs(total);
-  return testing_board::BytesOf(info);
+  return testing_support::BytesOf(info);
 }
 
 // A run that stops at its start leaves every file as it was: last night's
@@ -821,7 +821,7 @@ TEST_F(MaintE2E, ARunStoppedAtStartLeavesEveryFileAsItWas) {
     b.WriteAll(kWorkedUsers);
     SystemConfig c(b.layout);
     c.SetSysopName("Sam Sysop");  // and no message base directory
-    WriteFile(b.dir / "CONFIG.RA", testing_board::BytesOf(c));
+    WriteFile(b.dir / "CONFIG.RA", testing_support::BytesOf(c));
   };
   const std::vector<Case> cases = {
       {"an empty message base directory", no_base_dir, "Error: Users.bbs not found !\n"},
@@ -899,7 +899,7 @@ TEST_F(MaintE2E, RefusalsSayWhichFileAndWhatIsWrong) {
          SystemConfig c(BoardLayout::Ra1x);
          c.SetVersionID(0x0200);
          c.SetMessageBaseDir(dir);
-         WriteFile(dir_ / "CONFIG.RA", testing_board::BytesOf(c));
+         WriteFile(dir_ / "CONFIG.RA", testing_support::BytesOf(c));
        },
        "\xFE ERROR: Cannot read " + dir + "/CONFIG.RA\n\xFE ERROR: CONFIG.RA is 3186 bytes, not the 6331 of the "
                                           "RemoteAccess 2.x layout that its version 0200h names\n"},
@@ -935,7 +935,7 @@ TEST_F(MaintE2E, AFullBaseEndsTheRunWithTheLettersSoFar) {
   ASSERT_EQ(fs::file_size(dir_ / "msghdr.bbs"), MsgHeader::kSize) << "the one letter that fitted";
   EXPECT_EQ(HeaderOf(dir_, 0).MsgNum(), 32767);
   EXPECT_EQ(HeaderOf(dir_, 0).WhoTo(), "JOHN SMITH");
-  std::vector<UserRecord> users = testing_board::ReadUsers(dir_ / "USERS.BBS");
+  std::vector<UserRecord> users = testing_support::ReadUsers(dir_ / "USERS.BBS");
   EXPECT_EQ(users[0].Security(), 10) << "the letter's level is on disk";
   EXPECT_EQ(users[2].Security(), 10) << "no letter, no new level";
   EXPECT_FALSE(fs::exists(dir_ / "VEK_PRG.JRN"));
@@ -1007,7 +1007,7 @@ TEST_F(MaintE2E, ALetterNoteThatCannotBeWrittenIsSaidOnceAndTheRunGoesOn) {
   EXPECT_EQ(r.out.find(said, at + 1), std::string::npos) << "said once: " << r.out;
   EXPECT_NE(ReadFile(dir_ / "VEK_PRG.LOG").find(said + "\r\n"), std::string::npos) << "and in the log";
   EXPECT_EQ(fs::file_size(base / "msghdr.bbs"), 2u * MsgHeader::kSize);
-  std::vector<UserRecord> users = testing_board::ReadUsers(base / "USERS.BBS");
+  std::vector<UserRecord> users = testing_support::ReadUsers(base / "USERS.BBS");
   EXPECT_EQ(users[0].Security(), 10);
   EXPECT_EQ(users[2].Security(), 20);
   EXPECT_FALSE(fs::exists(base / "VEK_PRG.JRN"));

@@ -19,10 +19,10 @@ namespace vek {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_board::Board;
-using testing_board::ReadFile;
-using testing_board::TestUser;
-using testing_board::WriteFile;
+using testing_support::Board;
+using testing_support::ReadFile;
+using testing_support::TestUser;
+using testing_support::WriteFile;
 
 std::string g_prg;
 
@@ -97,7 +97,7 @@ TEST_P(BothLayouts, WorkedCasesLevelsLogAndOnlyTheLevelBytes) {
   RunResult r = Run(b.dir, "/L /M2");
   ASSERT_EQ(r.code, 0) << r.out;
 
-  std::vector<UserRecord> users = testing_board::ReadUsers(b.MsgBaseDir() / "USERS.BBS", layout);
+  std::vector<UserRecord> users = testing_support::ReadUsers(b.MsgBaseDir() / "USERS.BBS", layout);
   ASSERT_EQ(users.size(), 5u);
   const uint16_t levels[] = {10, 10, 20, 0, 20};
   for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(users[i].Security(), levels[i]) << users[i].Name().str();
@@ -177,7 +177,7 @@ TEST_F(LayoutBoards, AUserFileOfTheOtherLayoutStopsTheRunWithNothingWritten) {
     SCOPED_TRACE(std::string(LayoutName(c.config)) + " CONFIG.RA");
     Board b{MakeDir("mixed"), "", c.config};
     b.WriteAll({});
-    WriteFile(b.dir / "USERS.BBS", testing_board::UsersBytes(kWorkedUsers, c.users));
+    WriteFile(b.dir / "USERS.BBS", testing_support::UsersBytes(kWorkedUsers, c.users));
     WriteFile(b.dir / "VEK_PRG.LOG", "the last run's log\r\n");
     const std::string users = ReadFile(b.dir / "USERS.BBS");
     std::vector<fs::path> files_before;

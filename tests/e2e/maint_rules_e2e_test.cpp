@@ -19,7 +19,7 @@ namespace vek {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_board::ReadFile;
+using testing_support::ReadFile;
 
 std::string g_prg, g_mkboard, g_fault;
 
@@ -90,9 +90,9 @@ TEST_F(RulesE2E, ADryRunChangesNoByteAndListsWhatTheRunThenChanges) {
   }
   ASSERT_FALSE(listed.empty());
 
-  const auto users_before = testing_board::ReadUsers(board_ / "MSGBASE" / "USERS.BBS");
+  const auto users_before = testing_support::ReadUsers(board_ / "MSGBASE" / "USERS.BBS");
   ASSERT_EQ(Prg("/S /L /M2", "real.out"), 0);
-  const auto users_after = testing_board::ReadUsers(board_ / "MSGBASE" / "USERS.BBS");
+  const auto users_after = testing_support::ReadUsers(board_ / "MSGBASE" / "USERS.BBS");
   std::set<std::string> changed;
   for (std::size_t i = 0; i < users_after.size(); ++i) {
     if (users_after[i].Security() == users_before[i].Security()) continue;
@@ -111,7 +111,7 @@ TEST_F(RulesE2E, TheGraceFileIsWholeOrNotThereAfterAKillAtAnyOfItsWrites) {
   // one write of the grace file each.
   fs::remove_all(board_);
   ASSERT_EQ(Shell(Quote(g_mkboard) + " --users 60 --seed 3 " + Quote(board_.string()) + " >/dev/null"), 0);
-  testing_board::WriteFile(board_ / "VEK.CTL", "100\r\n3\r\n10 20 3 grace=5\r\n30 40 2 grace=5\r\n");
+  testing_support::WriteFile(board_ / "VEK.CTL", "100\r\n3\r\n10 20 3 grace=5\r\n30 40 2 grace=5\r\n");
   fs::remove(board_ / "USERON.BBS");
   const std::string count = (dir_ / "count").string();
   ASSERT_EQ(Prg("/S", "count.out", Preloaded("VEK_FAULT_COUNT=" + Quote(count))), 0);

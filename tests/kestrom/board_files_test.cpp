@@ -16,9 +16,12 @@
 #include "platform/clock.h"
 #include "platform/program_exit.h"
 #include "tests/board/ra1x_offsets.h"
+#include "tests/support/exit_code.h"
 
 namespace vek {
 namespace {
+
+using testing_support::ExitCodeOf;
 
 namespace fs = std::filesystem;
 
@@ -108,17 +111,6 @@ class BoardTest : public ::testing::Test {
         .write(reinterpret_cast<const char*>(r.bytes.data()), static_cast<std::streamsize>(r.bytes.size() - cut));
   }
   std::string Sys() const { return (root_ / "sys").string() + "/"; }
-  // Runs f, expecting the program to end; returns the exit code.
-  template <class F>
-  int ExitCodeOf(F f) {
-    try {
-      f();
-    } catch (const platform::ProgramExit& e) {
-      return e.code;
-    }
-    ADD_FAILURE() << "the program did not end";
-    return -1;
-  }
   fs::path root_, old_cwd_;
 };
 

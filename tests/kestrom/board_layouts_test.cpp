@@ -20,9 +20,12 @@
 #include "platform/clock.h"
 #include "platform/dos_file.h"
 #include "platform/program_exit.h"
+#include "tests/support/exit_code.h"
 
 namespace vek {
 namespace {
+
+using testing_support::ExitCodeOf;
 
 namespace fs = std::filesystem;
 using L = BoardLayout;
@@ -390,16 +393,6 @@ class LayoutBoardTest : public ::testing::Test {
   void WriteConfig(BoardLayout layout) { WriteBytes(root_ / "sys" / "CONFIG.RA", Bytes(Config(layout))); }
   // Loads CONFIG.RA into the door library's records, as the door does.
   void LoadDoorConfig() { LoadDoorSystemConfig(DoorConfig(), DoorSystemDir()); }
-  template <class F>
-  int ExitCodeOf(F f) {
-    try {
-      f();
-    } catch (const platform::ProgramExit& e) {
-      return e.code;
-    }
-    ADD_FAILURE() << "the program did not end";
-    return -1;
-  }
   fs::path root_, old_cwd_;
 };
 

@@ -23,6 +23,8 @@
 namespace vek {
 namespace {
 
+using testing_support::ExitCodeOf;
+
 namespace fs = std::filesystem;
 
 const std::string kPrompt = "More ? [Y/n/=] :";
@@ -54,7 +56,7 @@ std::string Body(std::string sent) {
   return sent;
 }
 
-class DisplayFile : public testing::DoorFixture {
+class DisplayFile : public testing_support::DoorFixture {
  protected:
   DisplayFile() { exit_info.User().SetScreenLength(24); }
 
@@ -66,7 +68,7 @@ class DisplayFile : public testing::DoorFixture {
 
   void Put(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
-    testing::WriteFileBytes(path, bytes.data(), bytes.size());
+    testing_support::WriteFileBytes(path, bytes.data(), bytes.size());
   }
 
   std::string Show(std::string_view name, bool interpret = true, bool paging = true, bool stop_keys = true,
@@ -142,11 +144,11 @@ TEST_F(DisplayFile, NoVariantReturnsFalseAndWritesNothing) {
   config.SetTextFileDir((dir / "txt").string());
   Start();
   Door().AvatarMode = true;
-  const std::string screen = testing::ScreenText();
+  const std::string screen = testing_support::ScreenText();
   Door().AbortKey = "S";
   EXPECT_FALSE(ShowFile("LOCKOUT", true, true, true, ""));
   EXPECT_EQ(line.Sent(), "");
-  EXPECT_EQ(testing::ScreenText(), screen);
+  EXPECT_EQ(testing_support::ScreenText(), screen);
   EXPECT_EQ(Door().AbortKey.str(), "");  // cleared by every display
 }
 
@@ -367,7 +369,7 @@ TEST_F(DisplayFile, LocalCallStopsWithoutTouchingTheLine) {
   EXPECT_EQ(Door().AbortKey.str(), "S");
   EXPECT_TRUE(line.calls.empty());
   EXPECT_EQ(line.Sent(), "");
-  EXPECT_FALSE(Contains(testing::ScreenText(), "line 2"));
+  EXPECT_FALSE(Contains(testing_support::ScreenText(), "line 2"));
 }
 
 TEST_F(DisplayFile, PPausesUntilTheNextKey) {
@@ -398,7 +400,7 @@ TEST_F(DisplayFile, SysopKeyDuringAPromptIsHandled) {
 TEST_F(DisplayFile, StopKeyWhileTheOutputDrains) {
   Put(dir / "SHORT.ASC", Lines(1, 3));
   Start();
-  testing::SlowLine slow(line);
+  testing_support::SlowLine slow(line);
   slow.drained_at_ms = 60000;
   platform::SetFossilDriver(&slow);
   line.Send(1000, "S");
@@ -412,7 +414,7 @@ TEST_F(DisplayFile, StopKeyWhileTheOutputDrains) {
 TEST_F(DisplayFile, StopKeyWhileDrainingBeforeThePromptSkipsIt) {
   Put(dir / "LONG.ASC", Lines(1, 60));
   Start();
-  testing::SlowLine slow(line);
+  testing_support::SlowLine slow(line);
   slow.drained_at_ms = 60000;
   slow.purge_empties = false;  // what was already on its way still drains
   platform::SetFossilDriver(&slow);
@@ -428,7 +430,7 @@ TEST_F(DisplayFile, StopKeyWhileDrainingBeforeThePromptSkipsIt) {
 TEST_F(DisplayFile, LineThatNeverDrainsIsLeftAfterTheInactivityTime) {
   Put(dir / "SHORT.ASC", Lines(1, 3));
   Start();
-  testing::SlowLine slow(line);  // never drains, the carrier stays
+  testing_support::SlowLine slow(line);  // never drains, the carrier stays
   platform::SetFossilDriver(&slow);
   const int code = ExitCodeOf([] { ShowFile("SHORT", true, true, true, ""); });
   platform::SetFossilDriver(&line);

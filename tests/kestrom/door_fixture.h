@@ -27,17 +27,10 @@
 #include "platform/program_exit.h"
 #include "platform/text_screen.h"
 #include "tests/board/ra1x_offsets.h"
+#include "tests/support/exit_code.h"
+#include "tests/support/temp_dir.h"
 
-namespace vek::testing {
-
-inline std::filesystem::path MakeTempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vek-door-XXXXXX").string();
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  const char* made = mkdtemp(buf.data());
-  EXPECT_NE(made, nullptr);
-  return made ? std::filesystem::path(made) : std::filesystem::path();
-}
+namespace vek::testing_support {
 
 inline void WriteFileBytes(const std::filesystem::path& path, const void* data, std::size_t n) {
   auto file = platform::DosFile::Create(path.string());
@@ -129,7 +122,7 @@ class SlowLine final : public platform::FossilDriver {
 class DoorFixture : public ::testing::Test {
  protected:
   DoorFixture() : use_clock_(clock) {
-    dir = MakeTempDir();
+    dir = MakeTempDir("vek-door");
     old_cwd_ = std::filesystem::current_path();
     std::filesystem::current_path(dir);
     setenv("RA", dir.string().c_str(), 1);
@@ -215,18 +208,6 @@ class DoorFixture : public ::testing::Test {
     return back;
   }
 
-  // Runs a body that may end the program; the exit code, or `normal` when
-  // the body returned.
-  template <class Body>
-  static int ExitCodeOf(Body body, int normal = -1) {
-    try {
-      body();
-    } catch (const platform::ProgramExit& exit) {
-      return exit.code;
-    }
-    return normal;
-  }
-
   platform::FakeClock clock{platform::CalendarDate{1991, 3, 4, 1}, platform::TimeOfDay{10, 0, 0, 0}};
   platform::FakeKeyboard keys;
   platform::FakeFossil line;
@@ -243,4 +224,4 @@ class DoorFixture : public ::testing::Test {
   std::filesystem::path old_cwd_;
 };
 
-}  // namespace vek::testing
+}  // namespace vek::testing_support

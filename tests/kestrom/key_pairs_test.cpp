@@ -15,6 +15,8 @@
 namespace vek {
 namespace {
 
+using testing_support::ExitCodeOf;
+
 namespace scan = platform::scan;
 
 // One key typed: an extended key by its scan code, else an ordinary byte.
@@ -25,7 +27,7 @@ struct Key {
 Key Ext(uint8_t scan_code) { return {true, scan_code}; }
 Key Ord(uint8_t byte) { return {false, byte}; }
 
-class KeyPairs : public testing::DoorFixture {
+class KeyPairs : public testing_support::DoorFixture {
  protected:
   // Types the keys all at one moment, then Enter, and reads a line the way
   // every prompt of the door does.

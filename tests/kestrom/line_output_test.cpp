@@ -13,9 +13,11 @@
 namespace vek {
 namespace {
 
+using testing_support::ExitCodeOf;
+
 using Calls = std::vector<std::string>;
 
-class Line : public testing::DoorFixture {};
+class Line : public testing_support::DoorFixture {};
 
 TEST_F(Line, SpeedByteTable) {
   struct {
@@ -60,7 +62,7 @@ TEST_F(Line, DriverThatDoesNotAnswerEndsWithErrorExitCode) {
     Door().ErrorExitCode = 7;
     EXPECT_EQ(ExitCodeOf([] { FossilOpen(2400); }), 7) << c.name;
     EXPECT_EQ(line.calls, c.calls) << c.name;
-    EXPECT_NE(testing::ScreenText().find("\xFE Fossil driver not found or not compatible"), std::string::npos);
+    EXPECT_NE(testing_support::ScreenText().find("\xFE Fossil driver not found or not compatible"), std::string::npos);
     EXPECT_TRUE(line.Sent().empty());
   }
 }
@@ -105,7 +107,7 @@ TEST_F(Line, EveryDrainOfTheOutputEndsAfterTheInactivityTime) {
   for (auto& c : cases) {
     config.SetInactivitySeconds(c.inactivity);
     StartLibraryOnBoard(true);
-    testing::SlowLine slow(line);
+    testing_support::SlowLine slow(line);
     const uint64_t start = clock.MonotonicMs();
     slow.drained_at_ms = c.drained_at_ms == UINT64_MAX ? UINT64_MAX : start + c.drained_at_ms;
     platform::SetFossilDriver(&slow);
@@ -145,7 +147,7 @@ TEST_F(Line, ReceiveCharWithNothingComingGivesFalse) {
   EXPECT_EQ(ch, 'x');
 }
 
-class Output : public testing::DoorFixture {};
+class Output : public testing_support::DoorFixture {};
 
 TEST_F(Output, ColourCodesPerTerminalMode) {
   struct {
@@ -196,7 +198,7 @@ TEST_F(Output, LocalCallNeverTouchesTheDriver) {
   WriteBothLn(" there");
   EXPECT_TRUE(line.Sent().empty());
   EXPECT_TRUE(line.calls.empty());
-  EXPECT_EQ(testing::ScreenRow(1).substr(0, 11), "hello there");
+  EXPECT_EQ(testing_support::ScreenRow(1).substr(0, 11), "hello there");
 }
 
 TEST_F(Output, LineEndIsLfCr) {
@@ -215,7 +217,7 @@ TEST_F(Output, LostCarrierWhileWritingEndsTheCallAfterThatCharacter) {
   EXPECT_EQ(line.calls, (Calls{"06h 1", "06h 0", "06h 1", "06h 0"}));  // a remote end hangs up
   // EXITINFO.BBS is written through EndCall; only the time fields and the
   // creation time may differ.
-  for (const std::string& f : testing::ChangedFields(exit_info, ReadBackExitInfo()))
+  for (const std::string& f : testing_support::ChangedFields(exit_info, ReadBackExitInfo()))
     EXPECT_TRUE(f == "CreationTime" || f == "TimeLimit" || f == "Elapsed") << f;
 }
 

@@ -12,7 +12,9 @@
 namespace vek {
 namespace {
 
-class MacroCodes : public testing::DoorFixture {
+using testing_support::ExitCodeOf;
+
+class MacroCodes : public testing_support::DoorFixture {
  protected:
   // A caller whose every field shows a different value.
   void StartWithKnownCaller() {

@@ -15,15 +15,17 @@
 namespace vek {
 namespace {
 
+using testing_support::ExitCodeOf;
+
 namespace scan = platform::scan;
-using testing::ScreenRow;
+using testing_support::ScreenRow;
 
 // The text of a status row from a column on.
 std::string At(int row, int column, std::size_t n) {
   return ScreenRow(row).substr(static_cast<std::size_t>(column - 1), n);
 }
 
-class StatusLine : public testing::DoorFixture {};
+class StatusLine : public testing_support::DoorFixture {};
 
 TEST_F(StatusLine, MainPageFieldsAndColours) {
   StartLibraryOnBoard(true);
@@ -210,7 +212,7 @@ TEST_F(StatusLine, DisplayDates) {
   for (auto& c : cases) EXPECT_EQ(DisplayDate(c.date), c.shown) << c.date;
 }
 
-class SysopKeys : public testing::DoorFixture {
+class SysopKeys : public testing_support::DoorFixture {
  protected:
   int Press(uint8_t scan_code) {
     keys.TypeExtended(clock.MonotonicMs(), scan_code);
@@ -223,7 +225,7 @@ TEST_F(SysopKeys, ReturnToBoardKeepsTheLineUp) {
   EXPECT_EQ(Press(scan::kAltR), 0);
   EXPECT_TRUE(Door().LocalMode);
   EXPECT_TRUE(line.calls.empty());  // no DTR pulse, no deinitialisation
-  EXPECT_EQ(testing::ChangedFields(exit_info, ReadBackExitInfo()), (std::vector<std::string>{"CreationTime"}));
+  EXPECT_EQ(testing_support::ChangedFields(exit_info, ReadBackExitInfo()), (std::vector<std::string>{"CreationTime"}));
 }
 
 TEST_F(SysopKeys, HangUpDropsTheLineAndWritesExitInfo) {
@@ -234,7 +236,7 @@ TEST_F(SysopKeys, HangUpDropsTheLineAndWritesExitInfo) {
   EXPECT_EQ(Press(scan::kAltH), 0);
   EXPECT_EQ(line.calls, (std::vector<std::string>{"06h 1", "06h 0", "06h 1", "06h 0"}));
   const ExitInfo back = ReadBackExitInfo();
-  EXPECT_EQ(testing::ChangedFields(exit_info, back),
+  EXPECT_EQ(testing_support::ChangedFields(exit_info, back),
             (std::vector<std::string>{"Elapsed", "TimeLimit", "CreationTime"}));
   EXPECT_EQ(back.TimeLimit(), 59);
   EXPECT_EQ(back.User().Elapsed(), 6);
@@ -247,7 +249,7 @@ TEST_F(SysopKeys, KeepExitTimesLeavesTheTimeFields) {
   Door().KeepExitTimes = true;
   DoorExitInfo().User().SetSecurity(5);
   EXPECT_EQ(Press(scan::kAltH), 0);
-  EXPECT_EQ(testing::ChangedFields(exit_info, ReadBackExitInfo()),
+  EXPECT_EQ(testing_support::ChangedFields(exit_info, ReadBackExitInfo()),
             (std::vector<std::string>{"Security", "CreationTime"}));
 }
 

@@ -21,12 +21,18 @@
 #include "platform/stop_signals.h"
 #include "platform/crt_console.h"
 #include "tests/kestrom/door_fixture.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/text.h"
 
 namespace vek {
 namespace {
 
+using testing_support::ExitCodeOf;
+
 namespace scan = platform::scan;
-using testing::ScreenRow;
+using testing_support::Repeat;
+using testing_support::ScopedEnv;
+using testing_support::ScreenRow;
 
 // A scan code no function is bound to: the probe handler below sees it.
 constexpr uint8_t kProbeKey = 0x70;
@@ -36,19 +42,13 @@ std::string Padded(std::string text) {
   return text;
 }
 
-std::string Repeat(const std::string& piece, std::size_t n) {
-  std::string text;
-  for (std::size_t i = 0; i < n; ++i) text += piece;
-  return text;
-}
-
 std::size_t Count(const std::string& text, const std::string& piece) {
   std::size_t n = 0;
   for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
   return n;
 }
 
-class SysopFunctions : public testing::DoorFixture {
+class SysopFunctions : public testing_support::DoorFixture {
  protected:
   SysopFunctions() : use_shell_(&shell) {}
   ~SysopFunctions() override { SetMoreSysopKeys(nullptr); }
@@ -303,20 +303,18 @@ TEST_F(SysopFunctions, ShellProgramIsComspecElseShellElseBinSh) {
       {"", "/bin/bash", "/bin/bash"},  // an empty COMSPEC counts as unset
       {nullptr, nullptr, "/bin/sh"},
   };
-  const std::string old_shell = platform::GetEnv("SHELL");
+  ScopedEnv comspec("COMSPEC", nullptr), shell_var("SHELL", nullptr);
   for (auto& c : cases) {
     SCOPED_TRACE(c.program);
-    if (c.comspec) setenv("COMSPEC", c.comspec, 1); else unsetenv("COMSPEC");
-    if (c.shell_var) setenv("SHELL", c.shell_var, 1); else unsetenv("SHELL");
+    comspec.Set(c.comspec);
+    shell_var.Set(c.shell_var);
     EXPECT_EQ(platform::CommandInterpreterName(), c.program);
   }
-  unsetenv("COMSPEC");
-  if (!old_shell.empty()) setenv("SHELL", old_shell.c_str(), 1);
 }
 
 TEST_F(SysopFunctions, ShellHandsOverTheScreenAndPutsItBack) {
   StartCall(true);
-  setenv("COMSPEC", "/bin/true", 1);
+  ScopedEnv comspec("COMSPEC", "/bin/true");
   WriteBoth("The caller's text");
   const std::string status24 = ScreenRow(24), status25 = ScreenRow(25);
   std::string during_row1;
@@ -331,7 +329,6 @@ TEST_F(SysopFunctions, ShellHandsOverTheScreenAndPutsItBack) {
   line.Send(Now() + 60000, "k");
   line.ClearSent();
   EXPECT_EQ(Press(scan::kAltJ), -1);
-  unsetenv("COMSPEC");
   EXPECT_EQ(shell.programs, (std::vector<std::string>{"/bin/true"}));
   EXPECT_EQ(shell.banners, (std::vector<std::string>{"Type \"EXIT\" to return\r\n"}));
   EXPECT_EQ(during_row1, Padded("Type \"EXIT\" to return"));
@@ -355,7 +352,7 @@ TEST_F(SysopFunctions, ShellHandsOverTheScreenAndPutsItBack) {
 // for the caller (the shelled notice) goes out before the shell starts.
 TEST_F(SysopFunctions, CallerIsToldBeforeTheShellStarts) {
   StartCall(true);
-  testing::SlowLine slow(line);
+  testing_support::SlowLine slow(line);
   slow.drained_at_ms = Now() + 4000;  // the line takes four seconds for it
   platform::SetFossilDriver(&slow);
   uint64_t shell_started = 0;
@@ -378,12 +375,11 @@ TEST_F(SysopFunctions, HeadlessDoorStartsNoShell) {
   StartCall(true);
   const std::string marker = (dir / "shell-ran").string();
   const std::string script = (dir / "shell.sh").string();
-  testing::WriteTextFile(script, {"#!/bin/sh", "touch '" + marker + "'"});
+  testing_support::WriteTextFile(script, {"#!/bin/sh", "touch '" + marker + "'"});
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-  setenv("COMSPEC", script.c_str(), 1);
+  ScopedEnv comspec("COMSPEC", script);
   platform::SetCommandInterpreter(nullptr);
   EXPECT_EQ(Press(scan::kAltJ), -1);
-  unsetenv("COMSPEC");
   EXPECT_FALSE(std::filesystem::exists(marker));
   EXPECT_NE(line.Sent().find("Sysop returned from DOS..."), std::string::npos);
 }
@@ -412,7 +408,7 @@ TEST_F(SysopFunctions, SecurityBoxIsDrawnLocallyInTheWindowColours) {
   StartCall(true);
   SetMoreSysopKeys(ProbeKey);
   WriteBoth("Caller's line");
-  const std::string screen_before = testing::ScreenText();
+  const std::string screen_before = testing_support::ScreenText();
   const int column_before = platform::CrtWhereX(), row_before = platform::CrtWhereY();
   line.ClearSent();
   uint64_t at = Extended(Now(), scan::kAltS);
@@ -429,7 +425,7 @@ TEST_F(SysopFunctions, SecurityBoxIsDrawnLocallyInTheWindowColours) {
   EXPECT_EQ(g_probe.rows[0].substr(0, 29), std::string(29, ' '));  // nothing outside the box
   // Nothing reached the caller, the screen is back, with the new level.
   EXPECT_EQ(line.Sent(), "");
-  std::string screen_after = testing::ScreenText();
+  std::string screen_after = testing_support::ScreenText();
   EXPECT_EQ(screen_after.substr(0, 81 * 23), screen_before.substr(0, 81 * 23));
   EXPECT_EQ(ScreenRow(25).substr(0, 15), "Security: 100  ");
   EXPECT_EQ(platform::CrtWhereX(), column_before);
@@ -539,7 +535,7 @@ TEST_F(SysopFunctions, LockOutWritesLevelZeroAndEndsWithErrorExitCode) {
     line.ClearSent();
     EXPECT_EQ(Press(scan::kAltL), exit_code);
     EXPECT_EQ(ReadBackExitInfo().User().Security(), 0);
-    EXPECT_EQ(testing::ChangedFields(exit_info, ReadBackExitInfo()),
+    EXPECT_EQ(testing_support::ChangedFields(exit_info, ReadBackExitInfo()),
               (std::vector<std::string>{"Security", "CreationTime"}));
     const std::string red = ColourCode(12, 0).str();
     EXPECT_EQ(line.Sent(), red + "  ** LOCKING OUT USER **\n\r  ** SECURITY LOCK-OUT COMPLETE **\n\r");
@@ -566,7 +562,7 @@ TEST_F(SysopFunctions, LockOutHoldsHoweverTheCallEndsDuringIt) {
     SCOPED_TRACE(c.name);
     exit_info.User().SetSecurity(100);
     StartCall(true);
-    testing::WriteTextFile(dir / "LOCKOUT.ASC", c.lockout);
+    testing_support::WriteTextFile(dir / "LOCKOUT.ASC", c.lockout);
     if (c.hang_up) line.DropCarrierAt(Now() + 5000);
     EXPECT_EQ(Press(scan::kAltL), Door().ErrorExitCode);
     EXPECT_EQ(ReadBackExitInfo().User().Security(), 0);
@@ -685,9 +681,9 @@ TEST_F(SysopFunctions, CallerWhoHangsUpWhileTheSecurityBoxIsOpenEndsTheCall) {
 
 TEST_F(SysopFunctions, BoardsDisplayFilesTakeThePlaceOfTheFixedTexts) {
   StartCall(true);
-  testing::WriteTextFile(dir / "STARTCHT.ASC", {"Chat with \x06W"});
-  testing::WriteTextFile(dir / "ENDCHT.ASC", {"Bye \x06W"});
-  testing::WriteTextFile(dir / "LOCKOUT.ASC", {"Locked out at \x06O"});
+  testing_support::WriteTextFile(dir / "STARTCHT.ASC", {"Chat with \x06W"});
+  testing_support::WriteTextFile(dir / "ENDCHT.ASC", {"Bye \x06W"});
+  testing_support::WriteTextFile(dir / "LOCKOUT.ASC", {"Locked out at \x06O"});
   line.ClearSent();
   SysopTypes(Now() + 10, "\x1b");
   ASSERT_EQ(Chat(), -1);

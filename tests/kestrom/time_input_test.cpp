@@ -12,9 +12,11 @@
 namespace vek {
 namespace {
 
+using testing_support::ExitCodeOf;
+
 namespace scan = platform::scan;
 
-class TimeAndInput : public testing::DoorFixture {
+class TimeAndInput : public testing_support::DoorFixture {
  protected:
   // Runs GetKey; its key, or 1000 + the exit code when the call ended.
   int KeyOrExit() {
@@ -44,7 +46,7 @@ TEST_F(TimeAndInput, SilenceIsWarnedAt285AndEndedAt300) {
   // The end went through EndCall: EXITINFO.BBS was written, with five
   // minutes counted and nothing else changed.
   const ExitInfo back = ReadBackExitInfo();
-  EXPECT_EQ(testing::ChangedFields(exit_info, back),
+  EXPECT_EQ(testing_support::ChangedFields(exit_info, back),
             (std::vector<std::string>{"Elapsed", "TimeLimit", "CreationTime"}));
   EXPECT_EQ(back.TimeLimit(), 55);
   EXPECT_EQ(back.User().Elapsed(), 10);
@@ -162,7 +164,7 @@ TEST_F(TimeAndInput, EveryMinuteCountsOnceAndTheStatusShowsIt) {
   EXPECT_EQ(KeyOrExit(), 'k');
   EXPECT_EQ(Door().MinutesLeft, 58);
   EXPECT_EQ(Door().MinutesUsed, 7);
-  EXPECT_EQ(testing::ScreenRow(25).substr(17, 16), "Time: 58 mins   ");
+  EXPECT_EQ(testing_support::ScreenRow(25).substr(17, 16), "Time: 58 mins   ");
 }
 
 TEST_F(TimeAndInput, MinutesOwedAreAllCountedAtTheNextTick) {
@@ -272,7 +274,7 @@ TEST_F(TimeAndInput, LocalExtendedKeyIsDispatchedAndGivesZero) {
   keys.TypeExtended(clock.MonotonicMs() + 1000, scan::kF1 + 1);
   EXPECT_EQ(KeyOrExit(), 0);
   EXPECT_EQ(Door().StatusPage, 1);
-  EXPECT_EQ(testing::ScreenRow(24).substr(0, 16), "Voice#: 555-1234");
+  EXPECT_EQ(testing_support::ScreenRow(24).substr(0, 16), "Voice#: 555-1234");
   keys.Type(clock.MonotonicMs(), 'L');
   EXPECT_EQ(KeyOrExit(), 'L');  // an ordinary local key is the caller's key
 }

@@ -12,6 +12,7 @@
 #include "localterm/ansi_music.h"
 #include "platform/clock.h"
 #include "platform/speaker.h"
+#include "tests/support/scoped_env.h"
 
 namespace vek {
 namespace {
@@ -191,14 +192,13 @@ TEST_F(MusicTest, WavSpeakerRecordsTheNotesPitch) {
   const fs::path dir = fs::temp_directory_path() / ("vek_music_wav_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   fs::create_directories(dir);
   const fs::path wav = dir / "a.wav";
-  setenv("VEK_SPEAKER", ("wav:" + wav.string()).c_str(), 1);
   {
+    testing_support::ScopedEnv use_wav("VEK_SPEAKER", "wav:" + wav.string());
     std::unique_ptr<platform::Speaker> recorder = platform::MakeConfiguredSpeaker();
     platform::SetSpeaker(recorder.get());
     PlayMusic("MLO2L1A");  // a whole A of octave 2, held: 2000 ms of 440 Hz
     platform::SetSpeaker(&speaker_);
   }
-  unsetenv("VEK_SPEAKER");
   const fs::path stat = dir / "stat.txt";
   ASSERT_EQ(std::system(("sox '" + wav.string() + "' -n stat 2>'" + stat.string() + "'").c_str()), 0);
   std::ifstream in(stat);

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/text.h"
+
 namespace vek::testing_support {
 
 constexpr uint8_t kFillChar = '.';
@@ -45,8 +47,6 @@ const std::vector<Case>& InterpreterCases();
 
 // The screen, console and interpreter as the case starts from.
 void PrepareCase(const Case& c);
-
-std::string Repeat(std::string_view s, int n);
 
 // Patterns and counts need bytes that string literals make awkward.
 std::string Bytes(std::initializer_list<int> bytes);

@@ -8,7 +8,7 @@ add_executable(localterm_tests
   ${CMAKE_CURRENT_LIST_DIR}/hostile_input_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/corpus_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feeding_test.cpp)
-target_link_libraries(localterm_tests PRIVATE vek_localterm GTest::gtest_main)
+target_link_libraries(localterm_tests PRIVATE vek_localterm vek_test_support GTest::gtest_main)
 target_compile_definitions(localterm_tests PRIVATE VEK_CORPUS_DIR="${VEK_CORPUS_DIR}")
 gtest_discover_tests(localterm_tests)
 

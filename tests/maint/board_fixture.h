@@ -11,8 +11,9 @@
 
 #include "board/board_records.h"
 #include "msgbase/msg_records.h"
+#include "tests/support/temp_dir.h"
 
-namespace vek::testing_board {
+namespace vek::testing_support {
 
 struct TestUser {
   std::string name;
@@ -36,16 +37,6 @@ inline UserRecord MakeUser(const TestUser& t, BoardLayout layout = BoardLayout::
   u.SetDownloads(9);
   u.bytes[u.Size() - 1] = 0xA5;  // a byte nobody uses: it must survive the run
   return u;
-}
-
-inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-inline std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 template <class Record>
@@ -125,4 +116,4 @@ struct Board {
   }
 };
 
-}  // namespace vek::testing_board
+}  // namespace vek::testing_support

@@ -17,12 +17,15 @@
 #include "platform/speaker.h"
 #include "platform/text_screen.h"
 #include "tests/maint/board_fixture.h"
+#include "tests/support/exit_code.h"
 
 namespace vek {
 namespace {
 
+using testing_support::ExitCodeOf;
+
 namespace fs = std::filesystem;
-using testing_board::TestUser;
+using testing_support::TestUser;
 
 class MaintTest : public ::testing::Test {
  protected:
@@ -58,7 +61,7 @@ class MaintTest : public ::testing::Test {
   std::vector<std::string> Evaluate(const TestUser& t, int32_t record = 12) {
     MaintState& m = Maint();
     m.Dossier.Clear();
-    m.User = testing_board::MakeUser(t);
+    m.User = testing_support::MakeUser(t);
     m.RecordNumber = record;
     EvaluateUser();
     std::vector<std::string> lines;
@@ -74,15 +77,6 @@ class MaintTest : public ::testing::Test {
 
   fs::path dir_, old_cwd_;
 };
-
-int ExitCodeOf(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const platform::ProgramExit& e) {
-    return e.code;
-  }
-  return -1;
-}
 
 TEST_F(MaintTest, Options) {
   struct Case {
@@ -311,7 +305,7 @@ TEST_F(MaintTest, CountsUpTo65535KeepTheFrameWhole) {
 
 TEST_F(MaintTest, LetterCodes) {
   MaintState& m = Maint();
-  m.User = testing_board::MakeUser({"JOHN SMITH", 20, 10, 150, "Leiden"});
+  m.User = testing_support::MakeUser({"JOHN SMITH", 20, 10, 150, "Leiden"});
   Evaluate({"JOHN SMITH", 20, 10, 150, "Leiden"});
   struct Case {
     const char* in;
@@ -363,7 +357,7 @@ std::string Joined(const MsgText& t) {
 
 TEST_F(MaintTest, BuiltInLettersWordForWord) {
   Maint().LetterFilesOk = false;
-  Maint().User = testing_board::MakeUser({"JOHN SMITH", 20, 10, 150});
+  Maint().User = testing_support::MakeUser({"JOHN SMITH", 20, 10, 150});
   Maint().LetterIsRestore = false;
   ComposeLetter(Text("10 20 3"));
   EXPECT_EQ(Joined(Maint().Letter),
@@ -390,7 +384,7 @@ TEST_F(MaintTest, BuiltInLettersWordForWord) {
 
 TEST_F(MaintTest, TemplatesFromTheRuleAndBackToTheDefaults) {
   EnterTempDir();
-  testing_board::Board board{dir_, ""};
+  testing_support::Board board{dir_, ""};
   board.WriteTemplates("UP @B\r\n", "DOWN @B\r\nlast @S", "VEK_PRG");
   board.WriteTemplates("NEWBIE UP\r\n", "NEWBIE DOWN @R to @S\r\n", "NEWBIE", ".up", ".dow");
   MaintState& m = Maint();
@@ -413,7 +407,7 @@ TEST_F(MaintTest, TemplatesLongerThan40LinesAreCut) {
   EnterTempDir();
   std::string many;
   for (int i = 1; i <= 45; ++i) many += "line " + std::to_string(i) + "\r\n";
-  testing_board::Board{dir_, ""}.WriteTemplates(many, many);
+  testing_support::Board{dir_, ""}.WriteTemplates(many, many);
   Maint().UpLetterFile = "VEK_PRG.UP";
   Maint().DownLetterFile = "VEK_PRG.DOW";
   CheckLetterFiles();
@@ -425,7 +419,7 @@ TEST_F(MaintTest, TemplatesLongerThan40LinesAreCut) {
 
 TEST_F(MaintTest, AMissingTemplateIsSaidAndTheBuiltInLettersStandIn) {
   EnterTempDir();
-  testing_board::WriteFile(dir_ / "VEK_PRG.UP", "up\r\n");
+  testing_support::WriteFile(dir_ / "VEK_PRG.UP", "up\r\n");
   Maint().UpLetterFile = "VEK_PRG.UP";
   Maint().DownLetterFile = "VEK_PRG.DOW";
   ::testing::internal::CaptureStdout();
@@ -437,9 +431,9 @@ TEST_F(MaintTest, AMissingTemplateIsSaidAndTheBuiltInLettersStandIn) {
 TEST_F(MaintTest, EachLetterComesFromItsOwnRulesPairOrTheBuiltInText) {
   // The default pair complete, HALF.up without HALF.dow, FULL complete.
   EnterTempDir();
-  testing_board::Board board{dir_, ""};
+  testing_support::Board board{dir_, ""};
   board.WriteTemplates("DEFAULT UP @B\r\n", "DEFAULT DOWN @B\r\n");
-  testing_board::WriteFile(dir_ / "HALF.up", "HALF UP\r\n");
+  testing_support::WriteFile(dir_ / "HALF.up", "HALF UP\r\n");
   board.WriteTemplates("FULL UP @S\r\n", "FULL DOWN\r\n", "FULL", ".up", ".dow");
   MaintState& m = Maint();
   m.UpLetterFile = "VEK_PRG.UP";
@@ -447,7 +441,7 @@ TEST_F(MaintTest, EachLetterComesFromItsOwnRulesPairOrTheBuiltInText) {
   ::testing::internal::CaptureStdout();
   CheckLetterFiles();
   ASSERT_TRUE(m.LetterFilesOk);
-  m.User = testing_board::MakeUser({"ANNE BLACK", 20, 0, 10});
+  m.User = testing_support::MakeUser({"ANNE BLACK", 20, 0, 10});
   m.NewLevel = 40;
   const std::string built_in_up = " Dear ANNE,\r\n\r\n As promised";
   struct Case {
@@ -592,7 +586,7 @@ TEST_F(MaintTest, FatalErrorBeepsClearsSaysAndEndsWithOne) {
 
 TEST_F(MaintTest, ControlFileLinesInSlotsAndCommentsSkipped) {
   EnterTempDir();
-  testing_board::WriteFile(dir_ / "VEK.CTL", "; a\r\n; b\r\n100\r\n\r\n10 20 3\r\n" + std::string(90, '9') + "\r\n");
+  testing_support::WriteFile(dir_ / "VEK.CTL", "; a\r\n; b\r\n100\r\n\r\n10 20 3\r\n" + std::string(90, '9') + "\r\n");
   Maint().Dossier[3] = "old";
   Maint().UpgradedCount = 4;
   ReadMaintControlFile();
@@ -627,7 +621,7 @@ TEST_F(MaintTest, BlanksEndingAControlLineAreDropped) {
        " Too much   : 50       x      : 0"},
   };
   for (const Case& c : cases) {
-    testing_board::WriteFile(dir_ / "VEK.CTL", c.ctl);
+    testing_support::WriteFile(dir_ / "VEK.CTL", c.ctl);
     ReadMaintControlFile();
     std::vector<std::string> lines = Evaluate(c.user);
     ASSERT_GE(lines.size(), 4u) << c.name;

@@ -18,9 +18,9 @@ namespace vek {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_board::ReadFile;
-using testing_board::TestUser;
-using testing_board::WriteFile;
+using testing_support::ReadFile;
+using testing_support::TestUser;
+using testing_support::WriteFile;
 
 class RulesRun : public ::testing::Test {
  protected:
@@ -33,7 +33,7 @@ class RulesRun : public ::testing::Test {
     fs::create_directories(dir_);
     fs::current_path(dir_);
     setenv("RA", dir_.c_str(), 1);
-    board_ = testing_board::Board{dir_, ""};
+    board_ = testing_support::Board{dir_, ""};
     board_.WriteConfig();
     board_.WriteBoards({"General", "Letters"});
   }
@@ -58,7 +58,7 @@ class RulesRun : public ::testing::Test {
     ResetMaint();
     return code;
   }
-  uint16_t LevelOf(std::size_t record) { return testing_board::ReadUsers(dir_ / "USERS.BBS").at(record).Security(); }
+  uint16_t LevelOf(std::size_t record) { return testing_support::ReadUsers(dir_ / "USERS.BBS").at(record).Security(); }
   // The letters' texts as the base holds them, in 255-character blocks.
   int LettersWith(const std::string& piece) {
     const std::string text = ReadFile(dir_ / "msgtxt.bbs");
@@ -70,7 +70,7 @@ class RulesRun : public ::testing::Test {
   std::string Log() { return ReadFile(dir_ / "VEK_PRG.LOG"); }
 
   fs::path dir_, old_cwd_;
-  testing_board::Board board_;
+  testing_support::Board board_;
 };
 
 constexpr platform::CalendarDate Day(uint16_t d) { return {2026, 12, d, 0}; }
@@ -160,7 +160,7 @@ TEST_F(RulesRun, UsersOnLineByUseronOfBothLayouts) {
     for (const char* name : {"", "mary jones", ""}) {
       UseronRecord r(layout);
       r.SetName(name);
-      useron += testing_board::BytesOf(r);
+      useron += testing_support::BytesOf(r);
     }
     WriteFile(dir_ / "USERON.BBS", useron + "cut");
     board_.WriteUsers({{"MARY JONES", 20, 10, 150}, {"ANNE BLACK", 10, 0, 80}});
@@ -169,14 +169,14 @@ TEST_F(RulesRun, UsersOnLineByUseronOfBothLayouts) {
     ::testing::internal::CaptureStdout();
     ASSERT_EQ(RunOn(Day(1), {"/S", "/L"}), 0);
     ::testing::internal::GetCapturedStdout();
-    auto users = testing_board::ReadUsers(dir_ / "USERS.BBS", layout);
+    auto users = testing_support::ReadUsers(dir_ / "USERS.BBS", layout);
     EXPECT_EQ(users.at(0).Security(), 20) << "on line: left alone";
     EXPECT_EQ(users.at(1).Security(), 20) << "off line: raised";
     EXPECT_NE(Log().find(" On line now: left for the next run"), std::string::npos);
     EXPECT_NE(Log().find(" Total downgraded: 0\r\n Total on line   : 1\r\n\r\n"), std::string::npos);
     WriteFile(dir_ / "USERON.BBS", "");
     ASSERT_EQ(RunOn(Day(2), {"/S", "/L"}), 0);
-    EXPECT_EQ(testing_board::ReadUsers(dir_ / "USERS.BBS", layout).at(0).Security(), 10);
+    EXPECT_EQ(testing_support::ReadUsers(dir_ / "USERS.BBS", layout).at(0).Security(), 10);
     EXPECT_EQ(Log().find("on line"), std::string::npos);
     fs::remove(dir_ / "USERON.BBS");
   }

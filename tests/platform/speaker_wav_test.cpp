@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/speaker.h"
+#include "tests/support/scoped_env.h"
 
 namespace vek::platform {
 namespace {
@@ -102,13 +103,13 @@ TEST_F(WavSpeakerTest, AnUnwritablePathIsSilent) {
 }
 
 TEST(SpeakerSelection, NoneAndUnknownAreSilent) {
+  testing_support::ScopedEnv speaker_env("VEK_SPEAKER", nullptr);
   for (const char* setting : {"none", "", "beeper"}) {
-    setenv("VEK_SPEAKER", setting, 1);
+    speaker_env.Set(setting);
     auto speaker = MakeConfiguredSpeaker();
     ASSERT_NE(speaker, nullptr);
     EXPECT_NE(dynamic_cast<SilentSpeaker*>(speaker.get()), nullptr) << setting;
   }
-  unsetenv("VEK_SPEAKER");
 }
 
 }  // namespace
