@@ -12,6 +12,7 @@
 #include "door/door_flow.h"
 #include "platform/fossil.h"
 #include "platform/line_loopback.h"
+#include "tests/support/temp_dir.h"
 
 namespace vek {
 namespace {
@@ -39,10 +40,7 @@ TEST(Door32Endpoint, EachLineTypeAndHandle) {
 class Door32File : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("vek_door32_" + std::to_string(getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = testing_support::MakeTempDir("vek_door32");
     old_ = fs::current_path();
     fs::current_path(dir_);
     unsetenv("VEK_COM2");

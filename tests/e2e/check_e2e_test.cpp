@@ -90,10 +90,7 @@ const std::vector<TestUser> kUsers = {
 class CheckE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int serial = 0;
-    dir_ = fs::temp_directory_path() / ("vek-check-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = testing_support::MakeTempDir("vek-check");
     board_ = Board{dir_, ""};
     board_.WriteAll(kUsers);
     board_.WriteTemplates("Up letter\r\n", "Down letter\r\n");

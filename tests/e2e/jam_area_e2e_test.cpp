@@ -17,6 +17,7 @@
 
 #include "board/board_records.h"
 #include "tests/msgbase/jam_reader.h"
+#include "tests/support/temp_dir.h"
 
 namespace vek {
 namespace {
@@ -60,10 +61,7 @@ struct User {
 class JamAreaE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int serial = 0;
-    dir_ = fs::temp_directory_path() / ("vek-jame2e-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = testing_support::MakeTempDir("vek-jame2e");
     jam_base_ = dir_ / "jam" / "ratio";
 
     SystemConfig config(BoardLayout::Ra2x);

@@ -24,6 +24,7 @@
 #include "msgbase/msg_base.h"
 #include "tests/board/ra1x_offsets.h"
 #include "tests/maint/board_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace vek {
 namespace {
@@ -51,10 +52,7 @@ class MaintE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     // Short: CONFIG.RA has room for 60 characters of message base directory.
-    static int serial = 0;
-    dir_ = fs::temp_directory_path() / ("vek-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = testing_support::MakeTempDir("vek-e2e");
     board_ = Board{dir_, ""};
   }
   void TearDown() override {

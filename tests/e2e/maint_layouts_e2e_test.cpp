@@ -14,6 +14,7 @@
 
 #include "msgbase/msg_records.h"
 #include "tests/maint/board_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace vek {
 namespace {
@@ -51,11 +52,7 @@ std::string L(const std::string& s) { return s + std::string(50 - s.size(), ' ')
 class LayoutBoards : public ::testing::Test {
  protected:
   fs::path MakeDir(const std::string& name) {
-    static int serial = 0;
-    fs::path d = fs::temp_directory_path() /
-                 ("vek-lay-" + std::to_string(getpid()) + "-" + std::to_string(++serial) + name);
-    fs::remove_all(d);
-    fs::create_directories(d);
+    fs::path d = testing_support::MakeTempDir("vek-lay-" + name);
     dirs_.push_back(d);
     return d;
   }

@@ -14,6 +14,7 @@
 
 #include "common/text_helpers.h"
 #include "tests/maint/board_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace vek {
 namespace {
@@ -52,10 +53,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
 class RulesE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int serial = 0;
-    dir_ = fs::temp_directory_path() / ("vek-rules-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = testing_support::MakeTempDir("vek-rules-e2e");
     board_ = dir_ / "board";
     ASSERT_EQ(Shell(Quote(g_mkboard) + " --users 600 --seed 11 " + Quote(board_.string()) + " >/dev/null"), 0);
   }

@@ -24,6 +24,7 @@
 #include "msgbase/hudson_check.h"
 #include "msgbase/msg_base.h"
 #include "tests/msgbase/jam_reader.h"
+#include "tests/support/temp_dir.h"
 
 namespace vek {
 namespace {
@@ -47,9 +48,7 @@ std::string Slurp(const fs::path& path) {
 class FaultTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("vek-fault-" + std::to_string(getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
+    dir_ = testing_support::MakeTempDir("vek-fault");
     fs::create_directories(dir_ / "base");
     base_ = (dir_ / "base").string();
     SetMsgBasePath(base_);

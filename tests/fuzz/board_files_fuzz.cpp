@@ -15,7 +15,7 @@
 #include "platform/clock.h"
 #include "platform/program_exit.h"
 #include "tests/fuzz/fuzz_input.h"
-#include "tests/fuzz/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -37,17 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static platform::FakeClock clock;
   platform::SetClock(&clock);
   SetBoardErrorReporter([](std::string_view) {});
-  fuzz::EmptyTempDir();
-  const std::filesystem::path sys = fuzz::TempDir() / "sys", node = fuzz::TempDir() / "node";
+  testing_support::EmptyTempDir();
+  const std::filesystem::path sys = testing_support::TempDir() / "sys", node = testing_support::TempDir() / "node";
   std::filesystem::create_directories(sys);
   std::filesystem::create_directories(node);
 
-  fuzz::Input in(data, size);
+  testing_support::Input in(data, size);
   const uint64_t users_size = in.Word() * 7u;
-  const std::vector<std::string> files = fuzz::Unpack(in, 3);
-  fuzz::WriteFile(sys / "CONFIG.RA", files[0]);
-  if (!files[1].empty()) fuzz::WriteFile(node / "EXITINFO.BBS", files[1]);
-  fuzz::WriteFile(sys / "USERON.BBS", files[2]);
+  const std::vector<std::string> files = testing_support::Unpack(in, 3);
+  testing_support::WriteFile(sys / "CONFIG.RA", files[0]);
+  if (!files[1].empty()) testing_support::WriteFile(node / "EXITINFO.BBS", files[1]);
+  testing_support::WriteFile(sys / "USERON.BBS", files[2]);
   setenv("RA", sys.c_str(), 1);
   // The board's files are looked for in the current directory first; the
   // fuzzer's own paths may be relative, so the directory is given back.

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace vek::fuzz {
+namespace vek::testing_support {
 
 class Input {
  public:
@@ -46,7 +46,7 @@ inline std::vector<std::string> Unpack(Input& in, int files) {
   return out;
 }
 
-}  // namespace vek::fuzz
+}  // namespace vek::testing_support
 
 // A property that must hold: names itself and stops the run when it does not.
 #define VEK_FUZZ_CHECK(condition)                                                           \

@@ -14,7 +14,7 @@
 #include "msgbase/hudson_check.h"
 #include "msgbase/msg_base.h"
 #include "tests/fuzz/fuzz_input.h"
-#include "tests/fuzz/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ const char* const kNames[] = {"msgidx.bbs", "msginfo.bbs", "msghdr.bbs", "msgtxt
 std::vector<std::string> ReadFiles() {
   std::vector<std::string> out;
   for (const char* name : kNames) {
-    std::ifstream f(fuzz::TempDir() / name, std::ios::binary);
+    std::ifstream f(testing_support::TempDir() / name, std::ios::binary);
     out.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
   }
   return out;
@@ -33,7 +33,7 @@ std::vector<std::string> ReadFiles() {
 
 std::vector<bool> Present() {
   std::vector<bool> out;
-  for (const char* name : kNames) out.push_back(std::ifstream(fuzz::TempDir() / name).good());
+  for (const char* name : kNames) out.push_back(std::ifstream(testing_support::TempDir() / name).good());
   return out;
 }
 
@@ -64,19 +64,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)started;
-  fuzz::EmptyTempDir();
-  fuzz::Input in(data, size);
+  testing_support::EmptyTempDir();
+  testing_support::Input in(data, size);
   const uint8_t board = static_cast<uint8_t>(1 + in.Byte() % 200);
   const std::size_t text_size = in.Byte() * 7u;
-  const std::vector<std::string> files = fuzz::Unpack(in, 5);
+  const std::vector<std::string> files = testing_support::Unpack(in, 5);
   for (int i = 0; i < 5; ++i)
-    if (!files[i].empty()) fuzz::WriteFile(fuzz::TempDir() / kNames[i], files[i]);
+    if (!files[i].empty()) testing_support::WriteFile(testing_support::TempDir() / kNames[i], files[i]);
 
   MsgBase().LockWaitMs = 0;
-  SetMsgBasePath(fuzz::TempDir().string());
+  SetMsgBasePath(testing_support::TempDir().string());
   const std::vector<std::string> before = ReadFiles();
   const std::vector<bool> present = Present();
-  const bool tidy = hudson_check::CheckHudsonBase(fuzz::TempDir().string()).Tidy();
+  const bool tidy = hudson_check::CheckHudsonBase(testing_support::TempDir().string()).Tidy();
   const int16_t opened = OpenMsgBase();
   // A consistent base is never rewritten, not even when it is refused.
   if (tidy) VEK_FUZZ_CHECK(ReadFiles() == before);
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // right or refused; that is a finding of its own (VEK_FUZZ_STRICT=1 stops
   // on it, VEK_FUZZ_STRICT=post goes on to post into it), and posting into
   // such a base proves nothing more.
-  if (const auto opened_report = hudson_check::CheckHudsonBase(fuzz::TempDir().string());
+  if (const auto opened_report = hudson_check::CheckHudsonBase(testing_support::TempDir().string());
       !opened_report.Consistent()) {
     const char* strict = std::getenv("VEK_FUZZ_STRICT");
     if (strict) std::fprintf(stderr, "opened, still wrong: %s\n", opened_report.Problems().c_str());
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       VEK_FUZZ_CHECK(ReadFiles() == was);
       break;
     }
-    const hudson_check::Report report = hudson_check::CheckHudsonBase(fuzz::TempDir().string());
+    const hudson_check::Report report = hudson_check::CheckHudsonBase(testing_support::TempDir().string());
     if (!report.Consistent()) {
       std::fprintf(stderr, "after posting to %s: %s\n", to, report.Problems().c_str());
       std::abort();

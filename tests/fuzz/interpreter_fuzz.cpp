@@ -60,7 +60,7 @@ std::string_view Start(const uint8_t* data, size_t size) {
   platform::VideoMemory().Clear(0x07);
   StartLocalTerminal();
   StartMusic();
-  fuzz::Input in(data, size);
+  testing_support::Input in(data, size);
   // The first byte picks the terminal flags and, with bit 2, a window of
   // the next four bytes (a window that is refused leaves the whole screen).
   const uint8_t setup = in.Byte();

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static platform::SilentSpeaker speaker;
   platform::SetClock(&clock);
   platform::SetSpeaker(&speaker);
-  fuzz::Input in(data, size);
+  testing_support::Input in(data, size);
   // The music state (tempo, octave, style) carries over from tune to tune,
   // as it does in a door: several tunes per input, each up to 255 bytes.
   StartMusic();

@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using vek::platform::CursorReportCatcher;
-  vek::fuzz::Input in(data, size);
+  vek::testing_support::Input in(data, size);
   const std::string text = in.Rest();
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
 

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vek;
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return 0;
-  fuzz::Input in(data, size);
+  testing_support::Input in(data, size);
   const bool telnet = (in.Byte() & 1) == 0;
   const std::string endpoint = "fd:" + std::to_string(pair[0]) + (telnet ? ",telnet" : "");
   setenv("VEK_COM1", endpoint.c_str(), 1);

@@ -15,7 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vek;
-  fuzz::Input in(data, size);
+  testing_support::Input in(data, size);
   const int a = static_cast<int16_t>(in.Word());
   const int b = static_cast<int16_t>(in.Word());
   const int32_t v = static_cast<int32_t>(in.Word() | (static_cast<uint32_t>(in.Word()) << 16));

@@ -17,6 +17,7 @@
 #include "platform/program_exit.h"
 #include "tests/board/ra1x_offsets.h"
 #include "tests/support/exit_code.h"
+#include "tests/support/temp_dir.h"
 
 namespace vek {
 namespace {
@@ -81,9 +82,7 @@ TEST(BoardRecords, FieldsSitAtTheirOffsets) {
 class BoardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("vek_board_" + std::to_string(getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    root_ = testing_support::MakeTempDir("vek_board");
     fs::create_directories(root_ / "sys");
     fs::create_directories(root_ / "node");
     old_cwd_ = fs::current_path();

@@ -21,6 +21,7 @@
 #include "platform/dos_file.h"
 #include "platform/program_exit.h"
 #include "tests/support/exit_code.h"
+#include "tests/support/temp_dir.h"
 
 namespace vek {
 namespace {
@@ -343,9 +344,7 @@ TEST(BoardLayouts, CountersOf2xAreSigned32BitAndOf1xUnsigned16Bit) {
 class LayoutBoardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("vek_layout_" + std::to_string(getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    root_ = testing_support::MakeTempDir("vek_layout");
     fs::create_directories(root_ / "sys");
     fs::create_directories(root_ / "node");
     old_cwd_ = fs::current_path();

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/speaker.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
 
 namespace vek {
 namespace {
@@ -189,8 +190,7 @@ TEST_F(MusicTest, ManyDotsNeitherOverflowNorStall) {
 TEST_F(MusicTest, WavSpeakerRecordsTheNotesPitch) {
   if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "sox is not installed";
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("vek_music_wav_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  fs::create_directories(dir);
+  const fs::path dir = testing_support::MakeTempDir("vek_music_wav");
   const fs::path wav = dir / "a.wav";
   {
     testing_support::ScopedEnv use_wav("VEK_SPEAKER", "wav:" + wav.string());

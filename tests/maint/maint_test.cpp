@@ -18,6 +18,7 @@
 #include "platform/text_screen.h"
 #include "tests/maint/board_fixture.h"
 #include "tests/support/exit_code.h"
+#include "tests/support/temp_dir.h"
 
 namespace vek {
 namespace {
@@ -51,10 +52,7 @@ class MaintTest : public ::testing::Test {
   // Works in a fresh temporary directory.
   void EnterTempDir() {
     old_cwd_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           ("vek-maint-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = testing_support::MakeTempDir("vek-maint");
     fs::current_path(dir_);
   }
   // Evaluates one user; the dossier lines it added, trailing blanks gone.

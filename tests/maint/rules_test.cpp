@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/program_exit.h"
 #include "tests/maint/board_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace vek {
 namespace {
@@ -26,11 +27,7 @@ class RulesRun : public ::testing::Test {
  protected:
   void SetUp() override {
     old_cwd_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           ("vek-rules-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = testing_support::MakeTempDir("vek-rules");
     fs::current_path(dir_);
     setenv("RA", dir_.c_str(), 1);
     board_ = testing_support::Board{dir_, ""};

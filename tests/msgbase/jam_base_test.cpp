@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "tests/msgbase/jam_reader.h"
+#include "tests/support/temp_dir.h"
 
 namespace vek {
 namespace {
@@ -31,11 +32,7 @@ constexpr const char* kExts[] = {".jhr", ".jdt", ".jdx", ".jlr"};
 class JamBaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vek-jam-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = testing_support::MakeTempDir("vek-jam");
     base_ = dir_ / "ratio";
     JamBase().LockWaitMs = 50;
   }

@@ -17,6 +17,7 @@
 
 #include "msgbase/jam_base.h"
 #include "tests/msgbase/jam_reader.h"
+#include "tests/support/temp_dir.h"
 
 namespace vek {
 namespace {
@@ -35,10 +36,7 @@ std::string Quote(const std::string& s) {
 class JamFaultTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("vek-jamfault-" + std::to_string(getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = testing_support::MakeTempDir("vek-jamfault");
     base_ = dir_ / "ratio";
     jamtest::CreateBase(base_, 1, 0, 1600000000);
     jamtest::AppendMessage(base_, {"Sysop", "Ann", "Hello", "one\r", jamtest::kLocal, 1600000100, false});

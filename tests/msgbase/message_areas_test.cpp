@@ -10,6 +10,7 @@
 #include <string>
 
 #include "msgbase/msg_records.h"
+#include "tests/support/temp_dir.h"
 
 namespace vek {
 namespace {
@@ -19,11 +20,7 @@ namespace fs = std::filesystem;
 class MessageAreasTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vek-areas-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = testing_support::MakeTempDir("vek-areas");
   }
   void TearDown() override { fs::remove_all(dir_); }
 

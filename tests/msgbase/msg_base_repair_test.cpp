@@ -12,6 +12,7 @@
 
 #include "msgbase/hudson_check.h"
 #include "msgbase/msg_base.h"
+#include "tests/support/temp_dir.h"
 
 namespace vek {
 namespace {
@@ -24,11 +25,7 @@ const char* const kNames[] = {"msgidx.bbs", "msginfo.bbs", "msghdr.bbs", "msgtxt
 class MsgBaseRepairTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vek-repair-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = testing_support::MakeTempDir("vek-repair");
     SetMsgBasePath(dir_.string());
   }
   void TearDown() override {

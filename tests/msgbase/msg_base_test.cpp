@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/program_exit.h"
+#include "tests/support/temp_dir.h"
 
 namespace vek {
 namespace {
@@ -22,11 +23,7 @@ namespace fs = std::filesystem;
 class MsgBaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vek-msgbase-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = testing_support::MakeTempDir("vek-msgbase");
     SetMsgBasePath(dir_.string());
   }
   void TearDown() override {

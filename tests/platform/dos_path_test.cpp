@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/dos_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace vek::platform {
 namespace {
@@ -17,8 +18,7 @@ namespace fs = std::filesystem;
 class DosPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("vek_dospath_" + std::to_string(getpid()));
-    fs::remove_all(root_);
+    root_ = testing_support::MakeTempDir("vek_dospath");
     fs::create_directories(root_ / "RA" / "MsgBase");
     std::ofstream(root_ / "RA" / "CONFIG.RA") << "x";
     std::ofstream(root_ / "RA" / "MsgBase" / "users.bbs") << "y";

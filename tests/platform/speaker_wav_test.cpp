@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/speaker.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
 
 namespace vek::platform {
 namespace {
@@ -20,10 +21,7 @@ namespace fs = std::filesystem;
 class WavSpeakerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vek_wav_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
+    dir_ = testing_support::MakeTempDir("vek_wav");
     wav_ = dir_ / "tune.wav";
     SetClock(&clock_);
     setenv("VEK_SPEAKER", ("wav:" + wav_.string()).c_str(), 1);

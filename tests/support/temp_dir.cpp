@@ -21,6 +21,15 @@ std::filesystem::path MakeTempDir(std::string_view prefix) {
   throw std::runtime_error("no temporary directory could be made for " + stem);
 }
 
+const std::filesystem::path& TempDir() {
+  static const std::filesystem::path dir = MakeTempDir("vek-fuzz");
+  return dir;
+}
+
+void EmptyTempDir() {
+  for (const auto& e : std::filesystem::directory_iterator(TempDir())) std::filesystem::remove_all(e.path());
+}
+
 void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }

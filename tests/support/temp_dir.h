@@ -13,6 +13,11 @@ namespace vek::testing_support {
 // leave it for a look).
 std::filesystem::path MakeTempDir(std::string_view prefix = "vek");
 
+// One directory for the whole process, made on first use: a fuzz
+// target's, emptied for each input by EmptyTempDir.
+const std::filesystem::path& TempDir();
+void EmptyTempDir();
+
 // A file's whole bytes, written afresh or read back ("" when unreadable).
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
