@@ -15,23 +15,19 @@
 #include <vector>
 
 #include "tests/maint/board_fixture.h"
+#include "tests/support/shell.h"
 
 namespace vek {
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::Board;
+using testing_support::Quote;
 using testing_support::ReadFile;
 using testing_support::TestUser;
 using testing_support::WriteFile;
 
 std::string g_prg, g_door, g_mkboard;
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 struct Result {
   int code = -1;

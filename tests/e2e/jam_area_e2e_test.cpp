@@ -18,19 +18,16 @@
 #include "board/board_records.h"
 #include "tests/msgbase/jam_reader.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/shell.h"
 
 namespace vek {
 namespace {
 
+using testing_support::Quote;
+
 namespace fs = std::filesystem;
 
 std::string g_prg, g_mkboard;
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 template <class Record>
 std::string BytesOf(const Record& r) {
@@ -102,7 +99,7 @@ class JamAreaE2E : public ::testing::Test {
                             " && env -u VEK_SCREEN_DUMP RA=" + Quote(dir_.string()) +
                             " " + Quote(g_prg) + " " + params + " >" + Quote(out) + " 2>&1 </dev/null";
     const int status = std::system(cmd.c_str());
-    if (output) *output = jamtest::FileBytes(out);
+    if (output) *output = testing_support::FileBytes(out);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
@@ -112,12 +109,12 @@ class JamAreaE2E : public ::testing::Test {
 TEST_F(JamAreaE2E, LettersGoIntoTheJamBaseOfTheBoard) {
   std::string out;
   ASSERT_EQ(Run("/S /M5", &out), 0) << out;
-  jamtest::Base b = jamtest::ReadBase(jam_base_);
+  testing_support::Base b = testing_support::ReadBase(jam_base_);
   ASSERT_TRUE(b.ok) << b.problem;
   ASSERT_EQ(b.messages.size(), 2u);
   EXPECT_EQ(b.active_msgs, 2u);
   EXPECT_EQ(b.base_msg_num, 1u);
-  EXPECT_TRUE(fs::exists(jamtest::WithExtension(jam_base_, ".jlr")));
+  EXPECT_TRUE(fs::exists(testing_support::WithExtension(jam_base_, ".jlr")));
   EXPECT_FALSE(fs::exists(dir_ / "msghdr.bbs")) << "the Hudson base is not touched";
 
   // The moment of posting, as local seconds.
@@ -132,14 +129,14 @@ TEST_F(JamAreaE2E, LettersGoIntoTheJamBaseOfTheBoard) {
   } expected[] = {{"JOHN SMITH", " Dear JOHN,\r After enormous calculations"},
                   {"ANN OTHER", " Dear ANN,\r\r As promised, we examined"}};
   for (std::size_t i = 0; i < 2; ++i) {
-    const jamtest::Message& m = b.messages[i];
+    const testing_support::Message& m = b.messages[i];
     SCOPED_TRACE(expected[i].to);
     EXPECT_EQ(m.number, i + 1);
-    EXPECT_EQ(m.Field(jamtest::kSenderName), "Sam Sysop");
-    EXPECT_EQ(m.Field(jamtest::kReceiverName), expected[i].to);
-    EXPECT_EQ(m.Field(jamtest::kSubject), "Your ratio");
-    EXPECT_EQ(m.attribute, jamtest::kLocal | jamtest::kPrivate | jamtest::kTypeLocal) << "not for export";
-    EXPECT_EQ(m.to_crc, jamtest::ReferenceCrc32(expected[i].to));
+    EXPECT_EQ(m.Field(testing_support::kSenderName), "Sam Sysop");
+    EXPECT_EQ(m.Field(testing_support::kReceiverName), expected[i].to);
+    EXPECT_EQ(m.Field(testing_support::kSubject), "Your ratio");
+    EXPECT_EQ(m.attribute, testing_support::kLocal | testing_support::kPrivate | testing_support::kTypeLocal) << "not for export";
+    EXPECT_EQ(m.to_crc, testing_support::ReferenceCrc32(expected[i].to));
     EXPECT_EQ(m.text.rfind(expected[i].first_line, 0), 0u) << m.text;
     EXPECT_EQ(m.text.substr(m.text.size() - 17), "\r\r--- VEK v2.51\r\r");
     EXPECT_EQ(m.text.find('\n'), std::string::npos) << "CR alone ends a line";
@@ -150,25 +147,25 @@ TEST_F(JamAreaE2E, LettersGoIntoTheJamBaseOfTheBoard) {
 
 TEST_F(JamAreaE2E, ExistingJamBaseKeepsItsMessagesAndNumberingGoesOn) {
   fs::create_directories(jam_base_.parent_path());
-  jamtest::CreateBase(jam_base_, 1, 3, 1600000000);
-  jamtest::AppendMessage(jam_base_, {"Sysop", "All", "Welcome", "Hello all\r", jamtest::kLocal, 1600000100, false});
-  jamtest::AppendMessage(jam_base_, {"Bob", "Sysop", "Re: Welcome", "Thanks\r", jamtest::kLocal, 1600000200, false});
-  const jamtest::Base old = jamtest::ReadBase(jam_base_);
+  testing_support::CreateBase(jam_base_, 1, 3, 1600000000);
+  testing_support::AppendMessage(jam_base_, {"Sysop", "All", "Welcome", "Hello all\r", testing_support::kLocal, 1600000100, false});
+  testing_support::AppendMessage(jam_base_, {"Bob", "Sysop", "Re: Welcome", "Thanks\r", testing_support::kLocal, 1600000200, false});
+  const testing_support::Base old = testing_support::ReadBase(jam_base_);
   ASSERT_TRUE(old.ok) << old.problem;
 
   std::string out;
   ASSERT_EQ(Run("/S /M5", &out), 0) << out;
-  jamtest::Base b = jamtest::ReadBase(jam_base_);
+  testing_support::Base b = testing_support::ReadBase(jam_base_);
   ASSERT_TRUE(b.ok) << b.problem;
   ASSERT_EQ(b.messages.size(), 4u);
   for (std::size_t i = 0; i < 2; ++i) {
     EXPECT_EQ(b.messages[i].text, old.messages[i].text);
-    EXPECT_EQ(b.messages[i].Field(jamtest::kSubject), old.messages[i].Field(jamtest::kSubject));
+    EXPECT_EQ(b.messages[i].Field(testing_support::kSubject), old.messages[i].Field(testing_support::kSubject));
     EXPECT_EQ(b.messages[i].hdr_offset, old.messages[i].hdr_offset);
   }
   EXPECT_EQ(b.messages[2].number, 3u);
   EXPECT_EQ(b.messages[3].number, 4u);
-  EXPECT_EQ(b.messages[3].Field(jamtest::kReceiverName), "ANN OTHER");
+  EXPECT_EQ(b.messages[3].Field(testing_support::kReceiverName), "ANN OTHER");
   EXPECT_EQ(b.active_msgs, 4u);
   EXPECT_EQ(b.mod_counter, old.mod_counter + 2);
   EXPECT_EQ(b.date_created, 1600000000u);
@@ -180,7 +177,7 @@ TEST_F(JamAreaE2E, RelativeJamBaseLiesInTheSystemDirectory) {
   fs::create_directories(dir_ / "NODE1");
   std::string out;
   ASSERT_EQ(Run("/S /M5", &out, dir_ / "NODE1"), 0) << out;
-  jamtest::Base b = jamtest::ReadBase(dir_ / "JAM" / "RATIO");
+  testing_support::Base b = testing_support::ReadBase(dir_ / "JAM" / "RATIO");
   ASSERT_TRUE(b.ok) << b.problem;
   EXPECT_EQ(b.messages.size(), 2u);
   EXPECT_FALSE(fs::exists(dir_ / "NODE1" / "JAM"));
@@ -190,7 +187,7 @@ TEST_F(JamAreaE2E, HudsonAreaOfTheSameBoardStillGetsItsLetters) {
   std::string out;
   ASSERT_EQ(Run("/S /M1", &out), 0) << out;
   EXPECT_EQ(fs::file_size(dir_ / "msghdr.bbs"), 2u * 187u);
-  EXPECT_FALSE(fs::exists(jamtest::WithExtension(jam_base_, ".jhr")));
+  EXPECT_FALSE(fs::exists(testing_support::WithExtension(jam_base_, ".jhr")));
 }
 
 // The 2.x sample board of vek_mkboard, with Linux names and with DOS names
@@ -205,7 +202,7 @@ TEST(JamSampleBoard, OneLetterPerChangedUserInTheJamArea) {
                              (drive.empty() ? "" : " --dos-drive " + drive) + " " + Quote(dir.string()) + " >/dev/null";
     ASSERT_EQ(std::system(make.c_str()), 0);
     const std::string users_file = (dir / "MSGBASE" / "USERS.BBS").string();
-    const std::string users_before = jamtest::FileBytes(users_file);
+    const std::string users_before = testing_support::FileBytes(users_file);
     ASSERT_EQ(users_before.size() % 1016, 0u);
 
     const std::string env = drive.empty() ? "" : "VEK_DRIVE_" + drive + "=" + Quote(dir.string()) + " ";
@@ -216,7 +213,7 @@ TEST(JamSampleBoard, OneLetterPerChangedUserInTheJamArea) {
 
     // The changed users, read straight from the 1016-byte records: the name
     // at 0 (length byte first), the security level at 450.
-    const std::string users_after = jamtest::FileBytes(users_file);
+    const std::string users_after = testing_support::FileBytes(users_file);
     ASSERT_EQ(users_after.size(), users_before.size());
     std::vector<std::string> changed;
     for (std::size_t at = 0; at < users_after.size(); at += 1016)
@@ -224,16 +221,16 @@ TEST(JamSampleBoard, OneLetterPerChangedUserInTheJamArea) {
         changed.push_back(users_after.substr(at + 1, static_cast<uint8_t>(users_after[at])));
     ASSERT_FALSE(changed.empty());
 
-    jamtest::Base b = jamtest::ReadBase(dir / "JAM" / "RATIO");
+    testing_support::Base b = testing_support::ReadBase(dir / "JAM" / "RATIO");
     ASSERT_TRUE(b.ok) << b.problem;
     ASSERT_EQ(b.messages.size(), changed.size());
     EXPECT_EQ(b.active_msgs, changed.size());
     for (std::size_t i = 0; i < changed.size(); ++i) {
-      const jamtest::Message& m = b.messages[i];
-      EXPECT_EQ(m.Field(jamtest::kReceiverName), changed[i]);
-      EXPECT_EQ(m.to_crc, jamtest::ReferenceCrc32(changed[i]));
-      EXPECT_EQ(m.Field(jamtest::kSenderName), "Sam Sysop");
-      EXPECT_EQ(m.Field(jamtest::kSubject), "Your ratio");
+      const testing_support::Message& m = b.messages[i];
+      EXPECT_EQ(m.Field(testing_support::kReceiverName), changed[i]);
+      EXPECT_EQ(m.to_crc, testing_support::ReferenceCrc32(changed[i]));
+      EXPECT_EQ(m.Field(testing_support::kSenderName), "Sam Sysop");
+      EXPECT_EQ(m.Field(testing_support::kSubject), "Your ratio");
       EXPECT_EQ(m.number, i + 1);
       EXPECT_EQ(m.text.substr(m.text.size() - 17), "\r\r--- VEK v2.51\r\r");
     }

@@ -25,9 +25,12 @@
 #include "tests/board/ra1x_offsets.h"
 #include "tests/maint/board_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/shell.h"
 
 namespace vek {
 namespace {
+
+using testing_support::Quote;
 
 namespace fs = std::filesystem;
 using testing_support::Board;
@@ -41,12 +44,6 @@ struct RunResult {
   int code = -1;
   std::string out;
 };
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 class MaintE2E : public ::testing::Test {
  protected:

@@ -15,9 +15,12 @@
 #include "msgbase/msg_records.h"
 #include "tests/maint/board_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/shell.h"
 
 namespace vek {
 namespace {
+
+using testing_support::Quote;
 
 namespace fs = std::filesystem;
 using testing_support::Board;
@@ -31,12 +34,6 @@ struct RunResult {
   int code = -1;
   std::string out;
 };
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 const std::vector<TestUser> kWorkedUsers = {
     {"JOHN SMITH", 20, 10, 150},   // lowered to 10

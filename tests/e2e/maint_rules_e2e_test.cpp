@@ -15,20 +15,17 @@
 #include "common/text_helpers.h"
 #include "tests/maint/board_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/shell.h"
 
 namespace vek {
 namespace {
+
+using testing_support::Quote;
 
 namespace fs = std::filesystem;
 using testing_support::ReadFile;
 
 std::string g_prg, g_mkboard, g_fault;
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 // The injector preloaded; a sanitized vek_prg lets it come before its runtime.
 std::string Preloaded(const std::string& fault) {

@@ -25,25 +25,17 @@
 #include "msgbase/msg_base.h"
 #include "tests/msgbase/jam_reader.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/shell.h"
 
 namespace vek {
 namespace {
+
+using testing_support::Quote;
 
 namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>;
 
 const char* const kNames[] = {"msgidx.bbs", "msginfo.bbs", "msghdr.bbs", "msgtxt.bbs", "msgtoidx.bbs"};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class FaultTest : public ::testing::Test {
  protected:
@@ -60,7 +52,7 @@ class FaultTest : public ::testing::Test {
 
   Files Read() const {
     Files f;
-    for (const char* name : kNames) f[name] = Slurp(fs::path(base_) / name);
+    for (const char* name : kNames) f[name] = testing_support::ReadFile(fs::path(base_) / name);
     return f;
   }
   void Write(const Files& files) const {
@@ -88,7 +80,7 @@ class FaultTest : public ::testing::Test {
     const int status = std::system(cmd.c_str());
     Result r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = Slurp(out);
+    r.out = testing_support::ReadFile(out);
     return r;
   }
 
@@ -139,7 +131,7 @@ TEST_F(FaultTest, APostStoppedAtAnyWriteByAKillOrAFullDisk) {
     Write(*c.before);
     const std::string count_file = (dir_ / "count").string();
     ASSERT_EQ(Post("VEK_FAULT_COUNT=" + Quote(count_file), c.board, "DORA", cut_text).code, 0) << c.name;
-    const int writes = std::atoi(Slurp(count_file).c_str());
+    const int writes = std::atoi(testing_support::ReadFile(count_file).c_str());
     ASSERT_EQ(writes, 5) << c.name << ": text, header, addressee, index entry, counters";
 
     for (const char* mode : {"kill", "full"}) {
@@ -248,8 +240,8 @@ TEST_F(FaultTest, TwoPostersAtOnceLoseNothing) {
                           Quote(go + ".paused") + " ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done; " +
                           poster("RIGHT") + "; touch " + Quote(go) + "; wait";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  EXPECT_EQ(Slurp(dir_ / "LEFT.out"), "");
-  EXPECT_EQ(Slurp(dir_ / "RIGHT.out"), "");
+  EXPECT_EQ(testing_support::ReadFile(dir_ / "LEFT.out"), "");
+  EXPECT_EQ(testing_support::ReadFile(dir_ / "RIGHT.out"), "");
 
   hudson_check::Report r = hudson_check::CheckHudsonBase(base_);
   EXPECT_TRUE(r.Tidy()) << r.Problems();
@@ -360,15 +352,15 @@ TEST_F(FaultTest, AMaintenanceRunKilledBetweenALetterAndItsLevelSendsNoSecondLet
     auto letters = [&] {
       std::vector<std::string> all;
       if (c.jam) {
-        const jamtest::Base base = jamtest::ReadBase(board / "JAM" / "RATIO");
+        const testing_support::Base base = testing_support::ReadBase(board / "JAM" / "RATIO");
         EXPECT_TRUE(base.ok) << base.problem;
         uint32_t active = 0;
         for (std::size_t i = 0; i < base.messages.size(); ++i) {
-          const jamtest::Message& msg = base.messages[i];
+          const testing_support::Message& msg = base.messages[i];
           EXPECT_EQ(msg.number, base.base_msg_num + i);
-          if (msg.removed || (msg.attribute & jamtest::kDeleted)) continue;
+          if (msg.removed || (msg.attribute & testing_support::kDeleted)) continue;
           ++active;
-          all.push_back(msg.Field(jamtest::kReceiverName) + "\n" + msg.text);
+          all.push_back(msg.Field(testing_support::kReceiverName) + "\n" + msg.text);
         }
         EXPECT_EQ(base.active_msgs, active);
         return all;
@@ -385,7 +377,7 @@ TEST_F(FaultTest, AMaintenanceRunKilledBetweenALetterAndItsLevelSendsNoSecondLet
     make_board();
     ASSERT_EQ(run(""), 0);
     const std::vector<std::string> one_run = letters();
-    const std::string users_after_one_run = Slurp(board / "MSGBASE" / "USERS.BBS");
+    const std::string users_after_one_run = testing_support::ReadFile(board / "MSGBASE" / "USERS.BBS");
     ASSERT_GE(one_run.size(), 3u) << "the sample board has letters to post";
 
     // A changed user's record is written twice (after the letter and at the
@@ -399,7 +391,7 @@ TEST_F(FaultTest, AMaintenanceRunKilledBetweenALetterAndItsLevelSendsNoSecondLet
       for (int k : at) EXPECT_NE(run("VEK_FAULT_MODE=kill VEK_FAULT_AT=" + std::to_string(k)), 0);
       EXPECT_EQ(run(""), 0);
       EXPECT_EQ(letters(), one_run);
-      EXPECT_TRUE(Slurp(board / "MSGBASE" / "USERS.BBS") == users_after_one_run);
+      EXPECT_TRUE(testing_support::ReadFile(board / "MSGBASE" / "USERS.BBS") == users_after_one_run);
       EXPECT_FALSE(fs::exists(board / "MSGBASE" / "VEK_PRG.JRN")) << "a whole run leaves no note behind";
     }
   }
@@ -450,9 +442,9 @@ TEST_F(FaultTest, AMaintenanceRunRefusesABaseItCannotPostIntoUntouched) {
                               " 2>&1 </dev/null";
       const int status = std::system(cmd.c_str());
       EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << c.name << " run " << attempt;
-      EXPECT_NE(Slurp(out).find(c.error), std::string::npos) << c.name << ": " << Slurp(out);
+      EXPECT_NE(testing_support::ReadFile(out).find(c.error), std::string::npos) << c.name << ": " << testing_support::ReadFile(out);
       for (const auto& [name, bytes] : c.base)
-        EXPECT_EQ(Slurp(board / "MSGBASE" / name), bytes) << c.name << ": " << name << " after run " << attempt;
+        EXPECT_EQ(testing_support::ReadFile(board / "MSGBASE" / name), bytes) << c.name << ": " << name << " after run " << attempt;
       // Nor beside USERS.BBS: no letter went out, so no note of one stays.
       EXPECT_FALSE(fs::exists(board / "MSGBASE" / "VEK_PRG.JRN")) << c.name << " run " << attempt;
     }
@@ -483,7 +475,7 @@ TEST_F(FaultTest, TheDumpToolChecksABase) {
     const std::string out = (dir_ / "check.out").string();
     const int status = std::system((Quote(VEK_MSGDUMP) + " --check " + Quote(base_) + " >" + Quote(out) + " 2>&1").c_str());
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.code) << c.name;
-    EXPECT_NE(Slurp(out).find(c.says), std::string::npos) << c.name << ":\n" << Slurp(out);
+    EXPECT_NE(testing_support::ReadFile(out).find(c.says), std::string::npos) << c.name << ":\n" << testing_support::ReadFile(out);
     EXPECT_EQ(Read(), base) << c.name << ": it only reads";
   }
 }
@@ -526,8 +518,8 @@ TEST_F(FaultTest, TheDumpToolCountsTheMessagesOfABoardsOwnBase) {
   }
   const std::string out = (dir_ / "check.out").string();
   const int status = std::system((Quote(VEK_MSGDUMP) + " --check " + Quote(base_) + " >" + Quote(out) + " 2>&1").c_str());
-  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << Slurp(out);
-  EXPECT_NE(Slurp(out).find(": 4 messages, consistent\n"), std::string::npos) << Slurp(out);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << testing_support::ReadFile(out);
+  EXPECT_NE(testing_support::ReadFile(out).find(": 4 messages, consistent\n"), std::string::npos) << testing_support::ReadFile(out);
   EXPECT_EQ(hudson_check::CheckHudsonBase(base_).messages.size(), 4u);
 }
 

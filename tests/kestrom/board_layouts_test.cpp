@@ -378,8 +378,7 @@ class LayoutBoardTest : public ::testing::Test {
     return std::string(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
   }
   static std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return testing_support::ReadFile(path);
   }
   static SystemConfig Config(BoardLayout layout) {
     SystemConfig c = RandomRecord<SystemConfig>(layout, 21);

@@ -16,6 +16,7 @@
 #include "platform/crt_console.h"
 #include "platform/speaker.h"
 #include "platform/text_screen.h"
+#include "tests/support/temp_dir.h"
 
 namespace vek {
 namespace {
@@ -25,11 +26,6 @@ using platform::TextScreen;
 using platform::VideoMemory;
 
 fs::path CorpusDir() { return fs::path(VEK_CORPUS_DIR); }
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 class CorpusTest : public ::testing::Test {
  protected:
@@ -63,7 +59,7 @@ TEST_F(CorpusTest, EveryFileRenders) {
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (ext != ".ans" && ext != ".avt") continue;
     SCOPED_TRACE(entry.path().filename().string());
-    const std::string bytes = ReadAll(entry.path());
+    const std::string bytes = testing_support::ReadFile(entry.path());
     Render(bytes);
     EXPECT_EQ(ScreenAsPlainText().size() > 0, true);
     EXPECT_FALSE(ScreenAsColourText().empty());
@@ -79,7 +75,7 @@ TEST_F(CorpusTest, EveryFileRenders) {
 
 TEST_F(CorpusTest, FeedingStopsAtCtrlZOutsideASequence) {
   // LD-AF1.ANS ends in a Ctrl-Z and a SAUCE record, which is never shown.
-  const std::string ansi = ReadAll(CorpusDir() / "LD-AF1.ANS");
+  const std::string ansi = testing_support::ReadFile(CorpusDir() / "LD-AF1.ANS");
   ASSERT_FALSE(ansi.empty());
   platform::CrtReset();
   StartLocalTerminal();
@@ -88,7 +84,7 @@ TEST_F(CorpusTest, FeedingStopsAtCtrlZOutsideASequence) {
   EXPECT_EQ(ansi[fed], '\x1a');
   EXPECT_EQ(ansi.compare(fed + 1, 5, "SAUCE"), 0);
   // Members01.avt's Ctrl-Z bytes are repeat counts inside sequences: data.
-  const std::string avatar = ReadAll(CorpusDir() / "Members01.avt");
+  const std::string avatar = testing_support::ReadFile(CorpusDir() / "Members01.avt");
   ASSERT_NE(avatar.find('\x1a'), std::string::npos);
   platform::CrtReset();
   StartLocalTerminal();
@@ -105,8 +101,8 @@ uint16_t Visible(uint16_t cell) {
 }
 
 TEST_F(CorpusTest, MembersScreenIsTheSameInAvatarAndAnsi) {
-  const auto avt = Render(ReadAll(CorpusDir() / "Members01.avt"));
-  const auto ans = Render(ReadAll(CorpusDir() / "Members01.ans"));
+  const auto avt = Render(testing_support::ReadFile(CorpusDir() / "Members01.avt"));
+  const auto ans = Render(testing_support::ReadFile(CorpusDir() / "Members01.ans"));
   for (size_t i = 0; i < avt.size(); ++i) {
     // The two files colour some cells differently where it cannot show
     // (the foreground of a blank, the background of a full block).

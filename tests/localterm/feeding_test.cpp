@@ -29,6 +29,7 @@
 #include "platform/text_screen.h"
 #include "tests/localterm/interpreter_cases.h"
 #include "tests/localterm/screen_fingerprints.h"
+#include "tests/support/temp_dir.h"
 
 namespace vek {
 namespace {
@@ -170,11 +171,6 @@ TEST_F(ScreenFingerprints, EveryCaseOfTheCaseTable) {
     }
 }
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 TEST_F(ScreenFingerprints, EveryDisplayFileOfTheCorpus) {
   const fs::path dir(VEK_CORPUS_DIR);
   if (!fs::is_directory(dir)) GTEST_SKIP() << "no display-file corpus at " << dir;
@@ -188,7 +184,7 @@ TEST_F(ScreenFingerprints, EveryDisplayFileOfTheCorpus) {
   ASSERT_FALSE(files.empty());
   uint32_t seed = 1;
   for (const fs::path& file : files) {
-    const std::string bytes = ReadAll(file);
+    const std::string bytes = testing_support::ReadFile(file);
     const std::string name = file.filename().string();
     auto start = [] {
       platform::CrtReset();

@@ -24,8 +24,8 @@ namespace vek {
 namespace {
 
 namespace fs = std::filesystem;
-using jamtest::FileBytes;
-using jamtest::WithExtension;
+using testing_support::FileBytes;
+using testing_support::WithExtension;
 
 constexpr const char* kExts[] = {".jhr", ".jdt", ".jdx", ".jlr"};
 
@@ -48,7 +48,7 @@ class JamBaseTest : public ::testing::Test {
     return files;
   }
   void Restore(const std::map<std::string, std::string>& files) const {
-    for (const auto& [ext, bytes] : files) jamtest::WriteFileBytes(WithExtension(base_, ext.c_str()), bytes);
+    for (const auto& [ext, bytes] : files) testing_support::WriteFileBytes(WithExtension(base_, ext.c_str()), bytes);
   }
 
   static JamLetter Letter(const std::string& to) {
@@ -92,7 +92,7 @@ TEST(JamCrc32, MatchesTheReadersCrcOfTheLowerCasedName) {
   };
   for (const Pair& p : pairs) {
     EXPECT_EQ(JamCrc32(p.a) == JamCrc32(p.b), p.same) << p.why;
-    EXPECT_EQ(JamCrc32(p.a), jamtest::ReferenceCrc32(p.a)) << p.why;
+    EXPECT_EQ(JamCrc32(p.a), testing_support::ReferenceCrc32(p.a)) << p.why;
   }
 }
 
@@ -141,7 +141,7 @@ TEST_F(JamBaseTest, MissingBaseIsCreatedInItsDirectory) {
   EXPECT_EQ(fs::file_size(WithExtension(base_, ".jdt")), 0u);
   EXPECT_EQ(fs::file_size(WithExtension(base_, ".jdx")), 0u);
   EXPECT_EQ(fs::file_size(WithExtension(base_, ".jlr")), 0u);
-  jamtest::Base b = jamtest::ReadBase(base_);
+  testing_support::Base b = testing_support::ReadBase(base_);
   ASSERT_TRUE(b.ok) << b.problem;
   EXPECT_EQ(b.signature, std::string("JAM\0", 4));
   EXPECT_EQ(b.date_created, 1798066271u);
@@ -154,24 +154,24 @@ TEST_F(JamBaseTest, MissingBaseIsCreatedInItsDirectory) {
 
 TEST_F(JamBaseTest, LetterReadsBackWithItsFieldsTextAndIndexCrc) {
   ASSERT_EQ(OpenJamBase(base_.string()), msg_error::kNone);
-  const uint32_t mods = jamtest::ReadBase(base_).mod_counter;
+  const uint32_t mods = testing_support::ReadBase(base_).mod_counter;
   MsgText text = TextOf({" Dear JOHN,\r\n", " Your ratio.\r\n", "\r\n", "--- VEK v2.51\r\n", "\r\n"});
   ASSERT_EQ(PostJamMessage(Letter("JOHN SMITH"), text), msg_error::kNone);
   JamLetter open_letter = Letter("Ann Other");
   open_letter.Private = false;
   ASSERT_EQ(PostJamMessage(open_letter, TextOf({"x\r\n"})), msg_error::kNone);
 
-  jamtest::Base b = jamtest::ReadBase(base_);
+  testing_support::Base b = testing_support::ReadBase(base_);
   ASSERT_TRUE(b.ok) << b.problem;
   ASSERT_EQ(b.messages.size(), 2u);
   EXPECT_EQ(b.active_msgs, 2u);
   EXPECT_EQ(b.mod_counter, mods + 2);
-  const jamtest::Message& m = b.messages[0];
+  const testing_support::Message& m = b.messages[0];
   EXPECT_EQ(m.signature, std::string("JAM\0", 4));
   EXPECT_EQ(m.revision, 1);
-  EXPECT_EQ(m.Field(jamtest::kSenderName), "Sam Sysop");
-  EXPECT_EQ(m.Field(jamtest::kReceiverName), "JOHN SMITH");
-  EXPECT_EQ(m.Field(jamtest::kSubject), "Your ratio");
+  EXPECT_EQ(m.Field(testing_support::kSenderName), "Sam Sysop");
+  EXPECT_EQ(m.Field(testing_support::kReceiverName), "JOHN SMITH");
+  EXPECT_EQ(m.Field(testing_support::kSubject), "Your ratio");
   ASSERT_EQ(m.subfields.size(), 3u);  // the date is in the header, not a subfield
   for (const auto& f : m.subfields) EXPECT_EQ(f.hi_id, 0);
   EXPECT_EQ(m.text, " Dear JOHN,\r Your ratio.\r\r--- VEK v2.51\r\r");
@@ -179,32 +179,32 @@ TEST_F(JamBaseTest, LetterReadsBackWithItsFieldsTextAndIndexCrc) {
   // Marked local in both senses: written here, and not for export, as a
   // local message reader marks what it saves, so that a tosser scanning the
   // area as an echo never sends a private letter to the uplink.
-  EXPECT_EQ(m.attribute, jamtest::kLocal | jamtest::kPrivate | jamtest::kTypeLocal);
+  EXPECT_EQ(m.attribute, testing_support::kLocal | testing_support::kPrivate | testing_support::kTypeLocal);
   EXPECT_EQ(m.date_written, 1700000000u);
   EXPECT_EQ(m.date_processed, 1700000000u);
   EXPECT_EQ(m.date_received, 0u);
-  EXPECT_EQ(m.to_crc, jamtest::ReferenceCrc32("john smith"));
+  EXPECT_EQ(m.to_crc, testing_support::ReferenceCrc32("john smith"));
   EXPECT_EQ(m.hdr_offset, 1024u);
   EXPECT_EQ(m.msgid_crc, 0xFFFFFFFFu);
   EXPECT_EQ(m.reply_crc, 0xFFFFFFFFu);
   EXPECT_EQ(m.password_crc, 0xFFFFFFFFu);
   EXPECT_EQ(m.reply_to + m.reply_1st + m.reply_next + m.cost + m.times_read + m.attribute2, 0u);
   EXPECT_EQ(m.txt_offset, 0u);
-  const jamtest::Message& second = b.messages[1];
+  const testing_support::Message& second = b.messages[1];
   EXPECT_EQ(second.number, 2u);
-  EXPECT_EQ(second.attribute, jamtest::kLocal | jamtest::kTypeLocal);
+  EXPECT_EQ(second.attribute, testing_support::kLocal | testing_support::kTypeLocal);
   EXPECT_EQ(second.txt_offset, m.txt_len);
   EXPECT_EQ(second.hdr_offset, 1024u + 76u + m.subfield_len);
   EXPECT_EQ(second.text, "x\r");
 }
 
 TEST_F(JamBaseTest, ExistingBaseKeepsItsMessagesAndNumberingGoesOn) {
-  jamtest::CreateBase(base_, 50, 7, 1600000000);
-  jamtest::AppendMessage(base_, {"Sysop", "Ann", "Hello", "one\r", jamtest::kLocal, 1600000100, false});
-  jamtest::AppendMessage(base_, {"Bob", "Sysop", "Re: Hello", "two\r", jamtest::kLocal, 1600000200, true});
-  jamtest::AppendMessage(base_, {"Ann", "All", "News", "three\r", jamtest::kLocal, 1600000300, false});
+  testing_support::CreateBase(base_, 50, 7, 1600000000);
+  testing_support::AppendMessage(base_, {"Sysop", "Ann", "Hello", "one\r", testing_support::kLocal, 1600000100, false});
+  testing_support::AppendMessage(base_, {"Bob", "Sysop", "Re: Hello", "two\r", testing_support::kLocal, 1600000200, true});
+  testing_support::AppendMessage(base_, {"Ann", "All", "News", "three\r", testing_support::kLocal, 1600000300, false});
   const auto before = Snapshot();
-  const jamtest::Base old = jamtest::ReadBase(base_);
+  const testing_support::Base old = testing_support::ReadBase(base_);
   ASSERT_TRUE(old.ok) << old.problem;
   ASSERT_EQ(old.active_msgs, 2u);
 
@@ -213,10 +213,10 @@ TEST_F(JamBaseTest, ExistingBaseKeepsItsMessagesAndNumberingGoesOn) {
   EXPECT_FALSE(JamBase().Repaired);
   ASSERT_EQ(PostJamMessage(Letter("Ann"), TextOf({"four\r\n"})), msg_error::kNone);
   // Another program posts between two letters of the run.
-  jamtest::AppendMessage(base_, {"Bob", "Ann", "Ping", "five\r", jamtest::kLocal, 1600000500, false});
+  testing_support::AppendMessage(base_, {"Bob", "Ann", "Ping", "five\r", testing_support::kLocal, 1600000500, false});
   ASSERT_EQ(PostJamMessage(Letter("Bob"), TextOf({"six\r\n"})), msg_error::kNone);
 
-  const jamtest::Base now = jamtest::ReadBase(base_);
+  const testing_support::Base now = testing_support::ReadBase(base_);
   ASSERT_TRUE(now.ok) << now.problem;
   ASSERT_EQ(now.messages.size(), 6u);
   for (std::size_t i = 0; i < 3; ++i) {
@@ -228,7 +228,7 @@ TEST_F(JamBaseTest, ExistingBaseKeepsItsMessagesAndNumberingGoesOn) {
   EXPECT_EQ(now.messages[3].text, "four\r");
   EXPECT_EQ(now.messages[4].text, "five\r");
   EXPECT_EQ(now.messages[5].number, 55u);
-  EXPECT_EQ(now.messages[5].Field(jamtest::kReceiverName), "Bob");
+  EXPECT_EQ(now.messages[5].Field(testing_support::kReceiverName), "Bob");
   EXPECT_EQ(now.active_msgs, 5u);
   EXPECT_EQ(now.mod_counter, 7u + 3u + 3u);
   EXPECT_EQ(now.base_msg_num, 50u);
@@ -240,8 +240,8 @@ TEST_F(JamBaseTest, BaseNameFindsTheFilesWhateverTheirCase) {
   // another case and with DOS separators.
   const fs::path upper = dir_ / "MSGS" / "GENERAL";
   fs::create_directories(upper.parent_path());
-  jamtest::CreateBase(upper, 1, 0, 1600000000);
-  jamtest::AppendMessage(upper, {"Sysop", "Ann", "Hello", "one\r", jamtest::kLocal, 1600000100, false});
+  testing_support::CreateBase(upper, 1, 0, 1600000000);
+  testing_support::AppendMessage(upper, {"Sysop", "Ann", "Hello", "one\r", testing_support::kLocal, 1600000100, false});
   for (const char* ext : kExts) {
     std::string up = ext;
     for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -268,9 +268,9 @@ TEST_F(JamBaseTest, WhatIsNoJamBaseIsRefusedAndLeftAlone) {
       {"short header with messages beside it", std::string(100, '\0'), "text", std::string(8, '\0')},
   };
   for (const Case& c : cases) {
-    jamtest::WriteFileBytes(WithExtension(base_, ".jhr"), c.jhr);
-    jamtest::WriteFileBytes(WithExtension(base_, ".jdt"), c.jdt);
-    jamtest::WriteFileBytes(WithExtension(base_, ".jdx"), c.jdx);
+    testing_support::WriteFileBytes(WithExtension(base_, ".jhr"), c.jhr);
+    testing_support::WriteFileBytes(WithExtension(base_, ".jdt"), c.jdt);
+    testing_support::WriteFileBytes(WithExtension(base_, ".jdx"), c.jdx);
     const auto before = Snapshot();
     EXPECT_EQ(OpenJamBase(base_.string()), msg_error::kNotJamBase) << c.name;
     EXPECT_FALSE(JamBase().Open) << c.name;
@@ -279,9 +279,9 @@ TEST_F(JamBaseTest, WhatIsNoJamBaseIsRefusedAndLeftAlone) {
 }
 
 TEST_F(JamBaseTest, FilesNoCutPostExplainsAreRefusedUntouched) {
-  jamtest::CreateBase(base_, 1, 0, 1600000000);
+  testing_support::CreateBase(base_, 1, 0, 1600000000);
   for (const char* text : {"one\r", "two\r", "three\r"})
-    jamtest::AppendMessage(base_, {"Sysop", "Ann", "Hello", text, jamtest::kLocal, 1600000100, false});
+    testing_support::AppendMessage(base_, {"Sysop", "Ann", "Hello", text, testing_support::kLocal, 1600000100, false});
   const auto good = Snapshot();
   struct Case {
     const char* name;
@@ -311,9 +311,9 @@ TEST_F(JamBaseTest, FilesNoCutPostExplainsAreRefusedUntouched) {
 }
 
 TEST_F(JamBaseTest, HeaderDamagedInTheMiddleIsNeitherCutNorCounted) {
-  jamtest::CreateBase(base_, 1, 0, 1600000000);
+  testing_support::CreateBase(base_, 1, 0, 1600000000);
   for (const char* text : {"one\r", "two\r", "three\r"})
-    jamtest::AppendMessage(base_, {"Sysop", "Ann", "Hello", text, jamtest::kLocal, 1600000100, false});
+    testing_support::AppendMessage(base_, {"Sysop", "Ann", "Hello", text, testing_support::kLocal, 1600000100, false});
   const auto good = Snapshot();
   const std::string& jdx = good.at(".jdx");
   uint32_t second = 0;
@@ -331,7 +331,7 @@ TEST_F(JamBaseTest, HeaderDamagedInTheMiddleIsNeitherCutNorCounted) {
     Restore(good);
     std::string jhr = good.at(".jhr");
     jhr[second + c.byte] = 0x7F;
-    jamtest::WriteFileBytes(WithExtension(base_, ".jhr"), jhr);
+    testing_support::WriteFileBytes(WithExtension(base_, ".jhr"), jhr);
     const auto before = Snapshot();
 
     ASSERT_EQ(OpenJamBase(base_.string()), msg_error::kNone) << c.name;
@@ -395,13 +395,13 @@ TEST_F(JamBaseTest, BaseReplacedDuringTheRunGetsTheNextLetter) {
       fs::remove(WithExtension(base_, ext));
       fs::remove(capital(ext));
     }
-    jamtest::CreateBase(base_, 1, 0, 1600000000);
-    jamtest::AppendMessage(base_, {"Sysop", "Ann", "Hello", "one\r", jamtest::kLocal, 1600000100, false});
+    testing_support::CreateBase(base_, 1, 0, 1600000000);
+    testing_support::AppendMessage(base_, {"Sysop", "Ann", "Hello", "one\r", testing_support::kLocal, 1600000100, false});
     ASSERT_EQ(OpenJamBase(base_.string()), msg_error::kNone);
     ASSERT_EQ(PostJamMessage(Letter("Ann"), TextOf({"two\r\n"})), msg_error::kNone);
 
-    jamtest::CreateBase(packed, 2, 9, 1600000000);
-    jamtest::AppendMessage(packed, {"Sam Sysop", "Ann", "Your ratio", "two\r", jamtest::kLocal, 1700000000, false});
+    testing_support::CreateBase(packed, 2, 9, 1600000000);
+    testing_support::AppendMessage(packed, {"Sam Sysop", "Ann", "Your ratio", "two\r", testing_support::kLocal, 1700000000, false});
     auto put_in_place = [&] {
       for (const char* ext : kExts) {
         if (c.capitals) fs::remove(WithExtension(base_, ext));
@@ -428,7 +428,7 @@ TEST_F(JamBaseTest, BaseReplacedDuringTheRunGetsTheNextLetter) {
     CloseJamBase();
     if (c.capitals)
       for (const char* ext : kExts) fs::rename(capital(ext), WithExtension(base_, ext));
-    jamtest::Base b = jamtest::ReadBase(base_);
+    testing_support::Base b = testing_support::ReadBase(base_);
     ASSERT_TRUE(b.ok) << b.problem;
     ASSERT_EQ(b.messages.size(), 2u) << "the letter is in the base that is there now";
     EXPECT_EQ(b.messages[1].text, "three\r");
@@ -441,8 +441,8 @@ TEST_F(JamBaseTest, BaseReplacedDuringTheRunGetsTheNextLetter) {
 // A file of the base taken away between two letters, and none put in its
 // place: the post is refused and the files still there are left as they are.
 TEST_F(JamBaseTest, FileTakenAwayDuringTheRunRefusesThePost) {
-  jamtest::CreateBase(base_, 1, 0, 1600000000);
-  jamtest::AppendMessage(base_, {"Sysop", "Ann", "Hello", "one\r", jamtest::kLocal, 1600000100, false});
+  testing_support::CreateBase(base_, 1, 0, 1600000000);
+  testing_support::AppendMessage(base_, {"Sysop", "Ann", "Hello", "one\r", testing_support::kLocal, 1600000100, false});
   const auto good = Snapshot();
   for (const char* gone : {".jhr", ".jdt", ".jdx"}) {
     SCOPED_TRACE(gone);
@@ -461,8 +461,8 @@ TEST_F(JamBaseTest, FileTakenAwayDuringTheRunRefusesThePost) {
 }
 
 TEST_F(JamBaseTest, LockHeldElsewhereGivesLockedAndChangesNothing) {
-  jamtest::CreateBase(base_, 1, 0, 1600000000);
-  jamtest::AppendMessage(base_, {"Sysop", "Ann", "Hello", "one\r", jamtest::kLocal, 1600000100, false});
+  testing_support::CreateBase(base_, 1, 0, 1600000000);
+  testing_support::AppendMessage(base_, {"Sysop", "Ann", "Hello", "one\r", testing_support::kLocal, 1600000100, false});
   const auto before = Snapshot();
   {
     OtherProgramsLock other(WithExtension(base_, ".jhr"));
@@ -481,13 +481,13 @@ TEST_F(JamBaseTest, LockHeldElsewhereGivesLockedAndChangesNothing) {
   // The post let go of the lock when it was done.
   OtherProgramsLock after(WithExtension(base_, ".jhr"));
   EXPECT_TRUE(after.held());
-  EXPECT_EQ(jamtest::ReadBase(base_).messages.size(), 2u);
+  EXPECT_EQ(testing_support::ReadBase(base_).messages.size(), 2u);
 }
 
 TEST_F(JamBaseTest, PostCutOffAtAnyWriteIsPutRightAtTheNextOpen) {
-  jamtest::CreateBase(base_, 1, 4, 1600000000);
-  jamtest::AppendMessage(base_, {"Sysop", "Ann", "Hello", "one\r", jamtest::kLocal, 1600000100, false});
-  jamtest::AppendMessage(base_, {"Bob", "Ann", "Gone", "two\r", jamtest::kLocal, 1600000200, true});
+  testing_support::CreateBase(base_, 1, 4, 1600000000);
+  testing_support::AppendMessage(base_, {"Sysop", "Ann", "Hello", "one\r", testing_support::kLocal, 1600000100, false});
+  testing_support::AppendMessage(base_, {"Bob", "Ann", "Gone", "two\r", testing_support::kLocal, 1600000200, true});
   const auto before = Snapshot();
   ASSERT_EQ(OpenJamBase(base_.string()), msg_error::kNone);
   ASSERT_EQ(PostJamMessage(Letter("Ann"), TextOf({"three\r\n", "lines\r\n"})), msg_error::kNone);
@@ -541,7 +541,7 @@ TEST_F(JamBaseTest, PostCutOffAtAnyWriteIsPutRightAtTheNextOpen) {
     EXPECT_FALSE(JamBase().Repaired) << c.name;
     ASSERT_EQ(PostJamMessage(Letter("Cy"), TextOf({"next\r\n"})), msg_error::kNone) << c.name;
     CloseJamBase();
-    jamtest::Base b = jamtest::ReadBase(base_);
+    testing_support::Base b = testing_support::ReadBase(base_);
     ASSERT_TRUE(b.ok) << c.name << ": " << b.problem;
     ASSERT_EQ(b.messages.size(), c.visible ? 4u : 3u) << c.name;
     EXPECT_EQ(b.messages.back().number, c.visible ? 4u : 3u) << c.name;

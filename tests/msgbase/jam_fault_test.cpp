@@ -18,29 +18,26 @@
 #include "msgbase/jam_base.h"
 #include "tests/msgbase/jam_reader.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/shell.h"
 
 namespace vek {
 namespace {
+
+using testing_support::Quote;
 
 namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>;
 
 constexpr const char* kExts[] = {".jhr", ".jdt", ".jdx", ".jlr"};
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 class JamFaultTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = testing_support::MakeTempDir("vek-jamfault");
     base_ = dir_ / "ratio";
-    jamtest::CreateBase(base_, 1, 0, 1600000000);
-    jamtest::AppendMessage(base_, {"Sysop", "Ann", "Hello", "one\r", jamtest::kLocal, 1600000100, false});
-    jamtest::AppendMessage(base_, {"Bob", "Ann", "Re: Hello", "two\r", jamtest::kLocal, 1600000200, false});
+    testing_support::CreateBase(base_, 1, 0, 1600000000);
+    testing_support::AppendMessage(base_, {"Sysop", "Ann", "Hello", "one\r", testing_support::kLocal, 1600000100, false});
+    testing_support::AppendMessage(base_, {"Bob", "Ann", "Re: Hello", "two\r", testing_support::kLocal, 1600000200, false});
   }
   void TearDown() override {
     CloseJamBase();
@@ -50,11 +47,11 @@ class JamFaultTest : public ::testing::Test {
 
   Files Read() const {
     Files f;
-    for (const char* ext : kExts) f[ext] = jamtest::FileBytes(jamtest::WithExtension(base_, ext));
+    for (const char* ext : kExts) f[ext] = testing_support::FileBytes(testing_support::WithExtension(base_, ext));
     return f;
   }
   void Write(const Files& files) const {
-    for (const auto& [ext, bytes] : files) jamtest::WriteFileBytes(jamtest::WithExtension(base_, ext.c_str()), bytes);
+    for (const auto& [ext, bytes] : files) testing_support::WriteFileBytes(testing_support::WithExtension(base_, ext.c_str()), bytes);
   }
 
   struct Result {
@@ -77,7 +74,7 @@ class JamFaultTest : public ::testing::Test {
     const int status = std::system(cmd.c_str());
     Result r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = jamtest::FileBytes(out);
+    r.out = testing_support::FileBytes(out);
     return r;
   }
 
@@ -86,17 +83,17 @@ class JamFaultTest : public ::testing::Test {
 
 // Every header and every text is reached from the index, and the files end
 // where the last of them ends.
-void ExpectTidy(const jamtest::Base& b, const fs::path& base) {
+void ExpectTidy(const testing_support::Base& b, const fs::path& base) {
   ASSERT_TRUE(b.ok) << b.problem;
   uint64_t headers = 1024, texts = 0;
   uint32_t live = 0;
-  for (const jamtest::Message& m : b.messages) {
+  for (const testing_support::Message& m : b.messages) {
     headers += 76 + m.subfield_len;
     texts += m.txt_len;
-    if (!m.removed && !(m.attribute & jamtest::kDeleted)) ++live;
+    if (!m.removed && !(m.attribute & testing_support::kDeleted)) ++live;
   }
-  EXPECT_EQ(fs::file_size(jamtest::WithExtension(base, ".jhr")), headers);
-  EXPECT_EQ(fs::file_size(jamtest::WithExtension(base, ".jdt")), texts);
+  EXPECT_EQ(fs::file_size(testing_support::WithExtension(base, ".jhr")), headers);
+  EXPECT_EQ(fs::file_size(testing_support::WithExtension(base, ".jdt")), texts);
   EXPECT_EQ(b.active_msgs, live);
 }
 
@@ -109,7 +106,7 @@ TEST_F(JamFaultTest, APostStoppedAtAnyWriteByAKillOrAFullDisk) {
   // the post's own.
   const std::string count_file = (dir_ / "count").string();
   ASSERT_EQ(Post("VEK_FAULT_COUNT=" + Quote(count_file), "DORA", cut_text).code, 0);
-  const int writes = std::atoi(jamtest::FileBytes(count_file).c_str());
+  const int writes = std::atoi(testing_support::FileBytes(count_file).c_str());
   ASSERT_EQ(writes, 4) << "text, header with subfields, index record, base header";
 
   for (const char* mode : {"kill", "full"}) {
@@ -127,7 +124,7 @@ TEST_F(JamFaultTest, APostStoppedAtAnyWriteByAKillOrAFullDisk) {
       // Killed after its index record, the letter is whole and in; a post
       // that reported its failure took the letter back.
       const bool in = kill && n == writes;
-      jamtest::Base b = jamtest::ReadBase(base_);
+      testing_support::Base b = testing_support::ReadBase(base_);
       ASSERT_TRUE(b.ok) << b.problem;
       ASSERT_EQ(b.messages.size(), in ? 3u : 2u);
       if (in) {
@@ -136,12 +133,12 @@ TEST_F(JamFaultTest, APostStoppedAtAnyWriteByAKillOrAFullDisk) {
 
       const Result next = Post("", "EVA", next_text);
       ASSERT_EQ(next.code, 0) << next.out;
-      b = jamtest::ReadBase(base_);
+      b = testing_support::ReadBase(base_);
       ExpectTidy(b, base_);
       ASSERT_EQ(b.messages.size(), in ? 4u : 3u);
       EXPECT_EQ(b.messages[1].text, "two\r");
       EXPECT_EQ(b.messages.back().number, b.messages.size());
-      EXPECT_EQ(b.messages.back().Field(jamtest::kReceiverName), "EVA");
+      EXPECT_EQ(b.messages.back().Field(testing_support::kReceiverName), "EVA");
       EXPECT_EQ(b.messages.back().text, next_text);
     }
   }
@@ -181,7 +178,7 @@ TEST_F(JamFaultTest, AnotherProcessHoldingTheLockIsWaitedForThenRefused) {
 
   EXPECT_EQ(PostJamMessage(letter, text), msg_error::kNone) << "the lock is free again";
   ASSERT_EQ(CloseJamBase(), msg_error::kNone);
-  jamtest::Base b = jamtest::ReadBase(base_);
+  testing_support::Base b = testing_support::ReadBase(base_);
   ExpectTidy(b, base_);
   ASSERT_EQ(b.messages.size(), 3u);
   EXPECT_EQ(b.messages[2].text, "waited\r");

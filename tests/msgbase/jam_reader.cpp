@@ -1,10 +1,11 @@
 // The test reader and writer of JAM bases.
 #include "tests/msgbase/jam_reader.h"
+#include "tests/support/temp_dir.h"
 
 #include <fstream>
 #include <iterator>
 
-namespace jamtest {
+namespace vek::testing_support {
 namespace {
 
 uint32_t U32(const std::string& b, std::size_t at) {
@@ -29,8 +30,7 @@ void Set32(std::string& b, std::size_t at, uint32_t v) {
 }  // namespace
 
 std::string FileBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return testing_support::ReadFile(file);
 }
 
 void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes) {
@@ -216,4 +216,4 @@ void AppendMessage(const std::filesystem::path& base, const NewMessage& message)
   WriteFileBytes(WithExtension(base, ".jdx"), jdx);
 }
 
-}  // namespace jamtest
+}  // namespace vek::testing_support

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace jamtest {
+namespace vek::testing_support {
 
 inline constexpr uint32_t kLocal = 0x00000001, kPrivate = 0x00000004, kDeleted = 0x80000000;
 // MSG_TYPELOCAL: for local use only, not for export (a tosser's scan leaves
@@ -76,4 +76,4 @@ std::string FileBytes(const std::filesystem::path& file);
 void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes);
 std::filesystem::path WithExtension(const std::filesystem::path& base, const char* extension);
 
-}  // namespace jamtest
+}  // namespace vek::testing_support

@@ -32,8 +32,7 @@ class MsgBaseTest : public ::testing::Test {
   }
 
   std::string Bytes(const char* name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return testing_support::ReadFile(dir_ / name);
   }
   uintmax_t Size(const char* name) const { return fs::file_size(dir_ / name); }
   void WriteBytes(const char* name, const std::string& bytes) const {

@@ -32,8 +32,7 @@ class WavSpeakerTest : public ::testing::Test {
     fs::remove_all(dir_);
   }
   std::string Read() {
-    std::ifstream in(wav_, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return testing_support::ReadFile(wav_);
   }
   static uint32_t Le32(const std::string& b, size_t at) {
     uint32_t v = 0;
