@@ -71,32 +71,4 @@ void RealClock::WaitMs(uint32_t ms) {
   }
 }
 
-FakeClock::FakeClock(CalendarDate date, TimeOfDay time) : date_(date) { SetTime(time); }
-
-void FakeClock::SetTime(TimeOfDay time) {
-  uint64_t ms = ((time.hour * 60u + time.minute) * 60u + time.second) * 1000u + time.hundredths * 10u;
-  start_ms_of_day_ = ms + (86400000ull - elapsed_ms_ % 86400000ull);
-}
-
-TimeOfDay FakeClock::Now() {
-  uint64_t ms = (start_ms_of_day_ + elapsed_ms_) % 86400000ull;
-  TimeOfDay t;
-  t.hour = static_cast<uint16_t>(ms / 3600000);
-  t.minute = static_cast<uint16_t>(ms / 60000 % 60);
-  t.second = static_cast<uint16_t>(ms / 1000 % 60);
-  t.hundredths = static_cast<uint16_t>(ms / 10 % 100);
-  return t;
-}
-
-CalendarDate FakeClock::Today() {
-  // Days roll over with the time; months do not matter to the tests.
-  uint64_t days = (start_ms_of_day_ + elapsed_ms_) / 86400000ull;
-  CalendarDate d = date_;
-  // start_ms_of_day_ carries one extra day (see SetTime) so that it never
-  // underflows; that day is taken off here.
-  d.day = static_cast<uint16_t>(d.day + (days > 0 ? days - 1 : 0));
-  d.day_of_week = static_cast<uint16_t>((d.day_of_week + (days > 0 ? days - 1 : 0)) % 7);
-  return d;
-}
-
 }  // namespace vek::platform

@@ -52,8 +52,8 @@ class FakeClock final : public Clock {
   FakeClock(CalendarDate date = {}, TimeOfDay time = {});
   TimeOfDay Now() override;
   CalendarDate Today() override;
-  uint64_t MonotonicMs() override { return elapsed_ms_; }
-  void WaitMs(uint32_t ms) override { Advance(ms); }
+  uint64_t MonotonicMs() override;
+  void WaitMs(uint32_t ms) override;
 
   void Advance(uint64_t ms) { elapsed_ms_ += ms; }
   void SetTime(TimeOfDay time);

@@ -1,11 +1,9 @@
 // The sysop's command interpreter: a child program run on the sysop's
 // terminal, which the door hands over for the run and takes back after.
-// Tests replace it with a fake that records the run.
+// Tests replace it with one that records the run.
 #pragma once
 
-#include <functional>
 #include <string>
-#include <vector>
 
 namespace vek::platform {
 
@@ -34,23 +32,6 @@ class ScopedCommandInterpreter {
   ~ScopedCommandInterpreter() { SetCommandInterpreter(nullptr); }
   ScopedCommandInterpreter(const ScopedCommandInterpreter&) = delete;
   ScopedCommandInterpreter& operator=(const ScopedCommandInterpreter&) = delete;
-};
-
-// Records each run; `during` runs in place of the child (a test moves the
-// clock there or looks at the door's state), and `starts` says whether the
-// program could be started.
-class FakeCommandInterpreter final : public CommandInterpreter {
- public:
-  bool Run(const std::string& program, const std::string& banner) override {
-    programs.push_back(program);
-    banners.push_back(banner);
-    if (starts && during) during();
-    return starts;
-  }
-  bool starts = true;
-  std::function<void()> during;
-  std::vector<std::string> programs;
-  std::vector<std::string> banners;
 };
 
 }  // namespace vek::platform

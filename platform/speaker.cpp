@@ -1,7 +1,5 @@
-// Speaker selection, the silent speaker and the recording fake.
+// Speaker selection and the silent speaker.
 #include "platform/speaker.h"
-
-#include "platform/clock.h"
 
 namespace vek::platform {
 namespace {
@@ -15,30 +13,5 @@ Speaker& ConfiguredSpeaker() {
 
 Speaker& GetSpeaker() { return g_speaker ? *g_speaker : ConfiguredSpeaker(); }
 void SetSpeaker(Speaker* speaker) { g_speaker = speaker; }
-
-void FakeSpeaker::Close() {
-  if (!events_.empty()) {
-    Tone& last = events_.back();
-    last.length_ms = GetClock().MonotonicMs() - last.start_ms;
-  }
-}
-
-void FakeSpeaker::Sound(uint32_t hz) {
-  Close();
-  events_.push_back(Tone{hz, GetClock().MonotonicMs(), 0});
-}
-
-void FakeSpeaker::NoSound() {
-  Close();
-  events_.push_back(Tone{0, GetClock().MonotonicMs(), 0});
-}
-
-std::vector<FakeSpeaker::Tone> FakeSpeaker::Tones() {
-  Close();
-  std::vector<Tone> tones;
-  for (const Tone& t : events_)
-    if (t.hz != 0 && t.length_ms > 0) tones.push_back(t);
-  return tones;
-}
 
 }  // namespace vek::platform

@@ -29,6 +29,8 @@
 #include "tests/board/ra1x_offsets.h"
 #include "tests/support/exit_code.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/fake_fossil.h"
+#include "tests/support/fake_keyboard.h"
 
 namespace vek::testing_support {
 

@@ -23,6 +23,7 @@
 #include "tests/kestrom/door_fixture.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/text.h"
+#include "tests/support/fake_command_interpreter.h"
 
 namespace vek {
 namespace {

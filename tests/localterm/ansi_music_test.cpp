@@ -14,6 +14,7 @@
 #include "platform/speaker.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/fake_speaker.h"
 
 namespace vek {
 namespace {

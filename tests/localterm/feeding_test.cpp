@@ -30,6 +30,7 @@
 #include "tests/localterm/interpreter_cases.h"
 #include "tests/localterm/screen_fingerprints.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/fake_speaker.h"
 
 namespace vek {
 namespace {

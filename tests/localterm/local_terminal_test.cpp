@@ -15,6 +15,7 @@
 #include "platform/text_screen.h"
 #include "tests/localterm/interpreter_cases.h"
 #include "tests/localterm/local_screen_fixture.h"
+#include "tests/support/fake_speaker.h"
 
 namespace vek {
 namespace {

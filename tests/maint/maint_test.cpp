@@ -19,6 +19,8 @@
 #include "tests/maint/board_fixture.h"
 #include "tests/support/exit_code.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/fake_keyboard.h"
+#include "tests/support/fake_speaker.h"
 
 namespace vek {
 namespace {

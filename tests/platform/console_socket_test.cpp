@@ -22,6 +22,7 @@
 #include "platform/keyboard.h"
 #include "platform/program_exit.h"
 #include "platform/text_screen.h"
+#include "tests/support/fake_keyboard.h"
 
 namespace vek::platform {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/clock.h"
-#include "platform/fossil.h"
+#include "tests/support/fake_fossil.h"
 
 namespace vek::platform {
 namespace {
