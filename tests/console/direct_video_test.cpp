@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/text_screen.h"
+#include "tests/support/scoped_env.h"
 
 namespace vek {
 namespace {
@@ -183,9 +184,10 @@ TEST_F(DirectVideoTest, AdapterAndCursorShape) {
   EXPECT_EQ(Screen().CursorEnd, 7);
   EXPECT_TRUE(VideoMemory().cursor_visible);
 
-  setenv("VEK_VIDEO", "mono", 1);
-  ScreenStart();
-  unsetenv("VEK_VIDEO");
+  {
+    testing_support::ScopedEnv mono("VEK_VIDEO", "mono");
+    ScreenStart();
+  }
   EXPECT_EQ(Screen().VideoSegment, 0xB000);
   EXPECT_EQ(VideoMemory().adapter, platform::VideoAdapter::Monochrome);
   EXPECT_FALSE(Screen().SnowSafe);

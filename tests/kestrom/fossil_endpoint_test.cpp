@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/fossil.h"
 #include "platform/line_loopback.h"
+#include "tests/support/scoped_env.h"
 
 namespace vek {
 namespace {
@@ -334,7 +335,7 @@ TEST(SerialEndpoint, CarrierDropIsSeenWithNothingOnTheLine) {
   });
   platform::PtyPair pty = platform::OpenPty();
   ASSERT_GE(pty.master, 0);
-  setenv("VEK_COM4", pty.slave_path.c_str(), 1);
+  testing_support::ScopedEnv com4("VEK_COM4", pty.slave_path);
   FossilDriver& driver = platform::GetFossilDriver();
   ASSERT_EQ(driver.Initialise(3).ax, platform::kFossilSignature);
   EXPECT_TRUE(driver.Status() & fs::kCarrier);
@@ -349,16 +350,15 @@ TEST(SerialEndpoint, CarrierDropIsSeenWithNothingOnTheLine) {
   driver.Deinitialise();
   platform::SetCarrierReader(nullptr);
   carrier = true;
-  unsetenv("VEK_COM4");
   platform::CloseSocket(pty.master);
 }
 
 TEST(EndpointNames, ThatDoNotOpenGiveNoSignature) {
+  testing_support::ScopedEnv com2("VEK_COM2", nullptr);
   for (const char* endpoint : {"/nonexistent/tty", "fd:", "fd:abc", "fd:987654", "tcp-listen:nonsense"}) {
-    setenv("VEK_COM2", endpoint, 1);
+    com2.Set(endpoint);
     EXPECT_NE(platform::GetFossilDriver().Initialise(1).ax, platform::kFossilSignature) << endpoint;
   }
-  unsetenv("VEK_COM2");
 }
 
 TEST(EndpointNames, ThatDoNotOpenSayWhichAndWhy) {
@@ -371,32 +371,31 @@ TEST(EndpointNames, ThatDoNotOpenSayWhichAndWhy) {
       {"fd:987654", "Bad file descriptor"},
       {"tcp-listen:nonsense", "Invalid argument"},
   };
+  testing_support::ScopedEnv com2("VEK_COM2", nullptr);
   for (const auto& c : cases) {
-    setenv("VEK_COM2", c.endpoint, 1);
+    com2.Set(c.endpoint);
     platform::GetFossilDriver().Initialise(1);
     EXPECT_EQ(platform::FossilOpenFailure(),
               std::string("COM2: cannot open ") + c.endpoint + " (the endpoint in VEK_COM2): " + c.reason);
   }
   // A line that opens leaves no reason behind.
   platform::SocketPair pair = platform::MakeTcpPair();
-  setenv("VEK_COM2", ("fd:" + std::to_string(pair.a)).c_str(), 1);
+  com2.Set("fd:" + std::to_string(pair.a));
   ASSERT_EQ(platform::GetFossilDriver().Initialise(1).ax, platform::kFossilSignature);
   EXPECT_EQ(platform::FossilOpenFailure(), "");
   platform::GetFossilDriver().Deinitialise();
   platform::CloseSocket(pair.a);
   platform::CloseSocket(pair.b);
-  unsetenv("VEK_COM2");
 }
 
 TEST(EndpointNames, DefaultsAndStdio) {
-  unsetenv("VEK_COM3");
+  testing_support::ScopedEnv com3("VEK_COM3", nullptr);
   EXPECT_EQ(platform::FossilEndpointName(2), "/dev/ttyS2");
   EXPECT_FALSE(platform::EndpointIsStdio(2));
-  setenv("VEK_COM3", "stdio", 1);
+  com3.Set("stdio");
   EXPECT_TRUE(platform::EndpointIsStdio(2));
-  setenv("VEK_COM3", "stdio,telnet", 1);
+  com3.Set("stdio,telnet");
   EXPECT_TRUE(platform::EndpointIsStdio(2));
-  unsetenv("VEK_COM3");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // is no socket at all), and the exit code is 1, before any terminal is
 // touched.
 #include "platform/console_attach.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -31,9 +32,7 @@ struct Case {
 class ConsoleAttachRefusal : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vek-attach-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = testing_support::MakeTempDir("vek-attach").string();
   }
   void TearDown() override { fs::remove_all(dir_); }
   std::string dir_;

@@ -23,6 +23,8 @@
 #include "platform/program_exit.h"
 #include "platform/text_screen.h"
 #include "tests/support/fake_keyboard.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
 
 namespace vek::platform {
 namespace {
@@ -32,9 +34,7 @@ namespace fs = std::filesystem;
 class ConsoleSocketTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vek-console-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = testing_support::MakeTempDir("vek-console").string();
     path_ = dir_ + "/" + kConsoleSocketName;
     unsetenv("VEK_CONSOLE_SOCKET");
     VideoMemory().Clear(0x07);
@@ -166,14 +166,13 @@ TEST_F(ConsoleSocketTest, FileThatIsNoSocketIsLeftAlone) {
 
 TEST_F(ConsoleSocketTest, SettingMovesTheSocket) {
   const std::string moved = dir_ + "/elsewhere.sock";
-  setenv("VEK_CONSOLE_SOCKET", moved.c_str(), 1);
+  testing_support::ScopedEnv socket_env("VEK_CONSOLE_SOCKET", moved);
   EXPECT_EQ(ConsoleSocketPath("/anything"), moved);
   ASSERT_TRUE(StartConsoleSocket(dir_));
   EXPECT_TRUE(fs::exists(fs::symlink_status(moved)));
   EXPECT_FALSE(fs::exists(fs::symlink_status(path_)));
   StopConsoleSocket();
   EXPECT_FALSE(fs::exists(fs::symlink_status(moved)));
-  unsetenv("VEK_CONSOLE_SOCKET");
 }
 
 TEST_F(ConsoleSocketTest, AttachedConsoleIsSentTheScreenAndTheDoorEnd) {

@@ -18,6 +18,7 @@
 #include "platform/terminal_colours.h"
 #include "platform/terminal_keys.h"
 #include "platform/text_screen.h"
+#include "tests/support/temp_dir.h"
 
 namespace vek::platform {
 namespace {
@@ -215,10 +216,7 @@ TEST_F(ScreenText, IsTwentyFiveTrimmedUtf8Lines) {
 }
 
 TEST_F(ScreenText, DumpIsWrittenAtStopEvenHeadless) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("vek-dump-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                               "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
-  std::filesystem::create_directories(dir);
+  std::filesystem::path dir = testing_support::MakeTempDir("vek-dump");
   std::string path = (dir / "screen.txt").string();
   setenv("VEK_SCREEN_DUMP", path.c_str(), 1);
   Put(3, 2, "Ratio \xB3 ok");

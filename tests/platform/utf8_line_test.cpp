@@ -11,6 +11,7 @@
 
 #include "platform/fossil.h"
 #include "platform/line_loopback.h"
+#include "tests/support/scoped_env.h"
 
 namespace vek::platform {
 namespace {
@@ -106,7 +107,7 @@ class Utf8Driver : public ::testing::TestWithParam<const char*> {};
 TEST_P(Utf8Driver, TranslatesBothWays) {
   SocketPair pair = MakeTcpPair();
   const std::string endpoint = "fd:" + std::to_string(pair.a) + GetParam();
-  setenv("VEK_COM1", endpoint.c_str(), 1);
+  testing_support::ScopedEnv com1("VEK_COM1", endpoint);
   SetFossilDriver(nullptr);
   FossilDriver& driver = GetFossilDriver();
   ASSERT_EQ(driver.Initialise(0).ax, kFossilSignature);
@@ -124,7 +125,6 @@ TEST_P(Utf8Driver, TranslatesBothWays) {
   driver.Deinitialise();
   CloseSocket(pair.a);
   CloseSocket(pair.b);
-  unsetenv("VEK_COM1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Utf8Line, Utf8Driver, ::testing::Values(",utf8", ",utf8,telnet", ",telnet,utf8"),

@@ -20,6 +20,8 @@
 #include "platform/fossil.h"
 #include "platform/line_loopback.h"
 #include "platform/text_screen.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
 
 namespace vek::platform {
 namespace {
@@ -100,10 +102,8 @@ std::string LastFrame(int fd, std::string& pending) {
 // vek_console, the door headless. The screen the door drew before the write
 // must reach the console while the write waits, not only once it gives up.
 TEST(WaitWatchers, AttachedConsoleIsFedWhileAWriteWaitsOnAStuckLine) {
-  char pattern[] = "/tmp/vek-wait-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string dir = pattern;
-  unsetenv("VEK_CONSOLE_SOCKET");
+  const std::string dir = testing_support::MakeTempDir("vek-wait").string();
+  testing_support::ScopedEnv socket_env("VEK_CONSOLE_SOCKET", nullptr);
   VideoMemory().Clear(0x07);
   ASSERT_TRUE(StartConsoleSocket(dir));
   const int console = DialConsoleSocket(dir + "/" + kConsoleSocketName);
@@ -117,7 +117,7 @@ TEST(WaitWatchers, AttachedConsoleIsFedWhileAWriteWaitsOnAStuckLine) {
   SocketPair pair = MakeTcpPair();
   ShrinkSocketBuffers(pair.a, 16384);
   ShrinkSocketBuffers(pair.b, 16384);
-  setenv("VEK_COM1", ("fd:" + std::to_string(pair.a)).c_str(), 1);
+  testing_support::ScopedEnv com1("VEK_COM1", "fd:" + std::to_string(pair.a));
   SteppingClock clock;
   ScopedClock use_clock(clock);
   SetStalledLineLimitMs(3000);
@@ -136,7 +136,6 @@ TEST(WaitWatchers, AttachedConsoleIsFedWhileAWriteWaitsOnAStuckLine) {
 
   driver.Deinitialise();
   SetStalledLineLimitMs(0);
-  unsetenv("VEK_COM1");
   StopConsoleSocket();
   close(console);
   CloseSocket(pair.a);
