@@ -258,25 +258,21 @@ void EvaluateUser() {
   const LenStr<80>* ratio = &rules.default_ratio;
   int32_t ratio_value = rules.default_ratio_value;
   const RuleSettings* settings = nullptr;
+  auto take = [&](const RuleTable::Rule& r, bool at_target) {
+    ratio = &r.ratio;
+    ratio_value = r.ratio_value;
+    settings = &r.settings;
+    v.RuleApplies = true;
+    v.AtTargetLevel = at_target;
+  };
   for (int k = 3; k <= ControlFile::kSlots; ++k) {
     const RuleTable::Rule& r = rules.rules[static_cast<std::size_t>(k)];
-    if (r.from_is_level && r.from == security) {
-      ratio = &r.ratio;
-      ratio_value = r.ratio_value;
-      settings = &r.settings;
-      v.RuleApplies = true;
-    }
+    if (r.from_is_level && r.from == security) take(r, false);
   }
   if (*ratio == rules.default_ratio) {
     for (int k = 3; k <= ControlFile::kSlots; ++k) {
       const RuleTable::Rule& r = rules.rules[static_cast<std::size_t>(k)];
-      if (r.to_is_level && r.to == security) {
-        ratio = &r.ratio;
-        ratio_value = r.ratio_value;
-        settings = &r.settings;
-        v.RuleApplies = true;
-        v.AtTargetLevel = true;
-      }
+      if (r.to_is_level && r.to == security) take(r, true);
     }
   }
   v.RatioText.Assign(ratio->view());
