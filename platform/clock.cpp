@@ -31,11 +31,20 @@ uint32_t RunClockWaitHook(uint32_t remaining_ms) { return g_wait_hook ? g_wait_h
 TimeOfDay RealClock::Now() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
-  tm local{};
-  localtime_r(&ts.tv_sec, &local);
-  return TimeOfDay{static_cast<uint16_t>(local.tm_hour), static_cast<uint16_t>(local.tm_min),
-                   static_cast<uint16_t>(local.tm_sec),
-                   static_cast<uint16_t>(ts.tv_nsec / 10000000)};
+  // Local time moves on from UTC only at the start of a minute (a zone's
+  // summer time, a zone changed by the sysop), so within one minute the
+  // seconds count on from where it began.
+  const int64_t second = ts.tv_sec;
+  if (minute_start_ < 0 || second < minute_start_ || second >= minute_start_ + 60) {
+    tm local{};
+    localtime_r(&ts.tv_sec, &local);
+    minute_start_ = second - local.tm_sec;
+    minute_ = TimeOfDay{static_cast<uint16_t>(local.tm_hour), static_cast<uint16_t>(local.tm_min), 0, 0};
+  }
+  TimeOfDay now = minute_;
+  now.second = static_cast<uint16_t>(second - minute_start_);
+  now.hundredths = static_cast<uint16_t>(ts.tv_nsec / 10000000);
+  return now;
 }
 
 CalendarDate RealClock::Today() {
@@ -54,6 +63,12 @@ uint64_t MachineMonotonicMs() {
 }
 
 uint64_t RealClock::MonotonicMs() { return MachineMonotonicMs(); }
+
+uint64_t RealClock::CoarseMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
+}
 
 void RealClock::WaitMs(uint32_t ms) {
   if (!g_wait_hook) {

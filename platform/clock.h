@@ -24,6 +24,9 @@ class Clock {
   virtual CalendarDate Today() = 0;
   // Milliseconds on a clock that never goes back; only differences count.
   virtual uint64_t MonotonicMs() = 0;
+  // MonotonicMs to within a few milliseconds, for what only paces work (how
+  // often a long output looks around); cheaper to read on the real clock.
+  virtual uint64_t CoarseMs() { return MonotonicMs(); }
   virtual void WaitMs(uint32_t ms) = 0;
 };
 
@@ -37,12 +40,20 @@ uint64_t MachineMonotonicMs();
 Clock& GetClock();
 void SetClock(Clock* clock);  // nullptr restores the real clock
 
+// Now() asks for the local time (time zone, summer time) only when the
+// minute has changed since it last did; within a minute it counts on from
+// there.
 class RealClock final : public Clock {
  public:
   TimeOfDay Now() override;
   CalendarDate Today() override;
   uint64_t MonotonicMs() override;
+  uint64_t CoarseMs() override;
   void WaitMs(uint32_t ms) override;
+
+ private:
+  int64_t minute_start_ = -1;  // the system's second at which that minute began
+  TimeOfDay minute_{};         // its local hour and minute
 };
 
 // A clock that starts at a given date and time and advances only through

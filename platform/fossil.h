@@ -8,6 +8,7 @@
 // terminal which. A fake driver serves the tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,6 +45,11 @@ class FossilDriver {
   virtual ~FossilDriver() = default;
   virtual void SetParameters(uint8_t parameter_byte) = 0;  // 00h
   virtual void Transmit(uint8_t ch) = 0;                   // 01h, waits for room
+  // Transmit of each byte in turn, as long as the caller is there: the
+  // number of bytes taken, up to and including the one after which the
+  // carrier was found gone (all of them while it stays). A driver with
+  // queues takes the block in runs, not byte by byte.
+  virtual std::size_t TransmitBlock(const uint8_t* bytes, std::size_t n);
   virtual uint8_t Receive() = 0;                           // 02h, waits for a character
   virtual uint16_t Status() = 0;                           // 03h, no system call
   virtual FossilInitResult Initialise(uint8_t port) = 0;   // 04h

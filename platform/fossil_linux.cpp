@@ -116,6 +116,25 @@ class LineFossil final : public FossilDriver {
     Send(&ch, 1);
   }
 
+  // The block in runs that are sure to fit the queue however the layers
+  // grow them; a full queue is waited for as Transmit waits.
+  std::size_t TransmitBlock(const uint8_t* bytes, std::size_t n) override {
+    const std::size_t growth = utf8_ ? Utf8LineFilter::kMostBytesPerByte : telnet_ ? 2 : 1;
+    std::size_t done = 0;
+    while (done < n) {
+      if (!Carrier()) return done + 1;  // as Transmit, the byte is dropped
+      const std::size_t room = tx_.Free() > kTxHeadroom ? (tx_.Free() - kTxHeadroom) / growth : 0;
+      if (room == 0) {
+        FlushForRoom();
+        continue;
+      }
+      const std::size_t run = std::min(n - done, room);
+      Send(bytes + done, run);
+      done += run;
+    }
+    return n;
+  }
+
   uint8_t Receive() override {
     while (rx_.Empty() && Carrier()) Wait(-1, 1000);
     return rx_.Empty() ? 0 : rx_.Pop();
@@ -374,6 +393,15 @@ class LineFossil final : public FossilDriver {
 FossilDriver* g_driver = nullptr;
 
 }  // namespace
+
+// A driver without queues of its own (the fakes) takes the bytes one by one.
+std::size_t FossilDriver::TransmitBlock(const uint8_t* bytes, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    Transmit(bytes[i]);
+    if ((Status() & fossil_status::kCarrier) == 0) return i + 1;
+  }
+  return n;
+}
 
 FossilDriver& GetFossilDriver() {
   static LineFossil real;

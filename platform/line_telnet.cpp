@@ -3,6 +3,8 @@
 
 #include <libtelnet.h>
 
+#include <cstring>
+
 namespace vek::platform {
 
 TelnetFilter::TelnetFilter(Outlet to_line, Outlet to_door, void* context, bool negotiate)
@@ -28,6 +30,12 @@ TelnetFilter::~TelnetFilter() {
 }
 
 void TelnetFilter::Send(const uint8_t* bytes, std::size_t n) {
+  // Only IAC changes on the way out: a run without one goes on as it is,
+  // without libtelnet's look at every byte.
+  if (std::memchr(bytes, 0xFF, n) == nullptr) {
+    if (n > 0) to_line_(context_, bytes, n);
+    return;
+  }
   telnet_send(telnet_, reinterpret_cast<const char*>(bytes), n);
 }
 

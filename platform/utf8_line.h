@@ -61,6 +61,9 @@ class Utf8LineDecoder {
 // `put(const uint8_t*, std::size_t)` in runs.
 class Utf8LineFilter {
  public:
+  // The most bytes one byte of the door's can become (a form feed).
+  static constexpr std::size_t kMostBytesPerByte = sizeof(Utf8Out::bytes);
+
   template <class Put>
   void Send(const uint8_t* bytes, std::size_t n, Put&& put) {
     uint8_t run[kRun];
