@@ -1,6 +1,6 @@
 // The door's line under load and at rest: a large output to a loopback
 // caller through the FOSSIL queues (with and without telnet, with and
-// without the local screen's mirror) beside a plain copy of the same bytes
+// without the local screen's mirror; a byte at a time and in blocks) beside a plain copy of the same bytes
 // over the same kind of socket; and the CPU time of a door that waits for a
 // key. Usage: door_bench [--megabytes N] [--idle-seconds S]
 #include <chrono>
@@ -41,11 +41,11 @@ void CloseLine() {
   vek::Door().LocalMode = true;
 }
 
-enum class Path { WriteBoth, SendChar };
+enum class Path { WriteBoth, SendBlock, SendChar };
 
 double DoorThroughput(const std::string& text, bool telnet, Path path) {
   p::SocketPair pair = p::MakeTcpPair();
-  p::Drain drain(pair.b);
+  vek::bench::TimedDrain drain(pair.b);
   OpenLineOn(pair.a, telnet);
   const auto start = Clock::now();
   const std::size_t chunk = 200;
@@ -53,6 +53,8 @@ double DoorThroughput(const std::string& text, bool telnet, Path path) {
     std::string_view piece = std::string_view(text).substr(at, chunk);
     if (path == Path::WriteBoth) {
       vek::WriteBoth(piece);
+    } else if (path == Path::SendBlock) {
+      vek::SendBlock(piece);
     } else {
       for (char c : piece) vek::SendChar(static_cast<uint8_t>(c));
     }
@@ -60,7 +62,7 @@ double DoorThroughput(const std::string& text, bool telnet, Path path) {
   CloseLine();
   p::ShutdownWrite(pair.a);
   const uint64_t got = drain.Join();
-  const double seconds = Seconds(start);
+  const double seconds = drain.SecondsToLastByte(start);
   p::CloseSocket(pair.a);
   p::CloseSocket(pair.b);
   if (got < text.size()) std::fprintf(stderr, "short read: %llu of %zu\n", (unsigned long long)got, text.size());
@@ -69,14 +71,14 @@ double DoorThroughput(const std::string& text, bool telnet, Path path) {
 
 double PlainThroughput(const std::string& text) {
   p::SocketPair pair = p::MakeTcpPair();
-  p::Drain drain(pair.b);
+  vek::bench::TimedDrain drain(pair.b);
   const auto start = Clock::now();
   const std::size_t chunk = 16384;  // the door's queue size, for a fair copy
   for (std::size_t at = 0; at < text.size(); at += chunk)
     p::SendAll(pair.a, std::string_view(text).substr(at, chunk));
   p::ShutdownWrite(pair.a);
   drain.Join();
-  const double seconds = Seconds(start);
+  const double seconds = drain.SecondsToLastByte(start);
   p::CloseSocket(pair.a);
   p::CloseSocket(pair.b);
   return text.size() / seconds / 1e6;
@@ -96,6 +98,8 @@ int main(int argc, char** argv) {
   std::printf("  plain send() copy            %8.1f MB/s\n", PlainThroughput(text));
   std::printf("  SendChar, no telnet          %8.1f MB/s\n", DoorThroughput(text, false, Path::SendChar));
   std::printf("  SendChar, telnet             %8.1f MB/s\n", DoorThroughput(text, true, Path::SendChar));
+  std::printf("  SendBlock, no telnet         %8.1f MB/s\n", DoorThroughput(text, false, Path::SendBlock));
+  std::printf("  SendBlock, telnet            %8.1f MB/s\n", DoorThroughput(text, true, Path::SendBlock));
   std::printf("  WriteBoth (line + screen)    %8.1f MB/s\n", DoorThroughput(text, false, Path::WriteBoth));
   std::printf("  WriteBoth, telnet            %8.1f MB/s\n", DoorThroughput(text, true, Path::WriteBoth));
 

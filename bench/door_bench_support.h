@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+
+#include <sys/socket.h>
+#include <cerrno>
 
 #include "kestrom/door_library.h"
 #include "kestrom/door_state.h"
@@ -21,6 +25,43 @@ using Clock = std::chrono::steady_clock;
 inline double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
+
+// Reads a socket to its end on a thread of its own, keeping the moment the
+// last byte came: the door's line ends with a pause for the modem, which is
+// no part of how fast the bytes went.
+class TimedDrain {
+ public:
+  explicit TimedDrain(int fd) : fd_(fd), last_(Clock::now()) {
+    thread_ = std::thread([this] {
+      char buf[65536];
+      for (;;) {
+        const ssize_t n = recv(fd_, buf, sizeof buf, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        bytes_ += static_cast<uint64_t>(n);
+        last_ = Clock::now();
+      }
+    });
+  }
+  ~TimedDrain() { Join(); }
+  TimedDrain(const TimedDrain&) = delete;
+  TimedDrain& operator=(const TimedDrain&) = delete;
+  // Waits for the end of the stream; the number of bytes read.
+  uint64_t Join() {
+    if (thread_.joinable()) thread_.join();
+    return bytes_;
+  }
+  // Seconds from `since` to the last byte; after Join.
+  double SecondsToLastByte(Clock::time_point since) const {
+    return std::chrono::duration<double>(last_ - since).count();
+  }
+
+ private:
+  int fd_;
+  uint64_t bytes_ = 0;
+  Clock::time_point last_;
+  std::thread thread_;
+};
 
 // Text like the door's: report lines with a colour change now and then.
 inline std::string SampleOutput(std::size_t bytes) {

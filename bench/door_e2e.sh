@@ -11,6 +11,8 @@
 #              bench/door_e2e_caller)
 #   ART        ANSI files the display is made of (default: two static
 #              pieces of the corpus beside this checkout)
+# VEK_E2E_WRAPPER, when set, is put before the door's command (a profiler:
+# VEK_E2E_WRAPPER="perf record -g -o /tmp/door.perf").
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:?usage: door_e2e.sh BUILD_DIR [--megabytes N] [--rounds R] [ART...]}
@@ -49,11 +51,11 @@ door() {
   if [ "$mode" = mirror ]; then
     tmux -L "$sock" kill-server 2>/dev/null
     tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
-      "cd '$node' && TERM=xterm-256color LANG=C.UTF-8 RA='$board' VEK_COM1=tcp-listen:127.0.0.1:0 '$door' 2>'$board/door.err'"
+      "cd '$node' && TERM=xterm-256color LANG=C.UTF-8 RA='$board' VEK_COM1=tcp-listen:127.0.0.1:0 ${VEK_E2E_WRAPPER:-} '$door' 2>'$board/door.err'"
   else
     # setsid: no controlling terminal, so the door is headless even when
     # this script runs in one.
-    (cd "$node" && RA="$board" VEK_COM1=tcp-listen:127.0.0.1:0 exec setsid "$door" \
+    (cd "$node" && RA="$board" VEK_COM1=tcp-listen:127.0.0.1:0 exec setsid ${VEK_E2E_WRAPPER:-} "$door" \
         </dev/null >"$board/door.out" 2>"$board/door.err") &
   fi
   port=

@@ -17,6 +17,8 @@
 #include "kestrom/display_file.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "board/board_records.h"
 #include "common/text_helpers.h"
@@ -25,6 +27,7 @@
 #include "kestrom/line.h"
 #include "kestrom/macro_codes.h"
 #include "kestrom/output.h"
+#include "kestrom/output_pace.h"
 #include "kestrom/sysop_keys.h"
 #include "localterm/local_terminal.h"
 #include "platform/keyboard.h"
@@ -37,6 +40,20 @@ namespace om = platform::open_mode;
 // The longest sequence the interpreter takes: Ctrl-V Ctrl-Y, the length, a
 // pattern of 255 bytes and the count.
 constexpr int kMaxEndPadding = 260;
+
+// The bytes the display itself acts on, outside a sequence: the file's
+// control characters, the line ends it counts, Ctrl-Z. Every other byte goes
+// to the caller and the screen as it is, in or out of a sequence, so a run
+// of them goes as one.
+constexpr auto kActsOn = [] {
+  std::array<bool, 256> acts{};
+  for (uint8_t c : {1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 23, 26}) acts[c] = true;
+  return acts;
+}();
+
+// The longest run written at once: the display looks around at least this
+// often.
+constexpr std::size_t kMostRun = OutputPace::kLookBytes;
 
 bool InputWaiting() { return platform::GetKeyboard().KeyWaiting() || CharReady(); }
 
@@ -128,18 +145,37 @@ bool DisplayReader::Open(std::string_view dos_name) {
   return file_.has_value();
 }
 
-uint8_t DisplayReader::Next() {
-  if (pos_ == len_) {
-    const long got = file_ && !at_end_ ? file_->Read(buffer_, sizeof buffer_) : 0;
-    if (got <= 0) {
-      // A read error ends the display as the end of the file does.
-      at_end_ = true;
-      return kEndOfText;
-    }
-    pos_ = 0;
-    len_ = static_cast<std::size_t>(got);
+bool DisplayReader::Fill() {
+  const long got = file_ && !at_end_ ? file_->Read(buffer_, sizeof buffer_) : 0;
+  if (got <= 0) {
+    // A read error ends the display as the end of the file does.
+    at_end_ = true;
+    return false;
   }
+  pos_ = 0;
+  len_ = static_cast<std::size_t>(got);
+  return true;
+}
+
+uint8_t DisplayReader::Next() {
+  if (pos_ == len_ && !Fill()) return kEndOfText;
   return buffer_[pos_++];
+}
+
+std::string_view DisplayReader::Run(std::size_t most) {
+  if (pos_ == len_ && !Fill()) return {};
+  const std::size_t start = pos_, end = std::min(len_, pos_ + most);
+  // Every byte the display acts on is below 32: eight bytes at a time are
+  // passed over while none of them is.
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  while (pos_ + 8 <= end) {
+    uint64_t word;
+    std::memcpy(&word, buffer_ + pos_, 8);
+    if (((word - kOnes * 32) & ~word & (kOnes * 0x80)) != 0) break;
+    pos_ += 8;
+  }
+  while (pos_ < end && !kActsOn[buffer_[pos_]]) ++pos_;
+  return std::string_view(reinterpret_cast<const char*>(buffer_ + start), pos_ - start);
 }
 
 void DisplayReader::Close() {
@@ -211,19 +247,25 @@ bool ShowFile(std::string_view name, bool interpret_codes, bool paging, bool sto
   display.AbortKeys = abort_keys;
   FreshLine();
   int end_padding = 0;
+  OutputPace pace;
+  pace.LookNext();  // a key typed before the display stops it after its first run
   while (!display.Finished) {
-    const uint8_t c = reader.Next();
-    if (!SequenceActive()) {
-      if (c == 10) ++display.LineCount;
-      if (c == 13) RefreshStatusTimes();
-    }
-    Tick();
-    if (SequenceActive() || !interpret_codes) {
-      if (c == DisplayReader::kEndOfText && !SequenceActive()) display.Finished = true;
-      else if (reader.AtEnd() && ++end_padding > kMaxEndPadding) display.Finished = true;
-      else WriteChar(c);
+    std::size_t written = 0;
+    if (const std::string_view run = reader.Run(kMostRun); !run.empty()) {
+      WriteBoth(run);
+      written = run.size();
     } else {
-      Interpret(c, reader, display);
+      const uint8_t c = reader.Next();
+      written = 1;
+      if (!SequenceActive() && c == 10) ++display.LineCount;
+      if (SequenceActive() || !interpret_codes) {
+        if (c == DisplayReader::kEndOfText && !SequenceActive()) display.Finished = true;
+        else if (reader.AtEnd() && ++end_padding > kMaxEndPadding) display.Finished = true;
+        else WriteChar(c);
+      } else {
+        Interpret(c, reader, display);
+        if (c == 1) pace.LookNext();  // a key typed at the wait for Enter acts before more is shown
+      }
     }
     if (!display.Finished && PromptDue(display)) {
       switch (PagePrompt(display)) {
@@ -231,8 +273,20 @@ bool ShowFile(std::string_view name, bool interpret_codes, bool paging, bool sto
         case PromptAnswer::NoMorePaging: display.PagingOn = false; break;
         case PromptAnswer::GoOn: break;
       }
+      pace.LookNext();
     }
-    if (!display.Finished && InputWaiting() && !SequenceActive()) display.Finished = KeyDuringDisplay(display);
+    // The clock (and with it the minute handler) whenever a look is due;
+    // the status line's times and the keys only outside a sequence, which
+    // their drawing and a stop would cut.
+    if (!display.Finished && pace.Due(written)) {
+      if (SequenceActive()) {
+        Tick();
+      } else {
+        pace.Looked();
+        RefreshStatusTimes();
+        if (InputWaiting()) display.Finished = KeyDuringDisplay(display);
+      }
+    }
   }
   DrainDuringDisplay(display);
   reader.Close();

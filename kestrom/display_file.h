@@ -33,11 +33,18 @@ class DisplayReader {
   bool Open(std::string_view dos_name);
   bool IsOpen() const { return file_.has_value(); }
   uint8_t Next();
+  // The bytes up to the next one the display acts on (a control character
+  // of the file, a line end, Ctrl-Z), at most `most` of them: a run that
+  // goes to the caller and the screen as it is. Empty when the next byte is
+  // such a one, or at the end of the file.
+  std::string_view Run(std::size_t most);
   // True once a read has gone past the last byte of the file.
   bool AtEnd() const { return at_end_; }
   void Close();
 
  private:
+  bool Fill();
+
   std::optional<platform::DosFile> file_;
   uint8_t buffer_[4096] = {};
   std::size_t pos_ = 0, len_ = 0;

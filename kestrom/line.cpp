@@ -96,6 +96,10 @@ bool OutputEmpty() { return (Driver().Status() & fs::kOutputEmpty) != 0; }
 
 void SendChar(uint8_t ch) { Driver().Transmit(ch); }
 
+std::size_t SendBlock(std::string_view bytes) {
+  return Driver().TransmitBlock(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
 bool ReceiveChar(uint8_t& ch) {
   bool ready = CharReady();
   if (!ready && CarrierPresent()) {

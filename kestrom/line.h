@@ -3,8 +3,10 @@
 // status query answers as if nothing were there.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "platform/fossil.h"
 
@@ -27,6 +29,9 @@ bool CarrierPresent();
 bool CharReady();
 bool OutputEmpty();
 void SendChar(uint8_t ch);
+// SendChar of each byte in turn, in runs: how many were sent, up to and
+// including the one after which the carrier was found gone.
+std::size_t SendBlock(std::string_view bytes);
 // A character when one comes within the driver's patience; false otherwise.
 bool ReceiveChar(uint8_t& ch);
 void SetDtr(bool on);

@@ -35,24 +35,34 @@ TerminalMode CurrentTerminalMode() {
   return TerminalMode::Plain;
 }
 
-void WriteLocal(std::string_view text) {
-  for (char c : text) EmulateChar(static_cast<uint8_t>(c));
-}
+void WriteLocal(std::string_view text) { EmulateText(text); }
 
 void WriteLocalLn(std::string_view text) { WriteLocal(WithLineEnd(text).view()); }
 
+// The text goes to the line and to the screen a run at a time; what the
+// caller and the sysop see is what a character at a time would show, and a
+// lost carrier still ends the call after the character on which it was found.
 void WriteBoth(std::string_view text) {
   DoorState& door = Door();
-  for (char c : text) {
-    const uint8_t ch = static_cast<uint8_t>(c);
-    if (door.LocalMode) {
+  if (door.LocalMode) {
+    EmulateText(text);
+    return;
+  }
+  if (door.WaitEachChar) {
+    for (char c : text) {
+      const uint8_t ch = static_cast<uint8_t>(c);
+      SendChar(ch);
       EmulateChar(ch);
-      continue;
+      if (!CarrierPresent()) EndCall();
+      DrainOutput();
     }
-    SendChar(ch);
-    EmulateChar(ch);
+    return;
+  }
+  while (!text.empty()) {
+    const std::size_t sent = SendBlock(text);
+    EmulateText(text.substr(0, sent));
     if (!CarrierPresent()) EndCall();
-    if (door.WaitEachChar) DrainOutput();
+    text.remove_prefix(sent);
   }
 }
 

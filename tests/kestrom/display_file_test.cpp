@@ -395,6 +395,115 @@ TEST_F(DisplayFile, SysopKeyDuringAPromptIsHandled) {
   EXPECT_TRUE(Contains(sent, "line 30\r\n"));
 }
 
+// --- A long display ---------------------------------------------------------
+
+// The fake line at a line's speed: the clock moves on as bytes are sent.
+class TimedLine final : public platform::FossilDriver {
+ public:
+  TimedLine(platform::FakeFossil& line, platform::FakeClock& clock, uint64_t bytes_per_ms)
+      : line_(line), clock_(clock), bytes_per_ms_(bytes_per_ms) {}
+  void SetParameters(uint8_t p) override { line_.SetParameters(p); }
+  void Transmit(uint8_t ch) override {
+    line_.Transmit(ch);
+    if (++sent_ % bytes_per_ms_ == 0) clock_.Advance(1);
+  }
+  uint8_t Receive() override { return line_.Receive(); }
+  uint16_t Status() override { return line_.Status(); }
+  platform::FossilInitResult Initialise(uint8_t port) override { return line_.Initialise(port); }
+  void Deinitialise() override { line_.Deinitialise(); }
+  void SetDtr(bool on) override { line_.SetDtr(on); }
+  void PurgeOutput() override { line_.PurgeOutput(); }
+  void SetFlowControl(uint8_t mask) override { line_.SetFlowControl(mask); }
+  void Wait(int fd, uint32_t ms) override { line_.Wait(fd, ms); }
+
+ private:
+  platform::FakeFossil& line_;
+  platform::FakeClock& clock_;
+  uint64_t bytes_per_ms_;
+  uint64_t sent_ = 0;
+};
+
+// ANSI art's kind of text: colour changes, a cursor move, line ends.
+std::string ArtLines(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i)
+    text += "\x1b[1;3" + std::to_string(i % 8) + "m\xDB\xDB\xB2\xB1\xB0 line " + std::to_string(i) +
+            "\x1b[0;44m  \x1b[20C\x1b[5;37m*\x1b[0m\r\n";
+  return text;
+}
+
+uint64_t g_sysop_key_at = 0;
+
+TEST_F(DisplayFile, SysopKeysActWithin50MsDuringALongDisplay) {
+  Put(dir / "LONG.ASC", ArtLines(4000) + "the end\r\n");  // about 20 s on the line below
+  Start();
+  TimedLine timed(line, clock, 11);  // 115200 bps
+  platform::SetFossilDriver(&timed);
+  const uint64_t start = clock.MonotonicMs();
+  keys.TypeExtended(start + 5000, platform::scan::kUp);  // one minute more
+  keys.TypeExtended(start + 9000, 45);  // a key the door leaves to the program
+  g_sysop_key_at = 0;
+  SetMoreSysopKeys([](uint8_t code) {
+    if (code == 45) g_sysop_key_at = platform::GetClock().MonotonicMs();
+    return code == 45;
+  });
+  const int16_t before = Door().MinutesLeft;
+  ShowFile("LONG", true, false, true, "");
+  SetMoreSysopKeys(nullptr);
+  platform::SetFossilDriver(&line);
+  EXPECT_GT(clock.MonotonicMs() - start, 15000u);  // a long display indeed
+  EXPECT_TRUE(Contains(line.Sent(), "the end\r\n"));
+  EXPECT_EQ(Door().MinutesLeft, before + 1);
+  EXPECT_GE(g_sysop_key_at, start + 9000);
+  EXPECT_LE(g_sysop_key_at, start + 9050);
+}
+
+platform::TimeOfDay g_minute_step_at;
+int g_minute_steps = 0;
+
+TEST_F(DisplayFile, MinuteHandlerRunsOnTheMinuteDuringADisplayOfOverAMinute) {
+  Put(dir / "LONG.ASC", ArtLines(21000) + "the end\r\n");  // about 100 s at 115200 bps
+  Start();
+  TimedLine timed(line, clock, 11);
+  platform::SetFossilDriver(&timed);
+  const int16_t left = Door().MinutesLeft, used = Door().MinutesUsed;
+  g_minute_steps = 0;
+  Door().MinuteHandler = [] {
+    if (g_minute_steps++ == 0) g_minute_step_at = platform::GetClock().Now();
+    MinuteStep();
+  };
+  const platform::TimeOfDay began = clock.Now();
+  ShowFile("LONG", true, false, true, "");
+  const platform::TimeOfDay ended = clock.Now();
+  platform::SetFossilDriver(&line);
+  Door().MinuteHandler = MinuteStep;
+  ASSERT_EQ(began.minute, 0);
+  ASSERT_GE(ended.minute, 1);  // the display outlasted the minute
+  EXPECT_EQ(g_minute_steps, ended.minute - began.minute);
+  // On the minute: within 50 ms of its first second.
+  EXPECT_EQ(g_minute_step_at.minute, 1);
+  EXPECT_EQ(g_minute_step_at.second, 0);
+  EXPECT_LE(g_minute_step_at.hundredths, 5);
+  EXPECT_EQ(Door().MinutesLeft, left - g_minute_steps);
+  EXPECT_EQ(Door().MinutesUsed, used + g_minute_steps);
+  EXPECT_TRUE(Contains(line.Sent(), "the end\r\n"));
+}
+
+TEST_F(DisplayFile, CallerWhoHangsUpDuringALongDisplayEndsTheCallAtOnce) {
+  Put(dir / "LONG.ASC", ArtLines(4000));
+  Start();
+  TimedLine timed(line, clock, 11);
+  platform::SetFossilDriver(&timed);
+  line.DropCarrierAt(clock.MonotonicMs() + 3000);
+  const int code = ExitCodeOf([] { ShowFile("LONG", true, false, true, ""); });
+  platform::SetFossilDriver(&line);
+  EXPECT_EQ(code, 0);
+  // Nothing more went after the carrier was found gone: the bytes of 3 s
+  // on the line, and the one on which it was found.
+  EXPECT_LE(line.Sent().size(), 3000u * 11 + 11);
+  EXPECT_GE(line.Sent().size(), 2999u * 11);
+}
+
 // --- The drain at the end and before a prompt ------------------------------
 
 TEST_F(DisplayFile, StopKeyWhileTheOutputDrains) {
