@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/fossil.h"
@@ -83,6 +84,54 @@ TEST_F(Endpoint, TelnetDoublesIacOnOutput) {
   driver().Transmit('x');
   Flush();
   EXPECT_EQ(Peer(3), "\xff\xff" "x");
+}
+
+// A block far larger than the transmit queue, through each layer: the caller
+// gets what Transmit byte by byte gives him.
+TEST_F(Endpoint, BlockReachesTheCallerAsBytesOneByOneDo) {
+  std::string text;
+  for (int i = 0; text.size() < 100000; ++i)
+    text += "\x1b[1;3" + std::to_string(i % 8) + "m\xDB\xB0 IAC \xFF form feed \f clear \x1b[2J line " +
+            std::to_string(i) + "\n\r";
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  for (const char* layers : {"", ",telnet", ",utf8", ",telnet,utf8"}) {
+    SCOPED_TRACE(layers[0] ? layers : "no layer");
+    std::string got[2];
+    for (int by_block = 0; by_block < 2; ++by_block) {
+      platform::SocketPair pair = platform::MakeTcpPair();
+      std::string received;
+      std::thread peer([&] {
+        while (platform::ReadWithin(pair.b, received, 5000) == platform::ReadOutcome::Data) {
+        }
+      });
+      setenv("VEK_COM1", ("fd:" + std::to_string(pair.a) + layers).c_str(), 1);
+      ASSERT_EQ(driver().Initialise(0).ax, platform::kFossilSignature);
+      if (by_block) {
+        EXPECT_EQ(driver().TransmitBlock(bytes, text.size()), text.size());
+      } else {
+        for (uint8_t b : text) driver().Transmit(b);
+      }
+      driver().Deinitialise();
+      platform::ShutdownWrite(pair.a);
+      peer.join();
+      platform::CloseSocket(pair.a);
+      platform::CloseSocket(pair.b);
+      got[by_block] = received;
+    }
+    EXPECT_GE(got[0].size(), text.size());
+    EXPECT_TRUE(got[1] == got[0]) << got[1].size() << " bytes by block, " << got[0].size() << " one by one";
+  }
+}
+
+// Once the caller has gone, a block is given up at the first byte.
+TEST_F(Endpoint, BlockAfterTheCallerLeftTakesOneByte) {
+  Open(false);
+  platform::CloseSocket(pair_.b);
+  pair_.b = -1;
+  for (int i = 0; i < 20 && (driver().Status() & fs::kCarrier); ++i) driver().Wait(-1, 50);
+  ASSERT_FALSE(driver().Status() & fs::kCarrier);
+  const uint8_t text[] = "never sent";
+  EXPECT_EQ(driver().TransmitBlock(text, sizeof text), 1u);
 }
 
 TEST_F(Endpoint, TelnetInputLosesCommandsAndLineEndPairs) {

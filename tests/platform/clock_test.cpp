@@ -1,7 +1,10 @@
-// The fake clock: moves only when told.
+// The fake clock: moves only when told; the real one tells the local time
+// as the system does.
 #include "platform/clock.h"
 
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 namespace vek::platform {
 namespace {
@@ -19,6 +22,29 @@ TEST(FakeClock, AdvancesByWaitsAndRollsOverMidnight) {
   clock.SetTime({10, 0, 0, 0});
   EXPECT_EQ(GetClock().Now().hour, 10);
   EXPECT_EQ(GetClock().MonotonicMs(), 20000u) << "setting the time does not move the monotonic clock";
+}
+
+// The real clock asks for the local time only when the minute has changed
+// and counts on from there: what it tells is still the system's local time,
+// second for second, also for a clock read many times within a minute.
+TEST(RealClock, TellsTheLocalTimeAsTheSystemDoes) {
+  RealClock clock;
+  for (int i = 0; i < 2000; ++i) {
+    const std::time_t before = std::time(nullptr);
+    const TimeOfDay now = clock.Now();
+    const std::time_t after = std::time(nullptr);
+    if (before != after) continue;  // a second ended between the readings
+    std::tm local{};
+    localtime_r(&before, &local);
+    ASSERT_EQ(now.hour, local.tm_hour);
+    ASSERT_EQ(now.minute, local.tm_min);
+    ASSERT_EQ(now.second, local.tm_sec);
+    ASSERT_LT(now.hundredths, 100);
+  }
+  // The coarse counter keeps within a few milliseconds of the fine one.
+  const uint64_t fine = clock.MonotonicMs(), coarse = clock.CoarseMs();
+  EXPECT_LE(coarse, fine + 1);
+  EXPECT_GE(coarse + 20, fine);
 }
 
 }  // namespace
