@@ -4,14 +4,19 @@
 // console attached, with a console that reads, and with one that connects
 // and never reads; and the CPU time of a door that waits for a key with the
 // socket listening. Usage: console_bench [--megabytes N] [--idle-seconds S]
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/door_bench_support.h"
@@ -99,6 +104,109 @@ double IdleCpuPercent(int idle_seconds, double* waited) {
   return cpu / (*waited * 1000) * 100;
 }
 
+// A door's write to an attached console's screen: a caller types (now and
+// then, now quickly: 5 to 150 ms apart), the door echoes each key as the
+// key's number on row 10, and a console reads the frames as vek_console
+// does. The time from the door's write to the first frame that shows it.
+struct Latency {
+  double median_ms = 0, p99_ms = 0, max_ms = 0;
+  int keys = 0, missed = 0;
+};
+
+Latency ConsoleLatency(const std::string& dir, int keys) {
+  using std::chrono::duration;
+  if (!p::StartConsoleSocket(dir)) std::exit(1);
+  const int console_fd = p::DialConsoleSocket(p::ConsoleSocketPath(dir));
+  p::GetKeyboard().WaitDescriptor();  // the door takes the console
+  p::SocketPair pair = p::MakeTcpPair();
+  p::Drain line_drain(pair.b);
+  setenv("VEK_COM1", ("fd:" + std::to_string(pair.a) + ",telnet").c_str(), 1);
+  vek::Door().ComPort = 0;
+  vek::FossilOpen(38400);
+
+  std::vector<std::atomic<int64_t>> written(static_cast<std::size_t>(keys) + 1);
+  std::vector<double> latency(static_cast<std::size_t>(keys) + 1, -1);
+  const auto epoch = Clock::now();
+  auto now_us = [&] { return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - epoch).count(); };
+  std::thread console([&] {
+    std::vector<uint8_t> pending;
+    uint8_t buf[16384];
+    int seen = 0;
+    for (;;) {
+      const ssize_t n = recv(console_fd, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      const int64_t at = now_us();
+      pending.insert(pending.end(), buf, buf + n);
+      while (pending.size() >= p::message_field::kSize) {
+        const std::size_t length = p::MessageLength(pending.data());
+        if (pending.size() < p::message_field::kSize + length) break;
+        if (p::MessageType(pending.data()) == p::console_message::kFrame) {
+          const uint8_t* cells = pending.data() + p::message_field::kSize + p::frame_field::Cells;
+          int number = 0;
+          for (int column = 0; column < 6; ++column) {
+            const uint8_t ch = cells[(9 * 80 + column) * 2];
+            number = ch >= '0' && ch <= '9' ? number * 10 + (ch - '0') : -1;
+            if (number < 0) break;
+          }
+          for (; number > seen && seen < keys; ++seen) {
+            const int64_t w = written[static_cast<std::size_t>(seen + 1)].load();
+            latency[static_cast<std::size_t>(seen + 1)] = w > 0 ? (at - w) / 1000.0 : -1;
+          }
+        }
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(p::message_field::kSize + length));
+      }
+    }
+  });
+  std::thread caller([&] {
+    std::mt19937 random(19);
+    std::uniform_int_distribution<int> gap_ms(5, 150);
+    for (int i = 0; i < keys; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms(random)));
+      p::SendAll(pair.b, "a");
+    }
+  });
+  vek::WriteBoth("\x1b[2J");
+  for (int i = 1; i <= keys; ++i) {
+    while (vek::GetKey() == 0) {
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "\x1b[10;1H%06d", i);
+    written[static_cast<std::size_t>(i)] = now_us();
+    vek::WriteBoth(text);
+  }
+  caller.join();
+  // The last frame, as a door that goes on waiting for a key sends it.
+  vek::Deadline soon;
+  vek::Tick();
+  vek::SetDeadline(soon, 0, 1);
+  vek::WaitForInput(soon);
+  vek::FossilClose();
+  p::GetFossilDriver().Deinitialise();
+  vek::Door().LocalMode = true;
+  p::ShutdownWrite(pair.a);
+  line_drain.Join();
+  p::StopConsoleSocket();
+  console.join();
+  p::CloseSocket(console_fd);
+  p::CloseSocket(pair.a);
+  p::CloseSocket(pair.b);
+
+  Latency result;
+  std::vector<double> got;
+  for (int i = 1; i <= keys; ++i) {
+    if (latency[static_cast<std::size_t>(i)] >= 0) got.push_back(latency[static_cast<std::size_t>(i)]);
+    else ++result.missed;
+  }
+  std::sort(got.begin(), got.end());
+  result.keys = keys;
+  if (!got.empty()) {
+    result.median_ms = got[got.size() / 2];
+    result.p99_ms = got[std::min(got.size() - 1, got.size() * 99 / 100)];
+    result.max_ms = got.back();
+  }
+  return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,6 +228,11 @@ int main(int argc, char** argv) {
   const double idle_with = IdleCpuPercent(idle_seconds, &waited);
   p::StopConsoleSocket();
   std::printf("idle door waiting for a key, socket listening:  %.1f s, %.4f%% CPU\n", waited, idle_with);
+
+  const Latency latency = ConsoleLatency(dir, 200);
+  std::printf("a door's write on an attached console's screen, %d keys typed 5 to 150 ms apart and echoed:\n"
+              "  median %.2f ms, p99 %.2f ms, max %.2f ms (%d never shown)\n",
+              latency.keys, latency.median_ms, latency.p99_ms, latency.max_ms, latency.missed);
 
   const std::string text = SampleOutput(megabytes << 20);
   std::printf("caller's throughput, %zu MB in 80-byte lines over telnet, a key look after each:\n", megabytes);
