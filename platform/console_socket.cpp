@@ -225,23 +225,38 @@ void ReadKeys(Console& c) {
   SignalKeys(c);
 }
 
+// A frame waits only for the one before it: the first change after a quiet
+// spell goes at once, the ones that follow about 30 a second.
+bool FrameDue(const Console& c, uint64_t now, bool force) {
+  return c.client >= 0 && c.out_length == 0 && !c.sent.Matches(VideoMemory()) &&
+         (force || now >= c.last_frame_ms + kFrameMs);
+}
+
 // Everything the socket needs: new peers, keys, the rest of a message, a
-// new frame. Unforced looks are made at most every few milliseconds, so the
-// door's hot paths pay a clock read, not a system call.
+// new frame. The socket itself is looked at, unforced, at most every few
+// milliseconds, so the door's hot paths pay a clock read, not a system
+// call; a frame that is due goes at any look.
 void Look(Console& c, bool force) {
   if (!c.started) return;
   const uint64_t now = MachineMonotonicMs();
-  if (!force && now < c.last_look_ms + kLookMs) return;
-  c.last_look_ms = now;
-  // Keys first: a console that has just detached is seen gone before a
-  // new one (the same sysop, again) is taken or refused.
-  ReadKeys(c);
-  AcceptWaiting(c);
-  if (c.client < 0) return;
-  ReadKeys(c);
-  Flush(c);
-  if (c.client >= 0 && c.out_length == 0 && !c.sent.Matches(VideoMemory()) && (force || now >= c.last_frame_ms + kFrameMs))
-    SendFrame(c, now);
+  if (force || now >= c.last_look_ms + kLookMs) {
+    c.last_look_ms = now;
+    // Keys first: a console that has just detached is seen gone before a
+    // new one (the same sysop, again) is taken or refused.
+    ReadKeys(c);
+    AcceptWaiting(c);
+    if (c.client < 0) return;
+    ReadKeys(c);
+    Flush(c);
+  }
+  if (FrameDue(c, now, force)) SendFrame(c, now);
+}
+
+// Milliseconds until a frame held back by the pace is due; -1 for none.
+int FrameAttentionMs(const Console& c) {
+  if (!c.started || c.client < 0 || c.out_length != 0 || c.sent.Matches(VideoMemory())) return -1;
+  const uint64_t now = MachineMonotonicMs(), due = c.last_frame_ms + kFrameMs;
+  return due > now ? static_cast<int>(due - now) : 0;
 }
 
 // Whether a door listens on the socket. Never waits: a listener whose
@@ -264,9 +279,9 @@ uint8_t TakeKey(Console& c) {
   return key;
 }
 
-// An attached console is fed in every wait; its frames make no wait end
-// sooner.
-const WaitWatcher kWatcher{[](bool force) { Look(Con(), force); }, [] { return -1; }};
+// An attached console is fed in every wait, and a wait wakes for a frame
+// the pace held back.
+const WaitWatcher kWatcher{[](bool force) { Look(Con(), force); }, [] { return FrameAttentionMs(Con()); }};
 
 class MergedKeyboard final : public Keyboard {
  public:

@@ -17,8 +17,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/program_exit.h"
 #include "platform/text_screen.h"
@@ -309,6 +311,56 @@ TEST_F(ConsoleSocketTest, StuckConsoleNeitherBlocksNorGetsATornFrame) {
     const uint16_t word = VideoMemory().Words()[i];
     ASSERT_EQ(static_cast<uint8_t>(last[2 * i]), static_cast<uint8_t>(word)) << "cell " << i;
   }
+}
+
+// The first change after a quiet spell goes out at the door's next look of
+// any kind, even one made a moment after the last; the next one, made at
+// once, waits for the frame period.
+TEST_F(ConsoleSocketTest, FirstChangeAfterAQuietSpellGoesAtOnceTheNextIsPaced) {
+  ASSERT_TRUE(StartConsoleSocket(dir_));
+  NoKeyboard none;
+  Keyboard& keyboard = ConsoleKeyboard(none);
+  const int fd = Dial();
+  ASSERT_GE(fd, 0);
+  Message m;
+  ASSERT_TRUE(ReadMessage(fd, m, &keyboard));  // the screen on attaching
+  usleep(50000);  // a quiet spell, longer than a frame period
+  keyboard.KeyWaiting();  // a look as the door's output makes them
+  VideoMemory().SetCell(1, 1, 'Q', 0x07);
+  keyboard.KeyWaiting();  // the next one, a moment later
+  pollfd p{fd, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 0), 1) << "the change after the quiet spell was held back";
+  ASSERT_TRUE(ReadMessage(fd, m));
+  EXPECT_EQ(m.body[0], 'Q');
+  VideoMemory().SetCell(1, 1, 'R', 0x07);
+  keyboard.KeyWaiting();
+  EXPECT_EQ(poll(&p, 1, 0), 0) << "a change right after a frame waits for the frame period";
+}
+
+// A change the pace holds back goes out during the door's next wait on the
+// clock, once the frame period is over, not when that wait ends.
+TEST_F(ConsoleSocketTest, HeldBackFrameGoesOutDuringAClockWait) {
+  ASSERT_TRUE(StartConsoleSocket(dir_));
+  NoKeyboard none;
+  Keyboard& keyboard = ConsoleKeyboard(none);
+  const int fd = Dial();
+  ASSERT_GE(fd, 0);
+  Message m;
+  ASSERT_TRUE(ReadMessage(fd, m, &keyboard));
+  VideoMemory().SetCell(1, 1, 'S', 0x07);
+  keyboard.KeyWaiting();  // too soon after the first frame: held back
+  uint64_t arrived = 0;
+  const uint64_t start = MachineMonotonicMs();
+  std::thread reader([&] {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 2000) == 1) arrived = MachineMonotonicMs();
+  });
+  GetClock().WaitMs(400);  // a pause, music, a delay of the line
+  reader.join();
+  ASSERT_NE(arrived, 0u);
+  EXPECT_LT(arrived - start, 200u);
+  ASSERT_TRUE(ReadMessage(fd, m));
+  EXPECT_EQ(m.body[0], 'S');
 }
 
 // Another user may reach the socket only where its mode was loosened; the
