@@ -9,7 +9,9 @@ to the door, the door's write, the frame, vek_console's drawing.
 
 Presses come after a quiet spell (100 to 300 ms) and in quick pairs (the
 second 10 ms after the first), whose second change the pacing of about 30
-frames a second may hold back.
+frames a second may hold back; then again while the door shows a long
+display file (the chat's STARTCHT, to a caller who reads about 2 MB/s), when
+the screen changes all the time.
 
 Usage: bench/console_e2e.py BUILD_DIR [--presses N]
 """
@@ -51,6 +53,10 @@ def main():
         board = os.path.join(work, "board")
         node = os.path.join(board, "NODE1")
         subprocess.run([mkboard, "--port", "COM1", board], check=True, stdout=subprocess.DEVNULL)
+        with open(os.path.join(node, "STARTCHT.ASC"), "wb") as f:
+            f.write(b"\x05")  # no page prompts
+            for i in range(400000):
+                f.write(b"\x1b[1;3%dm\xdb\xdb\xb2\xb1\xb0 line %d\x1b[0;44m  \x1b[5;37m*\x1b[0m\r\n" % (i % 8, i))
         env = dict(os.environ, RA=board, VEK_COM1="tcp-listen:127.0.0.1:0")
         err = open(os.path.join(work, "door.err"), "w+")
         # setsid: no controlling terminal, the door is headless.
@@ -70,8 +76,16 @@ def main():
         seen = b""
         while b"continue:" not in seen:
             seen += caller.recv(65536)
-        # The caller keeps reading what the door sends, so that no line fills.
-        threading.Thread(target=lambda: [None for _ in iter(lambda: caller.recv(65536), b"")], daemon=True).start()
+        # The caller keeps reading what the door sends, so that no line fills;
+        # from slow_caller on at about 2 MB/s.
+        slow_caller = threading.Event()
+
+        def read_line():
+            while caller.recv(65536):
+                if slow_caller.is_set():
+                    time.sleep(float(os.environ.get("SLOW", "0.03")))
+
+        threading.Thread(target=read_line, daemon=True).start()
 
         console_pid, master = pty.fork()
         if console_pid == 0:
@@ -84,13 +98,12 @@ def main():
         time.sleep(0.3)
 
         rng = random.Random(19)
-        quiet, paired = [], []
+        quiet, paired, busy = [], [], []
         key = F2
-        for i in range(presses):
-            time.sleep(rng.uniform(0.1, 0.3))
+
+        def press(key, into, pair=False):
             t0 = time.monotonic()
             os.write(master, key)
-            pair = i % 2 == 1
             if pair:
                 # the second key of a pair, 10 ms after the first
                 time.sleep(0.01)
@@ -99,12 +112,27 @@ def main():
                 os.write(master, key)
             at = out.wait_for(PAGE_TEXT[key], t0, 2)
             if at is None:
-                print(f"  press {i + 1}: {PAGE_TEXT[key].decode()} never shown")
+                print(f"  {PAGE_TEXT[key].decode()} never shown")
             else:
-                (paired if pair else quiet).append((at - t0) * 1000)
-            key = F1 if key == F2 else F2
+                into.append((at - t0) * 1000)
+            return F1 if key == F2 else F2
 
-        for name, values in (("after a quiet spell", quiet), ("second of a quick pair", paired)):
+        for i in range(presses):
+            time.sleep(rng.uniform(0.1, 0.3))
+            pair = i % 2 == 1
+            key = press(key, paired if pair else quiet, pair)
+
+        # The caller now reads slowly, and the sysop starts a chat, whose
+        # STARTCHT file runs long.
+        slow_caller.set()
+        os.write(master, b"\x1bc")  # Alt-C
+        time.sleep(0.5)
+        for i in range(presses // 2):
+            time.sleep(rng.uniform(0.1, 0.3))
+            key = press(key, busy)
+
+        for name, values in (("after a quiet spell", quiet), ("second of a quick pair", paired),
+                             ("during a long display", busy)):
             if not values:
                 continue
             values.sort()

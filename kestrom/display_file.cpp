@@ -30,6 +30,7 @@
 #include "kestrom/output_pace.h"
 #include "kestrom/sysop_keys.h"
 #include "localterm/local_terminal.h"
+#include "platform/fossil.h"
 #include "platform/keyboard.h"
 
 namespace vek {
@@ -52,8 +53,9 @@ constexpr auto kActsOn = [] {
 }();
 
 // The longest run written at once: the display looks around at least this
-// often.
+// often, and a line with room takes it without waiting.
 constexpr std::size_t kMostRun = OutputPace::kLookBytes;
+static_assert(kMostRun <= platform::fossil_status::kOutputRoomBytes);
 
 bool InputWaiting() { return platform::GetKeyboard().KeyWaiting() || CharReady(); }
 
@@ -223,13 +225,21 @@ bool KeyDuringDisplay(DisplayState& display) {
   return false;
 }
 
+namespace {
+
+// Between two waits for the line during a display: the clock, and a key of
+// either side; true when a key was taken.
+bool KeysWhileTheLineWaits(DisplayState& display) {
+  Tick();
+  if (!InputWaiting() || SequenceActive()) return false;
+  if (KeyDuringDisplay(display)) display.Finished = true;
+  return true;
+}
+
+}  // namespace
+
 void DrainDuringDisplay(DisplayState& display) {
-  DrainOutput([&display] {
-    Tick();
-    if (!InputWaiting() || SequenceActive()) return false;
-    if (KeyDuringDisplay(display)) display.Finished = true;
-    return true;
-  });
+  DrainOutput([&display] { return KeysWhileTheLineWaits(display); });
 }
 
 bool ShowFile(std::string_view name, bool interpret_codes, bool paging, bool stop_keys,
@@ -250,6 +260,13 @@ bool ShowFile(std::string_view name, bool interpret_codes, bool paging, bool sto
   OutputPace pace;
   pace.LookNext();  // a key typed before the display stops it after its first run
   while (!display.Finished) {
+    // A slow line's wait for room is made here, with the keys watched, and
+    // not inside the driver, which would hold them until the line took half
+    // its buffer.
+    if (!Door().LocalMode && !OutputRoom()) {
+      WaitForRoom([&display] { return display.Finished || KeysWhileTheLineWaits(display); });
+      if (display.Finished) break;
+    }
     std::size_t written = 0;
     if (const std::string_view run = reader.Run(kMostRun); !run.empty()) {
       WriteBoth(run);

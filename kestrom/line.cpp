@@ -94,6 +94,8 @@ bool CharReady() { return !Door().LocalMode && (Driver().Status() & fs::kInputRe
 
 bool OutputEmpty() { return (Driver().Status() & fs::kOutputEmpty) != 0; }
 
+bool OutputRoom() { return (Driver().Status() & fs::kOutputRoom) != 0; }
+
 void SendChar(uint8_t ch) { Driver().Transmit(ch); }
 
 std::size_t SendBlock(std::string_view bytes) {
@@ -124,16 +126,26 @@ void DropLine() {
   SetDtr(false);
 }
 
-void DrainOutput(const std::function<bool()>& between) {
+namespace {
+
+// Waits while the output buffer lacks what `status_bit` says, the caller is
+// there and the board's inactivity time has not passed.
+void WaitForOutput(uint16_t status_bit, const std::function<bool()>& between) {
   if (Door().LocalMode) return;
   const uint16_t inactivity = DoorConfig().InactivitySeconds();
   platform::Clock& clock = platform::GetClock();
   const uint64_t give_up = clock.MonotonicMs() + 1000ull * (inactivity != 0 ? inactivity : kDefaultDrainSeconds);
-  while (!OutputEmpty() && CarrierPresent() && clock.MonotonicMs() < give_up) {
+  while ((Driver().Status() & status_bit) == 0 && CarrierPresent() && clock.MonotonicMs() < give_up) {
     if (!between) Driver().Wait(-1, kDrainSliceMs);
     else if (!between()) WaitLineOrKeyboard(kDrainSliceMs);
   }
 }
+
+}  // namespace
+
+void DrainOutput(const std::function<bool()>& between) { WaitForOutput(fs::kOutputEmpty, between); }
+
+void WaitForRoom(const std::function<bool()>& between) { WaitForOutput(fs::kOutputRoom, between); }
 
 void WaitLineOrKeyboard(uint32_t ms) {
   platform::Keyboard& keyboard = platform::GetKeyboard();

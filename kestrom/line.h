@@ -28,6 +28,9 @@ platform::CallerTerminal LineTerminal();
 bool CarrierPresent();
 bool CharReady();
 bool OutputEmpty();
+// Room in the output buffer for a run of platform::fossil_status::
+// kOutputRoomBytes: a write of that much does not wait.
+bool OutputRoom();
 void SendChar(uint8_t ch);
 // SendChar of each byte in turn, in runs: how many were sent, up to and
 // including the one after which the carrier was found gone.
@@ -45,6 +48,10 @@ void DropLine();
 // each wait and returns true when it took input (the wait is then skipped);
 // without it the sysop's keys are left waiting for later.
 void DrainOutput(const std::function<bool()>& between = nullptr);
+// DrainOutput's wait, until the output buffer has room rather than until it
+// is empty: a writer that has the sysop's keys to watch waits here rather
+// than inside the driver, which watches none.
+void WaitForRoom(const std::function<bool()>& between);
 
 // Blocks in the kernel for up to `ms` until the line or the local keyboard
 // has something (the line's output moves meanwhile).

@@ -20,6 +20,11 @@ namespace fossil_status {
 constexpr uint16_t kCarrier = 0x0080;      // AL bit 7: carrier detect
 constexpr uint16_t kInputReady = 0x0100;   // AH bit 0: input data available
 constexpr uint16_t kOutputEmpty = 0x4000;  // AH bit 6: output buffer empty
+// AH bit 5: room in the output buffer; here room for a whole run of
+// kOutputRoomBytes of the door's, however the line's layers grow it, so
+// that a writer who waits for this bit never waits inside the driver.
+constexpr uint16_t kOutputRoom = 0x2000;
+constexpr std::size_t kOutputRoomBytes = 512;
 }  // namespace fossil_status
 
 constexpr uint16_t kFossilSignature = 0x1954;

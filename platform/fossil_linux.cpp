@@ -119,7 +119,7 @@ class LineFossil final : public FossilDriver {
   // The block in runs that are sure to fit the queue however the layers
   // grow them; a full queue is waited for as Transmit waits.
   std::size_t TransmitBlock(const uint8_t* bytes, std::size_t n) override {
-    const std::size_t growth = utf8_ ? Utf8LineFilter::kMostBytesPerByte : telnet_ ? 2 : 1;
+    const std::size_t growth = Growth();
     std::size_t done = 0;
     while (done < n) {
       if (!Carrier()) return done + 1;  // as Transmit, the byte is dropped
@@ -145,6 +145,7 @@ class LineFossil final : public FossilDriver {
     if (Carrier()) status |= fossil_status::kCarrier;
     if (!rx_.Empty()) status |= fossil_status::kInputReady;
     if (tx_.Empty()) status |= fossil_status::kOutputEmpty;
+    if (tx_.Free() >= kTxHeadroom + Growth() * fossil_status::kOutputRoomBytes) status |= fossil_status::kOutputRoom;
     return status;
   }
 
@@ -218,7 +219,10 @@ class LineFossil final : public FossilDriver {
     int ready = poll(fds, static_cast<nfds_t>(n), timeout);
     if (g_hangup) lost_ = true;
     if (watch_dcd) dcd_ = endpoint_->CarrierNow();
-    if (ready <= 0) return;
+    if (ready <= 0) {
+      GiveUpOnAStuckLine();
+      return;
+    }
     // A descriptor that is no longer open cannot bring the caller back.
     if ((line_in >= 0 && (fds[line_in].revents & POLLNVAL)) || (line_out >= 0 && (fds[line_out].revents & POLLNVAL))) {
       lost_ = true;
@@ -226,9 +230,20 @@ class LineFossil final : public FossilDriver {
     }
     if (line_in >= 0 && (fds[line_in].revents & (POLLIN | POLLHUP | POLLERR))) ReadSome();
     if (line_out >= 0 && (fds[line_out].revents & (POLLOUT | POLLERR))) WriteSome();
+    GiveUpOnAStuckLine();
   }
 
   bool Carrier() const { return endpoint_ && !lost_ && !g_hangup && dcd_; }
+
+  // The most bytes one byte of the door's becomes on the line.
+  std::size_t Growth() const { return utf8_ ? Utf8LineFilter::kMostBytesPerByte : telnet_ ? 2 : 1; }
+
+  // Into the transmit queue. Output that starts to wait counts as taken
+  // now, for the patience with a line that takes nothing.
+  void Queue(const uint8_t* bytes, std::size_t n) {
+    if (tx_.Empty() && n > 0) taken_at_ms_ = GetClock().MonotonicMs();
+    tx_.Push(bytes, n);
+  }
 
   // The door's bytes, through the layers, into the transmit queue.
   void Send(const uint8_t* bytes, std::size_t n) {
@@ -237,7 +252,7 @@ class LineFossil final : public FossilDriver {
   }
   void SendPastUtf8(const uint8_t* bytes, std::size_t n) {
     if (!telnet_) {
-      tx_.Push(bytes, n);
+      Queue(bytes, n);
       return;
     }
     telnet_->Send(bytes, n);
@@ -300,7 +315,7 @@ class LineFossil final : public FossilDriver {
 
   // The telnet layer's two sides.
   static void ToLine(void* self, const uint8_t* bytes, std::size_t n) {
-    static_cast<LineFossil*>(self)->tx_.Push(bytes, n);
+    static_cast<LineFossil*>(self)->Queue(bytes, n);
   }
   static void ToDoor(void* self, const uint8_t* bytes, std::size_t n) {
     static_cast<LineFossil*>(self)->ArrivedPastTelnet(bytes, n);
@@ -328,30 +343,34 @@ class LineFossil final : public FossilDriver {
     ssize_t put = endpoint_->Write(p, n);
     if (put > 0) {
       tx_.Drop(static_cast<std::size_t>(put));
-      taken_ += static_cast<uint64_t>(put);
+      taken_at_ms_ = GetClock().MonotonicMs();
     } else if (put < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
       lost_ = true;
       tx_.Clear();
     }
   }
 
-  // The transmit queue is full: wait in the kernel until the line takes some.
   // A slow line is waited for as long as it takes bytes; a peer that keeps
   // the connection but reads nothing (a stuck client, a window that stays
   // shut, flow control held for ever) would otherwise hold every write of
-  // the door, and with it the door's own time-outs, for good. The sysop's
-  // screen is kept drawn meanwhile.
+  // the door, and with it the door's own time-outs, for good. Whoever waits
+  // on the line (a write for room, the door for room or for its output to
+  // drain while it watches the keys), output that has waited so long
+  // without the line taking a byte is a caller gone, and is dropped.
+  void GiveUpOnAStuckLine() {
+    if (tx_.Empty() || !Carrier()) return;
+    if (GetClock().MonotonicMs() - taken_at_ms_ < g_stalled_line_ms) return;
+    lost_ = true;
+    tx_.Clear();
+  }
+
+  // The transmit queue is full: wait in the kernel until the line takes
+  // some, the sysop's screen kept drawn meanwhile.
   void FlushForRoom() {
-    Clock& clock = GetClock();
-    uint64_t last_taken = clock.MonotonicMs();
     while (Carrier() && tx_.Free() < kTxQueue / 2) {
-      const uint64_t taken = taken_;
       // Woken for the screen's next frame, not for its keys: nothing here
       // reads them, so a pending lone ESC must not make this spin.
       Wait(-1, std::clamp(RunClockWaitHook(kRoomSliceMs), kFrameSliceMs, kRoomSliceMs));
-      const uint64_t now = clock.MonotonicMs();
-      if (taken_ != taken) last_taken = now;
-      else if (now - last_taken >= g_stalled_line_ms) lost_ = true;
     }
     if (!Carrier()) tx_.Clear();
   }
@@ -385,7 +404,7 @@ class LineFossil final : public FossilDriver {
   bool lost_ = false;
   bool dcd_ = true;
   bool exit_hook_added_ = false;
-  uint64_t taken_ = 0;  // bytes the line has taken, to tell a slow line from a stuck one
+  uint64_t taken_at_ms_ = 0;  // when the line last took bytes, to tell a slow line from a stuck one
   ByteRing<kTxQueue> tx_;
   ByteRing<4096> rx_;
 };

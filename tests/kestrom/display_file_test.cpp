@@ -458,6 +458,78 @@ TEST_F(DisplayFile, SysopKeysActWithin50MsDuringALongDisplay) {
   EXPECT_LE(g_sysop_key_at, start + 9050);
 }
 
+// A slow line with a FOSSIL's output buffer of its own: bytes leave it at
+// the line's speed as the clock moves, and its status says when it has room
+// for a run; a write into a full buffer would wait inside the driver.
+class SlowBufferedLine final : public platform::FossilDriver {
+ public:
+  SlowBufferedLine(platform::FakeFossil& line, platform::FakeClock& clock, std::size_t capacity)
+      : line_(line), clock_(clock), capacity_(capacity) {}
+  std::size_t most_queued = 0;
+
+  void SetParameters(uint8_t p) override { line_.SetParameters(p); }
+  void Transmit(uint8_t ch) override {
+    line_.Transmit(ch);
+    ++queued_;
+    most_queued = std::max(most_queued, Queued());
+  }
+  uint8_t Receive() override { return line_.Receive(); }
+  uint16_t Status() override {
+    uint16_t status = line_.Status();
+    const std::size_t queued = Queued();
+    if (queued != 0) status &= static_cast<uint16_t>(~platform::fossil_status::kOutputEmpty);
+    if (capacity_ - std::min(capacity_, queued) < platform::fossil_status::kOutputRoomBytes)
+      status &= static_cast<uint16_t>(~platform::fossil_status::kOutputRoom);
+    return status;
+  }
+  platform::FossilInitResult Initialise(uint8_t port) override { return line_.Initialise(port); }
+  void Deinitialise() override { line_.Deinitialise(); }
+  void SetDtr(bool on) override { line_.SetDtr(on); }
+  void PurgeOutput() override {
+    line_.PurgeOutput();
+    queued_ = Left();
+  }
+  void SetFlowControl(uint8_t mask) override { line_.SetFlowControl(mask); }
+  void Wait(int fd, uint32_t ms) override { line_.Wait(fd, ms); }
+
+ private:
+  // 9600 bps: a byte a millisecond leaves the buffer.
+  std::size_t Left() const { return static_cast<std::size_t>(clock_.MonotonicMs()); }
+  std::size_t Queued() const { return queued_ - std::min(queued_, Left()); }
+
+  platform::FakeFossil& line_;
+  platform::FakeClock& clock_;
+  std::size_t capacity_;
+  std::size_t queued_ = 0;  // every byte ever written, less the purged ones
+};
+
+TEST_F(DisplayFile, SysopKeysActWithin50MsDuringADisplayToASlowLine) {
+  Put(dir / "LONG.ASC", ArtLines(400) + "the end\r\n");  // about 20 s at 9600 bps
+  Start();
+  SlowBufferedLine slow(line, clock, 4096);
+  platform::SetFossilDriver(&slow);
+  const uint64_t start = clock.MonotonicMs();
+  keys.TypeExtended(start + 5000, platform::scan::kUp);
+  keys.TypeExtended(start + 9000, 45);
+  g_sysop_key_at = 0;
+  SetMoreSysopKeys([](uint8_t code) {
+    if (code == 45) g_sysop_key_at = platform::GetClock().MonotonicMs();
+    return code == 45;
+  });
+  const int16_t before = Door().MinutesLeft;
+  ShowFile("LONG", true, false, true, "");
+  SetMoreSysopKeys(nullptr);
+  platform::SetFossilDriver(&line);
+  EXPECT_GT(clock.MonotonicMs() - start, 15000u);
+  EXPECT_TRUE(Contains(line.Sent(), "the end\r\n"));
+  EXPECT_EQ(Door().MinutesLeft, before + 1);
+  EXPECT_GE(g_sysop_key_at, start + 9000);
+  EXPECT_LE(g_sysop_key_at, start + 9050);
+  // The door waited for room itself, where it watches the keys, and never
+  // wrote into a full buffer.
+  EXPECT_LE(slow.most_queued, 4096u);
+}
+
 platform::TimeOfDay g_minute_step_at;
 int g_minute_steps = 0;
 

@@ -43,7 +43,7 @@ uint8_t FakeFossil::Receive() {
 }
 
 uint16_t FakeFossil::Status() {
-  uint16_t status = fossil_status::kOutputEmpty;
+  uint16_t status = fossil_status::kOutputEmpty | fossil_status::kOutputRoom;
   if (Carrier()) status |= fossil_status::kCarrier;
   if (!input_.empty() && input_.front().at_ms <= GetClock().MonotonicMs())
     status |= fossil_status::kInputReady;
