@@ -13,7 +13,8 @@ frames a second may hold back; then again while the door shows a long
 display file (the chat's STARTCHT, to a caller who reads about 2 MB/s), when
 the screen changes all the time.
 
-Usage: bench/console_e2e.py BUILD_DIR [--presses N]
+`cmake --build . --target bench_console_e2e` (with -DVEK_BENCH=ON), or
+Usage: console_e2e.py VEK_DOOR VEK_CONSOLE VEK_MKBOARD [--presses N]
 """
 import os
 import pty
@@ -37,15 +38,12 @@ PAGE_TEXT = {F1: b"Security:", F2: b"Voice#:"}
 
 
 def main():
-    if len(sys.argv) < 2:
+    if len(sys.argv) < 4:
         sys.exit(__doc__)
-    build = os.path.abspath(sys.argv[1])
+    door, console, mkboard = (os.path.abspath(a) for a in sys.argv[1:4])
     presses = 100
     if "--presses" in sys.argv:
         presses = int(sys.argv[sys.argv.index("--presses") + 1])
-    door = os.path.join(build, "door/vek_door")
-    console = os.path.join(build, "tools/vek_console")
-    mkboard = os.path.join(build, "tools/vek_mkboard")
     work = tempfile.mkdtemp(prefix="vek-console-e2e.")
     door_proc = None
     console_pid = None
@@ -83,7 +81,7 @@ def main():
         def read_line():
             while caller.recv(65536):
                 if slow_caller.is_set():
-                    time.sleep(float(os.environ.get("SLOW", "0.03")))
+                    time.sleep(0.03)
 
         threading.Thread(target=read_line, daemon=True).start()
 

@@ -6,18 +6,19 @@
 # each beside a plain loopback copy of the same bytes made by the same
 # caller right after. Then, in each mode, the sysop's Alt-R pressed during
 # such a display: the time until the call has ended.
-# Usage: bench/door_e2e.sh BUILD_DIR [--megabytes N] [--rounds R] [ART...]
-#   BUILD_DIR  a build with -DVEK_BENCH=ON (door/vek_door, tools/vek_mkboard,
-#              bench/door_e2e_caller)
-#   ART        ANSI files the display is made of (default: two static
-#              pieces of the corpus beside this checkout)
-# VEK_E2E_WRAPPER, when set, is put before the door's command (a profiler:
-# VEK_E2E_WRAPPER="perf record -g -o /tmp/door.perf").
+# `cmake --build . --target bench_door_e2e` (with -DVEK_BENCH=ON), or
+# Usage: door_e2e.sh VEK_DOOR VEK_MKBOARD DOOR_E2E_CALLER [--megabytes N] [--rounds R] [ART...]
+#   ART  ANSI files the display is made of (default: two static pieces of
+#        the corpus beside this checkout)
+# VEK_E2E_MODES picks the modes ("mirror headless"); VEK_E2E_WRAPPER, when
+# set, is put before the door's command (VEK_E2E_WRAPPER="strace -c -f -o F").
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:?usage: door_e2e.sh BUILD_DIR [--megabytes N] [--rounds R] [ART...]}
-build=$(cd "$build" && pwd) || exit 2
-shift
+usage="usage: door_e2e.sh VEK_DOOR VEK_MKBOARD DOOR_E2E_CALLER [--megabytes N] [--rounds R] [ART...]"
+[ $# -ge 3 ] || { echo "$usage" >&2; exit 2; }
+absolute() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+door=$(absolute "$1") mkboard=$(absolute "$2") caller=$(absolute "$3")
+shift 3
 megabytes=32 rounds=3
 while [ $# -gt 0 ]; do
   case $1 in
@@ -30,9 +31,8 @@ if [ $# -eq 0 ]; then
   corpus="$here/../../shared/corpus"
   set -- "$corpus/LD-AF1.ANS" "$corpus/Members01.ans"
 fi
-door="$build/door/vek_door" mkboard="$build/tools/vek_mkboard" caller="$build/bench/door_e2e_caller"
 for f in "$door" "$mkboard" "$caller"; do
-  [ -x "$f" ] || { echo "door_e2e.sh: $f is missing (build with -DVEK_BENCH=ON)" >&2; exit 2; }
+  [ -x "$f" ] || { echo "door_e2e.sh: $f is missing" >&2; exit 2; }
 done
 command -v tmux >/dev/null 2>&1 || { echo "door_e2e.sh: needs tmux" >&2; exit 2; }
 command -v setsid >/dev/null 2>&1 || { echo "door_e2e.sh: needs setsid" >&2; exit 2; }
@@ -90,7 +90,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 size=$(wc -c <"$work/display")
 echo "display: $(echo "$size" | awk '{ printf "%.1f", $1 / 1048576 }') MB made of: $*"
-for mode in mirror headless; do
+for mode in ${VEK_E2E_MODES:-mirror headless}; do
   : >"$work/$mode.runs"
   for r in $(seq "$rounds"); do
     line=$(call "$mode" "$mode-$r" --raw-rounds 3) || exit 1
