@@ -228,10 +228,12 @@ bool KeyDuringDisplay(DisplayState& display) {
 namespace {
 
 // Between two waits for the line during a display: the clock, and a key of
-// either side; true when a key was taken.
+// either side; true when a key was taken. Inside a sequence neither: their
+// drawing would cut it (the minutes are counted once it is over).
 bool KeysWhileTheLineWaits(DisplayState& display) {
+  if (SequenceActive()) return false;
   Tick();
-  if (!InputWaiting() || SequenceActive()) return false;
+  if (!InputWaiting()) return false;
   if (KeyDuringDisplay(display)) display.Finished = true;
   return true;
 }
@@ -292,16 +294,17 @@ bool ShowFile(std::string_view name, bool interpret_codes, bool paging, bool sto
       }
       pace.LookNext();
     }
-    // The clock (and with it the minute handler) whenever a look is due;
-    // the status line's times and the keys only outside a sequence, which
-    // their drawing and a stop would cut.
+    // A look when one is due, but outside a sequence: the minute handler's
+    // and the status line's drawing, and a stop, would cut the sequence and
+    // show its rest as text. A file that never leaves a sequence still has
+    // its minutes counted.
     if (!display.Finished && pace.Due(written)) {
-      if (SequenceActive()) {
-        Tick();
-      } else {
+      if (!SequenceActive()) {
         pace.Looked();
         RefreshStatusTimes();
         if (InputWaiting()) display.Finished = KeyDuringDisplay(display);
+      } else if (pace.Overdue()) {
+        Tick();
       }
     }
   }

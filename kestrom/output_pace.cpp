@@ -12,6 +12,8 @@ bool OutputPace::Due(std::size_t bytes) {
   return bytes_ >= kLookBytes || platform::GetClock().CoarseMs() - looked_ms_ >= kLookMs;
 }
 
+bool OutputPace::Overdue() const { return platform::GetClock().CoarseMs() - looked_ms_ >= kOverdueMs; }
+
 void OutputPace::Looked() {
   bytes_ = 0;
   looked_ms_ = platform::GetClock().CoarseMs();

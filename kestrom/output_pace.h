@@ -25,6 +25,11 @@ class OutputPace {
   // The next Due() is true: after a wait, say, whose keys are to be seen
   // before more is written.
   void LookNext() { bytes_ = kLookBytes; }
+  // No look for a long while (kOverdueMs), though one was due: a writer
+  // that puts a look off (until a sequence ends) makes it all the same.
+  bool Overdue() const;
+
+  static constexpr uint64_t kOverdueMs = 1000;
 
  private:
   std::size_t bytes_ = 0;

@@ -561,6 +561,40 @@ TEST_F(DisplayFile, MinuteHandlerRunsOnTheMinuteDuringADisplayOfOverAMinute) {
   EXPECT_TRUE(Contains(line.Sent(), "the end\r\n"));
 }
 
+// The minute handler redraws the status line through the interpreter; had
+// it run inside a sequence of the file, the sequence's rest would show as
+// text. It runs at the sequence's end instead.
+TEST_F(DisplayFile, MinuteHandlerWaitsForTheEndOfASequence) {
+  Start();
+  // Nearly all of it inside sequences, and ending a few lines after the
+  // minute (at 115200 bps), so that those lines are still on the screen.
+  const std::size_t to_the_minute = (60000 - clock.MonotonicMs() % 60000) * 11;
+  std::string file;
+  for (int i = 0; file.size() < to_the_minute + 3000; ++i) {
+    file += "\x1b[";
+    for (int k = 0; k < 700; ++k) file += "1;";
+    file += "3" + std::to_string(i % 8) + "mline " + std::to_string(i) + "\r\n";
+  }
+  Put(dir / "LONG.ASC", file);
+  TimedLine timed(line, clock, 11);
+  platform::SetFossilDriver(&timed);
+  const int16_t left = Door().MinutesLeft;
+  g_minute_steps = 0;
+  Door().MinuteHandler = [] {
+    if (SequenceActive()) ++g_minute_steps;  // counted only when run inside a sequence
+    MinuteStep();
+  };
+  ShowFile("LONG", true, false, true, "");
+  platform::SetFossilDriver(&line);
+  Door().MinuteHandler = MinuteStep;
+  ASSERT_EQ(Door().MinutesLeft, left - 1);  // the minute passed during the display
+  EXPECT_EQ(g_minute_steps, 0);
+  for (int row = 1; row <= 23; ++row) {
+    const std::string text = testing_support::ScreenRow(row);
+    EXPECT_EQ(text.find(';'), std::string::npos) << "row " << row << ": " << text;
+  }
+}
+
 TEST_F(DisplayFile, CallerWhoHangsUpDuringALongDisplayEndsTheCallAtOnce) {
   Put(dir / "LONG.ASC", ArtLines(4000));
   Start();
