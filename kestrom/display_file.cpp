@@ -167,16 +167,22 @@ uint8_t DisplayReader::Next() {
 std::string_view DisplayReader::Run(std::size_t most) {
   if (pos_ == len_ && !Fill()) return {};
   const std::size_t start = pos_, end = std::min(len_, pos_ + most);
-  // Every byte the display acts on is below 32: eight bytes at a time are
-  // passed over while none of them is.
+  // Every byte the display acts on is below 27 (ESC, which starts most
+  // sequences, is not one): eight bytes at a time are passed over while
+  // none of them is, and only a word that has such a byte is looked at
+  // byte by byte.
   constexpr uint64_t kOnes = 0x0101010101010101ull;
-  while (pos_ + 8 <= end) {
-    uint64_t word;
-    std::memcpy(&word, buffer_ + pos_, 8);
-    if (((word - kOnes * 32) & ~word & (kOnes * 0x80)) != 0) break;
-    pos_ += 8;
+  for (;;) {
+    while (pos_ + 8 <= end) {
+      uint64_t word;
+      std::memcpy(&word, buffer_ + pos_, 8);
+      if (((word - kOnes * 27) & ~word & (kOnes * 0x80)) != 0) break;
+      pos_ += 8;
+    }
+    const std::size_t word_end = std::min(end, pos_ + 8);
+    while (pos_ < word_end && !kActsOn[buffer_[pos_]]) ++pos_;
+    if (pos_ < word_end || pos_ == end) break;
   }
-  while (pos_ < end && !kActsOn[buffer_[pos_]]) ++pos_;
   return std::string_view(reinterpret_cast<const char*>(buffer_ + start), pos_ - start);
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -396,6 +397,45 @@ TEST_F(DisplayFile, SysopKeyDuringAPromptIsHandled) {
 }
 
 // --- A long display ---------------------------------------------------------
+
+// The runs a display writes at once: every byte in order, none that the
+// display acts on inside a run, and a byte taken alone only where it is one.
+TEST_F(DisplayFile, RunsStopAtEachByteTheDisplayActsOn) {
+  const std::string acts_on("\x01\x02\x03\x04\x05\x06\x09\x0a\x0b\x0c\x0d\x17\x1a", 13);
+  std::mt19937 random(7);
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    // Mostly text and sequences, control bytes now and then: as dense as
+    // one in 4 bytes and as sparse as one in 4000.
+    const int spread = round == 0 ? 4 : round == 1 ? 40 : round == 2 ? 400 : 4000;
+    std::string file;
+    while (file.size() < 30000) {
+      const int r = static_cast<int>(random() % static_cast<unsigned>(spread));
+      if (r == 0) file += static_cast<char>(random() % 32);
+      else if (r == 1) file += "\x1b[1;33m";
+      else file += static_cast<char>(32 + random() % 224);
+    }
+    Put(dir / "RUNS.BIN", file);
+    DisplayReader reader;
+    ASSERT_TRUE(reader.Open((dir / "RUNS.BIN").string()));
+    std::string read;
+    while (read.size() < file.size()) {
+      const std::string_view run = reader.Run(512);
+      ASSERT_LE(run.size(), 512u);
+      if (!run.empty()) {
+        ASSERT_EQ(run.find_first_of(acts_on), std::string_view::npos);
+        read += run;
+        continue;
+      }
+      const char c = static_cast<char>(reader.Next());
+      ASSERT_NE(acts_on.find(c), std::string::npos) << "a byte taken alone at " << read.size();
+      read += c;
+    }
+    EXPECT_TRUE(read == file);
+    EXPECT_TRUE(reader.Run(512).empty());
+    EXPECT_EQ(reader.Next(), DisplayReader::kEndOfText);
+  }
+}
 
 // The fake line at a line's speed: the clock moves on as bytes are sent.
 class TimedLine final : public platform::FossilDriver {
