@@ -1,13 +1,17 @@
 // The door's line under load and at rest: a large output to a loopback
 // caller through the FOSSIL queues (with and without telnet, with and
-// without the local screen's mirror; a byte at a time and in blocks) beside a plain copy of the same bytes
-// over the same kind of socket; and the CPU time of a door that waits for a
-// key. Usage: door_bench [--megabytes N] [--idle-seconds S]
+// without the local screen's mirror, a byte at a time and in blocks), each
+// case beside a plain copy of the same bytes over the same kind of socket
+// made just before it, medians of five rounds; and the CPU time of a door
+// that waits for a key. Usage: door_bench [--megabytes N] [--idle-seconds S]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "bench/door_bench_support.h"
 #include "kestrom/door_library.h"
@@ -69,6 +73,13 @@ double DoorThroughput(const std::string& text, bool telnet, Path path) {
   return text.size() / seconds / 1e6;
 }
 
+// The local screen's part alone: the interpreter fed the same pieces.
+double ScreenThroughput(const std::string& text) {
+  const auto start = Clock::now();
+  for (std::size_t at = 0; at < text.size(); at += 200) vek::EmulateText(std::string_view(text).substr(at, 200));
+  return text.size() / Seconds(start) / 1e6;
+}
+
 double PlainThroughput(const std::string& text) {
   p::SocketPair pair = p::MakeTcpPair();
   vek::bench::TimedDrain drain(pair.b);
@@ -94,14 +105,41 @@ int main(int argc, char** argv) {
   vek::bench::StartDoorForBench();
 
   const std::string text = SampleOutput(megabytes << 20);
-  std::printf("large output, %zu MB to a loopback TCP caller:\n", megabytes);
-  std::printf("  plain send() copy            %8.1f MB/s\n", PlainThroughput(text));
-  std::printf("  SendChar, no telnet          %8.1f MB/s\n", DoorThroughput(text, false, Path::SendChar));
-  std::printf("  SendChar, telnet             %8.1f MB/s\n", DoorThroughput(text, true, Path::SendChar));
-  std::printf("  SendBlock, no telnet         %8.1f MB/s\n", DoorThroughput(text, false, Path::SendBlock));
-  std::printf("  SendBlock, telnet            %8.1f MB/s\n", DoorThroughput(text, true, Path::SendBlock));
-  std::printf("  WriteBoth (line + screen)    %8.1f MB/s\n", DoorThroughput(text, false, Path::WriteBoth));
-  std::printf("  WriteBoth, telnet            %8.1f MB/s\n", DoorThroughput(text, true, Path::WriteBoth));
+  // The cases take turns, five rounds, and the median of each is shown,
+  // each beside the plain copy of its round: a loopback copy's speed
+  // swings by half from one moment to the next on a busy machine.
+  struct Case {
+    const char* name;
+    std::function<double()> run;
+    std::vector<double> mb_s, ratio;
+  };
+  std::vector<Case> cases = {
+      {"SendChar, no telnet", [&] { return DoorThroughput(text, false, Path::SendChar); }, {}, {}},
+      {"SendChar, telnet", [&] { return DoorThroughput(text, true, Path::SendChar); }, {}, {}},
+      {"SendBlock, no telnet", [&] { return DoorThroughput(text, false, Path::SendBlock); }, {}, {}},
+      {"SendBlock, telnet", [&] { return DoorThroughput(text, true, Path::SendBlock); }, {}, {}},
+      {"WriteBoth (line + screen)", [&] { return DoorThroughput(text, false, Path::WriteBoth); }, {}, {}},
+      {"WriteBoth, telnet", [&] { return DoorThroughput(text, true, Path::WriteBoth); }, {}, {}},
+      {"the screen alone (EmulateText)", [&] { return ScreenThroughput(text); }, {}, {}},
+  };
+  std::vector<double> plain;
+  constexpr int kRounds = 5;
+  for (int round = 0; round < kRounds; ++round) {
+    for (Case& c : cases) {
+      const double reference = PlainThroughput(text);
+      plain.push_back(reference);
+      c.mb_s.push_back(c.run());
+      c.ratio.push_back(c.mb_s.back() / reference);
+    }
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::printf("large output, %zu MB to a loopback TCP caller (medians of %d rounds):\n", megabytes, kRounds);
+  std::printf("  %-32s %8.1f MB/s\n", "plain send() copy", median(plain));
+  for (const Case& c : cases)
+    std::printf("  %-32s %8.1f MB/s  %.3fx the plain copy beside it\n", c.name, median(c.mb_s), median(c.ratio));
 
   // A remote caller who does not type: the door waits in WaitForInput.
   p::SocketPair pair = p::MakeTcpPair();
