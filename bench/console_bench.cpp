@@ -207,6 +207,31 @@ Latency ConsoleLatency(const std::string& dir, int keys) {
   return result;
 }
 
+// The reference: one byte from one thread to another over a UNIX socket
+// pair, as often and as far apart as the keys above; the median in ms.
+double SocketPairMedianMs(int bytes) {
+  p::SocketPair pair = p::MakeUnixPair();
+  std::vector<double> took;
+  std::atomic<int64_t> sent_at{0};
+  const auto epoch = Clock::now();
+  auto now_us = [&] { return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - epoch).count(); };
+  std::thread reader([&] {
+    char b;
+    for (int i = 0; i < bytes && recv(pair.b, &b, 1, 0) == 1; ++i) took.push_back((now_us() - sent_at.load()) / 1000.0);
+  });
+  std::mt19937 random(19);
+  std::uniform_int_distribution<int> gap_ms(5, 150);
+  for (int i = 0; i < bytes; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms(random)));
+    sent_at = now_us();
+    p::SendAll(pair.a, "a");
+  }
+  reader.join();
+  p::CloseSocket(pair.a);
+  p::CloseSocket(pair.b);
+  return Median(took);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -230,9 +255,10 @@ int main(int argc, char** argv) {
   std::printf("idle door waiting for a key, socket listening:  %.1f s, %.4f%% CPU\n", waited, idle_with);
 
   const Latency latency = ConsoleLatency(dir, 200);
+  const double reference_ms = SocketPairMedianMs(200);
   std::printf("a door's write on an attached console's screen, %d keys typed 5 to 150 ms apart and echoed:\n"
-              "  median %.2f ms, p99 %.2f ms, max %.2f ms (%d never shown)\n",
-              latency.keys, latency.median_ms, latency.p99_ms, latency.max_ms, latency.missed);
+              "  median %.2f ms, p99 %.2f ms, max %.2f ms (%d never shown); one byte over a UNIX socket pair %.3f ms\n",
+              latency.keys, latency.median_ms, latency.p99_ms, latency.max_ms, latency.missed, reference_ms);
 
   const std::string text = SampleOutput(megabytes << 20);
   std::printf("caller's throughput, %zu MB in 80-byte lines over telnet, a key look after each:\n", megabytes);
