@@ -14,6 +14,15 @@
 // - A stop key read while the output drains is not undone by a later key.
 // - The wait for the output to drain ends after the board's inactivity time
 //   even when a caller's line never empties.
+// - The file goes out in runs up to the next byte the display acts on, and
+//   the clock, the status line's times and the keys are looked at every 512
+//   bytes or 4 ms, whichever comes first, rather than at every character
+//   (the status times at every CR): a key acts a few milliseconds later at
+//   most, a long display costs no system calls per character.
+// - The minute handler and the status line's times wait for the end of a
+//   sequence of the file, which their drawing would cut.
+// - Before a run the door waits for room in the output buffer itself, the
+//   keys watched, rather than inside the driver.
 #include "kestrom/display_file.h"
 
 #include <algorithm>
@@ -43,12 +52,12 @@ namespace om = platform::open_mode;
 constexpr int kMaxEndPadding = 260;
 
 // The bytes the display itself acts on, outside a sequence: the file's
-// control characters, the line ends it counts, Ctrl-Z. Every other byte goes
-// to the caller and the screen as it is, in or out of a sequence, so a run
-// of them goes as one.
+// control characters, the line feeds it counts for the page prompt, Ctrl-Z.
+// Every other byte goes to the caller and the screen as it is, in or out of
+// a sequence, so a run of them goes as one.
 constexpr auto kActsOn = [] {
   std::array<bool, 256> acts{};
-  for (uint8_t c : {1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 23, 26}) acts[c] = true;
+  for (uint8_t c : {1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 23, 26}) acts[c] = true;
   return acts;
 }();
 

@@ -401,7 +401,7 @@ TEST_F(DisplayFile, SysopKeyDuringAPromptIsHandled) {
 // The runs a display writes at once: every byte in order, none that the
 // display acts on inside a run, and a byte taken alone only where it is one.
 TEST_F(DisplayFile, RunsStopAtEachByteTheDisplayActsOn) {
-  const std::string acts_on("\x01\x02\x03\x04\x05\x06\x09\x0a\x0b\x0c\x0d\x17\x1a", 13);
+  const std::string acts_on("\x01\x02\x03\x04\x05\x06\x09\x0a\x0b\x0c\x17\x1a", 12);
   std::mt19937 random(7);
   for (int round = 0; round < 4; ++round) {
     SCOPED_TRACE(round);
