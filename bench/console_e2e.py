@@ -53,7 +53,7 @@ def main():
         subprocess.run([mkboard, "--port", "COM1", board], check=True, stdout=subprocess.DEVNULL)
         with open(os.path.join(node, "STARTCHT.ASC"), "wb") as f:
             f.write(b"\x05")  # no page prompts
-            for i in range(400000):
+            for i in range(1000000):
                 f.write(b"\x1b[1;3%dm\xdb\xdb\xb2\xb1\xb0 line %d\x1b[0;44m  \x1b[5;37m*\x1b[0m\r\n" % (i % 8, i))
         env = dict(os.environ, RA=board, VEK_COM1="tcp-listen:127.0.0.1:0")
         err = open(os.path.join(work, "door.err"), "w+")
@@ -110,7 +110,10 @@ def main():
                 os.write(master, key)
             at = out.wait_for(PAGE_TEXT[key], t0, 2)
             if at is None:
-                print(f"  {PAGE_TEXT[key].decode()} never shown")
+                # For a pair: the door's two pages went in one frame, so the
+                # screen vek_console shows never changed.
+                why = " (the pair's pages came in one frame)" if pair else ""
+                print(f"  {PAGE_TEXT[key].decode()} never shown{why}")
             else:
                 into.append((at - t0) * 1000)
             return F1 if key == F2 else F2
