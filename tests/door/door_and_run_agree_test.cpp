@@ -12,6 +12,7 @@
 #include "door/door_flow.h"
 #include "maint/maint_run.h"
 #include "tests/kestrom/door_fixture.h"
+#include "tests/support/text.h"
 
 namespace vek {
 namespace {
@@ -143,17 +144,7 @@ std::string RunBalance(const std::vector<std::string>& lines) {
 class Agree : public testing_support::DoorFixture, public ::testing::WithParamInterface<Row> {
  protected:
   std::string DoorText() const {
-    std::string out;
-    const std::string& s = line.Sent();
-    for (std::size_t i = 0; i < s.size(); ++i) {
-      if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
-        i += 2;
-        while (i < s.size() && !(s[i] >= '@' && s[i] <= '~')) ++i;
-        continue;
-      }
-      out += s[i];
-    }
-    return out;
+    return testing_support::WithoutCsi(line.Sent());
   }
 };
 

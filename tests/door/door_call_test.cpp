@@ -9,6 +9,7 @@
 #include "kestrom/door_state.h"
 #include "platform/fossil.h"
 #include "tests/kestrom/door_fixture.h"
+#include "tests/support/text.h"
 
 namespace vek {
 namespace {
@@ -29,17 +30,7 @@ class DoorCall : public DoorFixture {
   std::string Sent() const { return line.Sent(); }
   // The caller's bytes without ANSI colour sequences.
   std::string SentText() const {
-    std::string out;
-    const std::string& s = line.Sent();
-    for (std::size_t i = 0; i < s.size(); ++i) {
-      if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
-        i += 2;
-        while (i < s.size() && !(s[i] >= '@' && s[i] <= '~')) ++i;
-        continue;
-      }
-      out += s[i];
-    }
-    return out;
+    return testing_support::WithoutCsi(line.Sent());
   }
   void SetCounters(uint16_t up, uint16_t down, uint16_t level) {
     exit_info.User().SetUploadsK(up);

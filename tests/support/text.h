@@ -14,4 +14,18 @@ inline std::string Repeat(std::string_view piece, std::size_t n) {
   return out;
 }
 
+// What a caller reads of `sent`: the text without its ESC [ sequences.
+inline std::string WithoutCsi(std::string_view sent) {
+  std::string out;
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    if (sent[i] == '\x1b' && i + 1 < sent.size() && sent[i + 1] == '[') {
+      i += 2;
+      while (i < sent.size() && !(sent[i] >= '@' && sent[i] <= '~')) ++i;
+      continue;
+    }
+    out += sent[i];
+  }
+  return out;
+}
+
 }  // namespace vek::testing_support
