@@ -235,7 +235,7 @@ double SocketPairMedianMs(int bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  vek::bench::BenchOptions options{.idle_seconds = 30};
+  vek::bench::BenchOptions options{.idle_seconds = 30, .only = {}};
   if (!vek::bench::ReadBenchOptions(argc, argv, "console_bench", options)) return 2;
   const std::size_t megabytes = options.megabytes;
   const int idle_seconds = options.idle_seconds;

@@ -4,6 +4,7 @@
 // case beside a plain copy of the same bytes over the same kind of socket
 // made just before it, medians of five rounds; and the CPU time of a door
 // that waits for a key. Usage: door_bench [--megabytes N] [--idle-seconds S]
+// [--only CASE]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -98,7 +99,7 @@ double PlainThroughput(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  vek::bench::BenchOptions options{.idle_seconds = 60};
+  vek::bench::BenchOptions options{.idle_seconds = 60, .only = {}};
   if (!vek::bench::ReadBenchOptions(argc, argv, "door_bench", options)) return 2;
   const std::size_t megabytes = options.megabytes;
   const int idle_seconds = options.idle_seconds;
@@ -122,6 +123,8 @@ int main(int argc, char** argv) {
       {"WriteBoth, telnet", [&] { return DoorThroughput(text, true, Path::WriteBoth); }, {}, {}},
       {"the screen alone (EmulateText)", [&] { return ScreenThroughput(text); }, {}, {}},
   };
+  if (!options.only.empty())
+    std::erase_if(cases, [&](const Case& c) { return std::string(c.name).find(options.only) == std::string::npos; });
   std::vector<double> plain;
   constexpr int kRounds = 5;
   for (int round = 0; round < kRounds; ++round) {

@@ -76,6 +76,7 @@ inline std::string SampleOutput(std::size_t bytes) {
 struct BenchOptions {
   std::size_t megabytes = 16;
   int idle_seconds;
+  std::string only;  // run only the cases whose name holds this (for a profile of one)
 };
 
 // --megabytes N and --idle-seconds S; false (after the usage line) for
@@ -84,8 +85,9 @@ inline bool ReadBenchOptions(int argc, char** argv, const char* name, BenchOptio
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--megabytes") && i + 1 < argc) o.megabytes = std::strtoul(argv[++i], nullptr, 10);
     else if (!std::strcmp(argv[i], "--idle-seconds") && i + 1 < argc) o.idle_seconds = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) o.only = argv[++i];
     else {
-      std::fprintf(stderr, "usage: %s [--megabytes N] [--idle-seconds S]\n", name);
+      std::fprintf(stderr, "usage: %s [--megabytes N] [--idle-seconds S] [--only CASE]\n", name);
       return false;
     }
   }

@@ -33,7 +33,7 @@ struct ScreenHolder {
 std::unique_ptr<ScreenHolder> g_saved;
 
 // The cells behind a segment.
-std::array<uint16_t, platform::TextScreen::kCells>& SegmentCells(uint16_t) {
+std::span<uint16_t, platform::TextScreen::kCells> SegmentCells(uint16_t) {
   return platform::VideoMemory().Words();
 }
 
@@ -69,7 +69,7 @@ void SaveScreen() {
 
 void RestoreScreen() {
   if (!g_saved) return;
-  auto& cells = SegmentCells(g_saved->segment);
+  const auto cells = SegmentCells(g_saved->segment);
   const uint8_t* in = g_saved->image->bytes.data();
   if (!g_saved->snow_check && std::endian::native == std::endian::little) {
     std::memcpy(cells.data(), in, platform::TextScreen::kBytes);

@@ -13,7 +13,7 @@ void StoreMessageHead(uint8_t* head, uint8_t type, uint16_t length) {
 uint16_t MessageLength(const uint8_t* head) { return Load16(head + message_field::Length); }
 
 void StoreFrame(const TextScreen& screen, uint8_t* frame) {
-  const auto& words = screen.Words();
+  const auto words = screen.Words();
   for (int i = 0; i < TextScreen::kCells; ++i) Store16(frame + frame_field::Cells + 2 * i, words[i]);
   frame[frame_field::CursorColumn] = static_cast<uint8_t>(screen.cursor_column);
   frame[frame_field::CursorRow] = static_cast<uint8_t>(screen.cursor_row);
@@ -23,7 +23,7 @@ void StoreFrame(const TextScreen& screen, uint8_t* frame) {
 }
 
 void LoadFrame(const uint8_t* frame, TextScreen& screen) {
-  auto& words = screen.Words();
+  const auto words = screen.Words();
   for (int i = 0; i < TextScreen::kCells; ++i) words[i] = Load16(frame + frame_field::Cells + 2 * i);
   screen.cursor_column = frame[frame_field::CursorColumn];
   screen.cursor_row = frame[frame_field::CursorRow];

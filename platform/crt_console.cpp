@@ -50,6 +50,10 @@ void MoveRows(int from, int n, bool up) {
   const int kept = rows - n;
   const size_t width = static_cast<size_t>(w.right - w.left + 1);
   uint16_t* first = cells + (from - 1) * kStride + (w.left - 1);
+  if (width == static_cast<size_t>(kStride) && up) {
+    Screen().ScrollRowsUp(from, w.bottom, n, Blank());
+    return;
+  }
   if (kept > 0) {
     if (width == static_cast<size_t>(kStride)) {
       uint16_t* dst = up ? first : first + n * kStride;

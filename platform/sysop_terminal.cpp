@@ -148,14 +148,14 @@ void DrawFrame(Terminal& t) {
   int columns = COLS < TextScreen::kColumns ? COLS : TextScreen::kColumns;
   bool all = !t.shown.Valid() || screen.adapter != t.shown.Adapter();
   if (all && too_small && LINES > 0) DrawSizeNotice();
-  const auto& words = screen.Words();
+  const auto words = screen.Words();
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
       int i = row * TextScreen::kColumns + column;
       if (all || words[i] != t.shown_cells[i]) DrawCell(t, screen, row, column, words[i]);
     }
   }
-  t.shown_cells = words;
+  std::ranges::copy(words, t.shown_cells.begin());
   t.shown.Take(screen);
   int cursor_row = screen.cursor_row - 1, cursor_column = screen.cursor_column - 1;
   bool cursor_on_screen = cursor_row >= 0 && cursor_row < rows && cursor_column >= 0 &&

@@ -4,8 +4,11 @@
 // a renderer copies it to the sysop's terminal.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace vek::platform {
 
@@ -21,26 +24,44 @@ class TextScreen {
   static constexpr int kCells = kColumns * kRows;
   static constexpr int kBytes = kCells * 2;  // 4000, a full screen save
 
+  using Cells = std::array<uint16_t, kCells>;  // a copy of the whole screen
+
   TextScreen() { Clear(0x07); }
 
   // Columns and rows count from 1, as everywhere in the programs.
-  uint16_t Cell(int column, int row) const { return cells_[Index(column, row)]; }
+  uint16_t Cell(int column, int row) const { return Words()[Index(column, row)]; }
   uint8_t Char(int column, int row) const { return static_cast<uint8_t>(Cell(column, row)); }
   uint8_t Attr(int column, int row) const { return static_cast<uint8_t>(Cell(column, row) >> 8); }
   void SetCell(int column, int row, uint8_t ch, uint8_t attr) {
-    cells_[Index(column, row)] = static_cast<uint16_t>(ch | (attr << 8));
+    Words()[Index(column, row)] = static_cast<uint16_t>(ch | (attr << 8));
     ++generation_;
   }
   void Clear(uint8_t attr) {
-    cells_.fill(static_cast<uint16_t>(' ' | (attr << 8)));
+    origin_ = 0;
+    std::ranges::fill(Words(), static_cast<uint16_t>(' ' | (attr << 8)));
     ++generation_;
   }
 
-  // The memory as the video segment sees it: 2000 words, row by row.
-  std::array<uint16_t, kCells>& Words() { return cells_; }
-  const std::array<uint16_t, kCells>& Words() const { return cells_; }
+  // The memory as the video segment sees it: 2000 words, row by row. A
+  // scroll may move where they lie, so the view is not kept across one.
+  std::span<uint16_t, kCells> Words() { return std::span<uint16_t, kCells>(store_.data() + origin_, kCells); }
+  std::span<const uint16_t, kCells> Words() const {
+    return std::span<const uint16_t, kCells>(store_.data() + origin_, kCells);
+  }
+  Cells Snapshot() const {
+    Cells copy;
+    std::ranges::copy(Words(), copy.begin());
+    return copy;
+  }
   void Touch() { ++generation_; }  // after writing through Words()
   uint64_t Generation() const { return generation_; }
+
+  // Whole rows [top, bottom] move up n (n at most their count) and n rows
+  // of `blank` come in at the bottom; the other rows stay. A report
+  // scrolls the whole screen, or all of it but a status line, once a line:
+  // the screen then moves its start down a row in a larger store instead
+  // of moving every row, and puts back only the rows outside.
+  void ScrollRowsUp(int top, int bottom, int n, uint16_t blank);
 
   // The hardware cursor, in screen coordinates.
   int cursor_column = 1;
@@ -51,7 +72,10 @@ class TextScreen {
 
  private:
   static int Index(int column, int row) { return (row - 1) * kColumns + (column - 1); }
-  std::array<uint16_t, kCells> cells_{};
+  // Scrolls between two moves of the screen back to the store's start.
+  static constexpr int kSpareRows = 100;
+  std::array<uint16_t, kCells + kSpareRows * kColumns> store_{};
+  std::size_t origin_ = 0;  // the cell where the screen starts
   uint64_t generation_ = 0;
 };
 

@@ -42,7 +42,7 @@ struct Snapshot {
 
   static Snapshot Take() {
     const platform::TextScreen& screen = platform::VideoMemory();
-    return {screen.Words(),   screen.cursor_column, screen.cursor_row, platform::CrtGetWindow(),
+    return {screen.Snapshot(),   screen.cursor_column, screen.cursor_row, platform::CrtGetWindow(),
             platform::CrtTextAttr(), SavedColumn(), SavedRow(), ReverseVideoOn(), CurrentTerminalState()};
   }
   bool operator==(const Snapshot& o) const {

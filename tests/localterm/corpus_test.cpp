@@ -46,7 +46,7 @@ class CorpusTest : public ::testing::Test {
     StartMusic();
     StartLocalTerminal();
     FeedDisplayFile(bytes);
-    return VideoMemory().Words();
+    return VideoMemory().Snapshot();
   }
   platform::FakeClock clock_;
   platform::SilentSpeaker speaker_;

@@ -30,13 +30,13 @@ TEST_F(ScreenSaveTest, RestoreBringsBackEveryCell) {
   for (bool snow : {false, true}) {
     SharedTerminalFlags().UseSnowCheck = snow;
     Paint();
-    const auto before = VideoMemory().Words();
+    const auto before = VideoMemory().Snapshot();
     SaveScreen();
     EXPECT_TRUE(ScreenSaved());
     VideoMemory().Clear(0x1F);
     SharedTerminalFlags().UseSnowCheck = !snow;  // the restore uses the copy taken at save
     RestoreScreen();
-    EXPECT_EQ(VideoMemory().Words(), before) << "snow " << snow;
+    EXPECT_EQ(VideoMemory().Snapshot(), before) << "snow " << snow;
     FreeScreen();
     EXPECT_FALSE(ScreenSaved());
   }
@@ -48,22 +48,22 @@ TEST_F(ScreenSaveTest, SegmentFollowsMonoMode) {
   FreeScreen();
   SharedTerminalFlags().MonoMode = true;
   Paint();
-  const auto before = VideoMemory().Words();
+  const auto before = VideoMemory().Snapshot();
   SaveScreen();
   EXPECT_EQ(SavedVideoSegment(), 0xB000);
   SharedTerminalFlags().MonoMode = false;  // the restore keeps the segment taken at save
   VideoMemory().Clear(0x07);
   RestoreScreen();
   EXPECT_EQ(SavedVideoSegment(), 0xB000);
-  EXPECT_EQ(VideoMemory().Words(), before);
+  EXPECT_EQ(VideoMemory().Snapshot(), before);
 }
 
 TEST_F(ScreenSaveTest, RestoreWithoutAnImageLeavesTheScreen) {
   Paint();
-  const auto before = VideoMemory().Words();
+  const auto before = VideoMemory().Snapshot();
   RestoreScreen();
   FreeScreen();
-  EXPECT_EQ(VideoMemory().Words(), before);
+  EXPECT_EQ(VideoMemory().Snapshot(), before);
   EXPECT_EQ(SavedVideoSegment(), 0);
 }
 
@@ -71,11 +71,11 @@ TEST_F(ScreenSaveTest, ASecondSaveReplacesTheFirst) {
   Paint();
   SaveScreen();
   VideoMemory().Clear(0x2A);
-  const auto second = VideoMemory().Words();
+  const auto second = VideoMemory().Snapshot();
   SaveScreen();
   Paint();
   RestoreScreen();
-  EXPECT_EQ(VideoMemory().Words(), second);
+  EXPECT_EQ(VideoMemory().Snapshot(), second);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST(ConsoleFrame, EachFieldLiesAtItsOffset) {
   TextScreen shown;
   const uint64_t before = shown.Generation();
   LoadFrame(frame.data(), shown);
-  EXPECT_EQ(shown.Words(), screen.Words());
+  EXPECT_EQ(shown.Snapshot(), screen.Snapshot());
   EXPECT_EQ(shown.cursor_column, 80);
   EXPECT_EQ(shown.cursor_row, 25);
   EXPECT_FALSE(shown.cursor_visible);

@@ -2,6 +2,7 @@
 // scroll in the window, clears, rows, windows and text modes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/crt_console.h"
@@ -239,14 +240,43 @@ TEST_F(CrtConsoleTest, GlyphRunsLeaveWhatSingleWritesLeave) {
       };
       prepare();
       Write(text.substr(0, n));
-      const auto singly = VideoMemory().Words();
+      const auto singly = VideoMemory().Snapshot();
       const int column = VideoMemory().cursor_column, row = VideoMemory().cursor_row;
       prepare();
       CrtWriteGlyphs(reinterpret_cast<const uint8_t*>(text.data()), n);
-      EXPECT_EQ(VideoMemory().Words(), singly);
+      EXPECT_EQ(VideoMemory().Snapshot(), singly);
       EXPECT_EQ(VideoMemory().cursor_column, column);
       EXPECT_EQ(VideoMemory().cursor_row, row);
     }
+}
+
+// Whole-row scrolls move the screen's start in a larger store; many in a
+// row (past the store's end) must leave exactly what moving each row would.
+TEST(TextScreenScroll, ManyScrollsLeaveWhatMovingEveryRowLeaves) {
+  struct Window {
+    int top, bottom, n;
+  };
+  const Window windows[] = {{1, 25, 1}, {1, 23, 1}, {1, 24, 3}, {2, 25, 1}, {3, 20, 2},
+                            {12, 14, 1}, {1, 25, 25}, {5, 5, 1}, {1, 23, 40}};
+  for (const Window& w : windows) {
+    SCOPED_TRACE("rows " + std::to_string(w.top) + ".." + std::to_string(w.bottom) + " by " + std::to_string(w.n));
+    TextScreen screen;
+    TextScreen::Cells model;
+    for (int i = 0; i < TextScreen::kCells; ++i) model[i] = static_cast<uint16_t>(i * 7 + 1);
+    std::ranges::copy(model, screen.Words().begin());
+    const int n = std::min(w.n, w.bottom - w.top + 1);
+    for (int step = 0; step < 250; ++step) {
+      const uint16_t blank = static_cast<uint16_t>(0x2000 + step);
+      screen.ScrollRowsUp(w.top, w.bottom, w.n, blank);
+      for (int r = w.top; r <= w.bottom; ++r)
+        for (int c = 0; c < TextScreen::kColumns; ++c)
+          model[(r - 1) * 80 + c] = r + n <= w.bottom ? model[(r - 1 + n) * 80 + c] : blank;
+      // A cell written after a scroll must stay where it was written.
+      screen.SetCell(1 + step % 80, 1 + step % 25, 'x', static_cast<uint8_t>(step));
+      model[(step % 25) * 80 + step % 80] = static_cast<uint16_t>('x' | (step & 0xFF) << 8);
+      ASSERT_EQ(screen.Snapshot(), model) << "after scroll " << step;
+    }
+  }
 }
 
 TEST_F(CrtConsoleTest, TextModes) {
