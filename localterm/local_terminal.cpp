@@ -248,21 +248,23 @@ void RestoreCursor() { CrtGotoXY(g_term.SavedColumn, g_term.SavedRow); }
 // A byte that ends an ESC "[" sequence, or an unknown Ctrl-V command.
 void FinalCharacter(uint8_t c) {
   g_term.state = TerminalState::Normal;
+  // The finals of animations and colour art, tested first: a chain of
+  // compares is foreseen better than the switch's one jump through a table.
+  if (c == 'm') return SelectGraphicRendition();
+  if (c == 'H') return CursorPosition();
+  if (c == 's') return SaveCursor();
+  if (c == 'C') return CursorRight();
+  if (c == 'u') return RestoreCursor();
   switch (c) {
-    case 'm': SelectGraphicRendition(); break;
     case 'A': CursorUp(); break;
     case 'B': CursorDown(); break;
-    case 'C': CursorRight(); break;
     case 'D': CursorLeft(); break;
-    case 'H':
     case 'f': CursorPosition(); break;
     case 'J': EraseInDisplay(); break;
     case 'K': EraseInLine(); break;
     case 'L': InsertRows(); break;
     case 'M': DeleteRows(); break;
     case 'R': CursorReport(); break;
-    case 's': SaveCursor(); break;
-    case 'u': RestoreCursor(); break;
     case 'h':
     case 'l': SetTextMode(); break;
     case '@':
@@ -529,13 +531,15 @@ const uint8_t* TextAndSequences(const uint8_t* p, const uint8_t* end) {
       platform::CrtWriteGlyphs(run, static_cast<size_t>(p - run));
       if (p == end) break;
     }
-    if (*p == '\r' || *p == '\n') {
+    // ESC first: it comes far more often than a line end.
+    if (*p != kEsc) {
+      if (*p != '\r' && *p != '\n') break;
       platform::CrtWrite(*p++);  // as ControlChar writes them
       continue;
     }
     // ESC "[" and a first byte that means nothing special there ('=' and
     // '?' are the two bytes that are '?' with bit 1 set).
-    if (*p != kEsc || end - p < 3 || p[1] != '[' || p[2] == 'M' || (p[2] | 2) == '?') break;
+    if (end - p < 3 || p[1] != '[' || p[2] == 'M' || (p[2] | 2) == '?') break;
     csi.params = {};
     uint16_t index = 1;
     uint16_t value = 0;
