@@ -35,7 +35,7 @@ class ByteRing {
   uint8_t Pop() {
     const uint8_t b = data_[head_];
     head_ = (head_ + 1) % N;
-    --count_;
+    if (--count_ == 0) head_ = 0;
     return b;
   }
   void Clear() { head_ = count_ = 0; }
@@ -45,9 +45,12 @@ class ByteRing {
     n = std::min(count_, N - head_);
     return data_.data() + head_;
   }
+  // An emptied ring starts again at its beginning, so that the next fill
+  // lies in one piece and goes to the line in one write.
   void Drop(std::size_t n) {
     head_ = (head_ + n) % N;
     count_ -= n;
+    if (count_ == 0) head_ = 0;
   }
 
  private:

@@ -336,17 +336,26 @@ class LineFossil final : public FossilDriver {
     Arrived(buf, static_cast<std::size_t>(got));
   }
 
+  // As much as the line takes: the queue's second run (past the ring's
+  // end) follows the first at once, so that a fast line gets the whole
+  // queue per wake-up rather than half of it on average.
   void WriteSome() {
-    std::size_t n = 0;
-    const uint8_t* p = tx_.FrontRun(n);
-    if (n == 0) return;
-    ssize_t put = endpoint_->Write(p, n);
-    if (put > 0) {
-      tx_.Drop(static_cast<std::size_t>(put));
-      taken_at_ms_ = GetClock().MonotonicMs();
-    } else if (put < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-      lost_ = true;
-      tx_.Clear();
+    for (int part = 0; part < 2; ++part) {
+      std::size_t n = 0;
+      const uint8_t* p = tx_.FrontRun(n);
+      if (n == 0) return;
+      ssize_t put = endpoint_->Write(p, n);
+      if (put > 0) {
+        tx_.Drop(static_cast<std::size_t>(put));
+        taken_at_ms_ = GetClock().MonotonicMs();
+        if (static_cast<std::size_t>(put) < n) return;
+      } else {
+        if (put < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+          lost_ = true;
+          tx_.Clear();
+        }
+        return;
+      }
     }
   }
 
