@@ -11,7 +11,11 @@ struct TerminalFlags {
   bool UseSnowCheck = false;    // touch video memory only in the retrace
 };
 
-// The one set of flags of the process.
-TerminalFlags& SharedTerminalFlags();
+// The one set of flags of the process. Defined here so that the
+// interpreter's colour changes read them without a call.
+inline TerminalFlags& SharedTerminalFlags() {
+  static TerminalFlags flags;
+  return flags;
+}
 
 }  // namespace vek
