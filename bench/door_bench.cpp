@@ -48,9 +48,9 @@ void CloseLine() {
 
 enum class Path { WriteBoth, SendBlock, SendChar };
 
-double DoorThroughput(const std::string& text, bool telnet, Path path) {
+double DoorThroughput(std::string_view text, bool telnet, Path path) {
   p::SocketPair pair = p::MakeTcpPair();
-  vek::bench::TimedDrain drain(pair.b);
+  vek::bench::TimedDrain drain(pair.b, vek::bench::BenchCpu(1));
   OpenLineOn(pair.a, telnet);
   const auto start = Clock::now();
   const std::size_t chunk = 200;
@@ -83,9 +83,9 @@ double ScreenThroughput(const std::string& text) {
 
 double PlainThroughput(const std::string& text) {
   p::SocketPair pair = p::MakeTcpPair();
-  vek::bench::TimedDrain drain(pair.b);
+  vek::bench::TimedDrain drain(pair.b, vek::bench::BenchCpu(1));
   const auto start = Clock::now();
-  const std::size_t chunk = 16384;  // the door's queue size, for a fair copy
+  const std::size_t chunk = 65536;  // the door's queue on a socket, for a fair copy
   for (std::size_t at = 0; at < text.size(); at += chunk)
     p::SendAll(pair.a, std::string_view(text).substr(at, chunk));
   p::ShutdownWrite(pair.a);
@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
   const std::size_t megabytes = options.megabytes;
   const int idle_seconds = options.idle_seconds;
   vek::bench::StartDoorForBench();
+  vek::bench::PinThisThread(vek::bench::BenchCpu(0));
 
   const std::string text = SampleOutput(megabytes << 20);
   // The cases take turns, five rounds, and the median of each is shown,

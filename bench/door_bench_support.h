@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <cerrno>
 
@@ -26,13 +28,38 @@ inline double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
+// The sender and the reader each on a CPU of its own, the same two for
+// every copy: left to the scheduler, a round whose reader lands on the
+// sender's CPU runs at half the speed of the next, and a ratio taken
+// against the copy beside it says more of the placement than of the door.
+// With one CPU allowed, both stay on it.
+inline int BenchCpu(int which) {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return -1;
+  int seen = 0, last = -1;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (!CPU_ISSET(cpu, &allowed)) continue;
+    if (seen++ == which) return cpu;
+    last = cpu;
+  }
+  return last;
+}
+inline void PinThisThread(int cpu) {
+  if (cpu < 0) return;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+}
+
 // Reads a socket to its end on a thread of its own, keeping the moment the
 // last byte came: the door's line ends with a pause for the modem, which is
 // no part of how fast the bytes went.
 class TimedDrain {
  public:
-  explicit TimedDrain(int fd) : fd_(fd), last_(Clock::now()) {
-    thread_ = std::thread([this] {
+  explicit TimedDrain(int fd, int cpu = -1) : fd_(fd), last_(Clock::now()) {
+    thread_ = std::thread([this, cpu] {
+      PinThisThread(cpu);
       char buf[65536];
       for (;;) {
         const ssize_t n = recv(fd_, buf, sizeof buf, 0);

@@ -86,6 +86,7 @@ class LineFossil final : public FossilDriver {
       return {0, 0};
     }
     if (endpoint_->WatchesCarrier()) dcd_ = endpoint_->CarrierNow();
+    tx_capacity_ = endpoint_->OnSocket() ? kSocketTxQueue : kTxQueue;
     // Not restarted: a wait for the caller ends at the hang-up.
     AddSignalPart(OnHangup, {SIGHUP}, false);
     IgnoreSignal(SIGPIPE);
@@ -111,7 +112,7 @@ class LineFossil final : public FossilDriver {
 
   void Transmit(uint8_t ch) override {
     if (!Carrier()) return;
-    if (tx_.Free() < kTxHeadroom) FlushForRoom();
+    if (TxFree() < kTxHeadroom) FlushForRoom();
     if (!Carrier()) return;  // gone while we waited: nothing more is queued for him
     Send(&ch, 1);
   }
@@ -123,7 +124,7 @@ class LineFossil final : public FossilDriver {
     std::size_t done = 0;
     while (done < n) {
       if (!Carrier()) return done + 1;  // as Transmit, the byte is dropped
-      const std::size_t room = tx_.Free() > kTxHeadroom ? (tx_.Free() - kTxHeadroom) / growth : 0;
+      const std::size_t room = TxFree() > kTxHeadroom ? (TxFree() - kTxHeadroom) / growth : 0;
       if (room == 0) {
         FlushForRoom();
         continue;
@@ -145,7 +146,7 @@ class LineFossil final : public FossilDriver {
     if (Carrier()) status |= fossil_status::kCarrier;
     if (!rx_.Empty()) status |= fossil_status::kInputReady;
     if (tx_.Empty()) status |= fossil_status::kOutputEmpty;
-    if (tx_.Free() >= kTxHeadroom + Growth() * fossil_status::kOutputRoomBytes) status |= fossil_status::kOutputRoom;
+    if (TxFree() >= kTxHeadroom + Growth() * fossil_status::kOutputRoomBytes) status |= fossil_status::kOutputRoom;
     return status;
   }
 
@@ -234,6 +235,9 @@ class LineFossil final : public FossilDriver {
   }
 
   bool Carrier() const { return endpoint_ && !lost_ && !g_hangup && dcd_; }
+
+  // What a layer's answers queued past the capacity are held, not counted as room.
+  std::size_t TxFree() const { return tx_.Size() >= tx_capacity_ ? 0 : tx_capacity_ - tx_.Size(); }
 
   // The most bytes one byte of the door's becomes on the line.
   std::size_t Growth() const { return utf8_ ? Utf8LineFilter::kMostBytesPerByte : telnet_ ? 2 : 1; }
@@ -376,7 +380,7 @@ class LineFossil final : public FossilDriver {
   // The transmit queue is full: wait in the kernel until the line takes
   // some, the sysop's screen kept drawn meanwhile.
   void FlushForRoom() {
-    while (Carrier() && tx_.Free() < kTxQueue / 2) {
+    while (Carrier() && TxFree() < tx_capacity_ / 2) {
       // Woken for the screen's next frame, not for its keys: nothing here
       // reads them, so a pending lone ESC must not make this spin.
       Wait(-1, std::clamp(RunClockWaitHook(kRoomSliceMs), kFrameSliceMs, kRoomSliceMs));
@@ -401,7 +405,14 @@ class LineFossil final : public FossilDriver {
     endpoint_.reset();
   }
 
+  // A serial line or a pipe holds no more than a FOSSIL's queue would, so
+  // that the door does not run far ahead of what the caller has seen. A
+  // socket has its own large buffer in the kernel anyway; there the queue
+  // is larger so that a long display costs the line one write, and one
+  // wake-up of the other side, per 64 KB rather than per 16 KB.
   static constexpr std::size_t kTxQueue = 16384;
+  static constexpr std::size_t kSocketTxQueue = 65536;
+  std::size_t tx_capacity_ = kTxQueue;
   std::unique_ptr<LineEndpoint> endpoint_;  // null while the line is not open
   std::optional<Utf8LineFilter> utf8_;
   std::optional<TelnetFilter> telnet_;
@@ -414,7 +425,7 @@ class LineFossil final : public FossilDriver {
   bool dcd_ = true;
   bool exit_hook_added_ = false;
   uint64_t taken_at_ms_ = 0;  // when the line last took bytes, to tell a slow line from a stuck one
-  ByteRing<kTxQueue> tx_;
+  ByteRing<kSocketTxQueue> tx_;
   ByteRing<4096> rx_;
 };
 

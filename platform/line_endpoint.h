@@ -67,6 +67,7 @@ class LineEndpoint {
   // A modem's carrier drop wakes no poll: an endpoint with modem lines is
   // looked at between waits, and says here what the carrier is.
   bool WatchesCarrier() const { return watches_carrier_; }
+  bool OnSocket() const { return socket_; }
   virtual bool CarrierNow() { return true; }
 
  protected:

@@ -72,6 +72,24 @@ TEST_F(Endpoint, SendingQueuesUntilTheDriverWaits) {
   EXPECT_TRUE(driver().Status() & fs::kCarrier);
 }
 
+// On a socket the queue holds 64 KB before the first write, so that a long
+// display costs one write per 64 KB; all of it still reaches the caller.
+TEST_F(Endpoint, ASocketLineQueuesALargeDisplayBeforeItsFirstWrite) {
+  Open(false);
+  const std::size_t kQueued = 60000;
+  for (std::size_t i = 0; i < kQueued; ++i) driver().Transmit(static_cast<uint8_t>('a' + i % 26));
+  std::string early;
+  platform::ReadWithin(pair_.b, early, 20);
+  EXPECT_EQ(early.size(), 0u) << "the queue was written before it was full";
+  EXPECT_TRUE(driver().Status() & fs::kOutputRoom);
+  platform::Drain peer(pair_.b);
+  Flush();
+  EXPECT_TRUE(driver().Status() & fs::kOutputEmpty);
+  driver().Deinitialise();
+  platform::ShutdownWrite(pair_.a);
+  EXPECT_EQ(peer.Join(), kQueued);
+}
+
 TEST_F(Endpoint, PlainLinePassesEveryByte) {
   Open(false);
   const std::string all = std::string("\xff\r\0\n", 4);
