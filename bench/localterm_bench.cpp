@@ -3,7 +3,8 @@
 // libvterm's screen layer at 80 x 25 for comparison. Both get the stream in
 // the same 4 KB blocks; ours is also fed one byte a call, the last column.
 // Each figure is the median of the rounds, the runs taking turns so that a
-// busy machine slows all alike.
+// busy machine slows all alike; the ratio is the median of each round's
+// own, ours taken on both sides of libvterm's run.
 // Usage: localterm_bench [MB] [--rounds N] [--only WORD] [--ours-only]
 // (--only keeps the streams whose name holds WORD)
 #include <vterm.h>
@@ -172,16 +173,21 @@ int main(int argc, char** argv) {
               "ours 1-byte");
   for (const Stream& s : streams) {
     if (s.name.find(only) == std::string::npos) continue;
-    std::vector<double> our_rounds, their_rounds, byte_rounds;
+    std::vector<double> our_rounds, their_rounds, ratios, byte_rounds;
     for (int r = 0; r < rounds; ++r) {
-      our_rounds.push_back(OurSpeed(s.bytes, false));
+      // Ours just before and just after libvterm's run: this machine's
+      // speed drifts over seconds, and a ratio of two medians taken at
+      // different moments says as much of the drift as of the code.
+      const double before = OurSpeed(s.bytes, false);
       if (!ours_only) their_rounds.push_back(VtermSpeed(s.bytes));
+      const double after = OurSpeed(s.bytes, false);
+      our_rounds.push_back(before);
+      our_rounds.push_back(after);
+      if (!ours_only) ratios.push_back((before + after) / 2 / their_rounds.back());
       byte_rounds.push_back(OurSpeed(s.bytes, true));
     }
-    const double ours = Median(our_rounds);
-    const double theirs = Median(their_rounds);
-    std::printf("%-30s %8.1f %12.1f %12.1f %7.2f %14.1f\n", s.name.c_str(), s.bytes.size() / 1e6, ours, theirs,
-                ours / theirs, Median(byte_rounds));
+    std::printf("%-30s %8.1f %12.1f %12.1f %7.2f %14.1f\n", s.name.c_str(), s.bytes.size() / 1e6,
+                Median(our_rounds), Median(their_rounds), Median(ratios), Median(byte_rounds));
   }
   vek::platform::SetSpeaker(nullptr);
   vek::platform::SetClock(nullptr);
