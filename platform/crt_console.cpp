@@ -41,7 +41,8 @@ void FillRow(int row, int left, int right, uint16_t cell) {
 
 // Moves the window's rows [from, bottom] up by n (blank rows come in at the
 // bottom), or down by n from `from` (the last rows are lost); n is at most
-// the number of rows moved. A window as wide as the buffer is one block.
+// the number of rows moved. A window as wide as the buffer goes up by the
+// video memory's own scroll and down as one block.
 void MoveRows(int from, int n, bool up) {
   const CrtWindow& w = g_crt.window;
   uint16_t* cells = Screen().Words().data();
@@ -49,11 +50,11 @@ void MoveRows(int from, int n, bool up) {
   if (n > rows) n = rows;
   const int kept = rows - n;
   const size_t width = static_cast<size_t>(w.right - w.left + 1);
-  uint16_t* first = cells + (from - 1) * kStride + (w.left - 1);
   if (width == static_cast<size_t>(kStride) && up) {
     Screen().ScrollRowsUp(from, w.bottom, n, Blank());
     return;
   }
+  uint16_t* first = cells + (from - 1) * kStride + (w.left - 1);
   if (kept > 0) {
     if (width == static_cast<size_t>(kStride)) {
       uint16_t* dst = up ? first : first + n * kStride;

@@ -236,7 +236,8 @@ class LineFossil final : public FossilDriver {
 
   bool Carrier() const { return endpoint_ && !lost_ && !g_hangup && dcd_; }
 
-  // What a layer's answers queued past the capacity are held, not counted as room.
+  // Room under the line's capacity. Bytes a layer queued past it (telnet's
+  // answers) are held all the same and leave no room.
   std::size_t TxFree() const { return tx_.Size() >= tx_capacity_ ? 0 : tx_capacity_ - tx_.Size(); }
 
   // The most bytes one byte of the door's becomes on the line.
