@@ -259,21 +259,36 @@ constexpr const ConfigTable& ConfigTableOf(BoardLayout layout) {
 // The page prompt of a board whose CONFIG.RA has none (2.x).
 inline constexpr char kBuiltInMorePrompt[] = "More ? [Y/n/=] :";
 
-class SystemConfig {
+// A record whose length and field places follow the board's layout, read
+// through `TableOf`: a fresh record is in the 1.x layout, the longest is
+// the 2.x one. Changing the layout changes the length; the bytes stay
+// where they are.
+template <typename Table, const Table& (*TableOf)(BoardLayout)>
+class LayoutRecord {
  public:
-  static constexpr std::size_t kSize = kConfig1x.Size;  // a fresh (1.x) record
-  static constexpr std::size_t kMaxSize = kConfig2x.Size;
+  static constexpr std::size_t kSize = TableOf(BoardLayout::Ra1x).Size;
+  static constexpr std::size_t kMaxSize = TableOf(BoardLayout::Ra2x).Size;
   RecordBytes<kMaxSize> bytes{kSize};
 
-  SystemConfig() = default;
-  explicit SystemConfig(BoardLayout layout) { SetLayout(layout); }
+  LayoutRecord() = default;
+  explicit LayoutRecord(BoardLayout layout) { SetLayout(layout); }
   void SetLayout(BoardLayout layout) {
     layout_ = layout;
-    bytes.Resize(ConfigTableOf(layout).Size);
+    bytes.Resize(TableOf(layout).Size);
   }
   BoardLayout Layout() const { return layout_; }
   std::size_t Size() const { return bytes.size(); }
-  const ConfigTable& T() const { return ConfigTableOf(layout_); }
+  const Table& T() const { return TableOf(layout_); }
+  uint8_t* Data() { return bytes.data(); }
+  const uint8_t* Data() const { return bytes.data(); }
+
+ protected:
+  BoardLayout layout_ = BoardLayout::Ra1x;
+};
+
+class SystemConfig : public LayoutRecord<ConfigTable, ConfigTableOf> {
+ public:
+  using LayoutRecord::LayoutRecord;
 
   // The board version that wrote the file: 0200h and later keep the 2.x layouts.
   VEK_NUMBER_FIELD(VersionID, uint16_t)
@@ -315,15 +330,11 @@ class SystemConfig {
     if (T().MorePrompt.width != 0) StoreText(Data() + T().MorePrompt.at, T().MorePrompt.width, v);
   }
 
-  uint8_t* Data() { return bytes.data(); }
-  const uint8_t* Data() const { return bytes.data(); }
-
  private:
   std::size_t PagingDay(FieldAt f, int weekday) const {
     const int day = T().PagingDays > 1 && weekday >= 0 && weekday < T().PagingDays ? weekday : 0;
     return f.at + 6u * static_cast<unsigned>(day);
   }
-  BoardLayout layout_ = BoardLayout::Ra1x;
 };
 
 // --- EXITINFO.BBS ------------------------------------------------------------
@@ -357,21 +368,9 @@ constexpr const ExitTable& ExitTableOf(BoardLayout layout) {
   return layout == BoardLayout::Ra2x ? kExit2x : kExit1x;
 }
 
-class ExitInfo {
+class ExitInfo : public LayoutRecord<ExitTable, ExitTableOf> {
  public:
-  static constexpr std::size_t kSize = kExit1x.Size;  // a fresh (1.x) record
-  static constexpr std::size_t kMaxSize = kExit2x.Size;
-  RecordBytes<kMaxSize> bytes{kSize};
-
-  ExitInfo() = default;
-  explicit ExitInfo(BoardLayout layout) { SetLayout(layout); }
-  void SetLayout(BoardLayout layout) {
-    layout_ = layout;
-    bytes.Resize(ExitTableOf(layout).Size);
-  }
-  BoardLayout Layout() const { return layout_; }
-  std::size_t Size() const { return bytes.size(); }
-  const ExitTable& T() const { return ExitTableOf(layout_); }
+  using LayoutRecord::LayoutRecord;
 
   VEK_NUMBER_FIELD(BaudRate, uint16_t)
   VEK_NUMBER_FIELD(TotalCalls, int32_t)
@@ -395,12 +394,6 @@ class ExitInfo {
 
   UserRef User() { return UserRef(bytes.data() + T().User, layout_); }
   ConstUserRef User() const { return ConstUserRef(bytes.data() + T().User, layout_); }
-
-  uint8_t* Data() { return bytes.data(); }
-  const uint8_t* Data() const { return bytes.data(); }
-
- private:
-  BoardLayout layout_ = BoardLayout::Ra1x;
 };
 
 // --- USERON.BBS --------------------------------------------------------------
@@ -415,27 +408,11 @@ constexpr const UseronTable& UseronTableOf(BoardLayout layout) {
   return layout == BoardLayout::Ra2x ? kUseron2x : kUseron1x;
 }
 
-class UseronRecord {
+class UseronRecord : public LayoutRecord<UseronTable, UseronTableOf> {
  public:
-  static constexpr std::size_t kSize = kUseron1x.Size;  // a fresh (1.x) record
-  static constexpr std::size_t kMaxSize = kUseron2x.Size;
-  RecordBytes<kMaxSize> bytes{kSize};
-
-  UseronRecord() = default;
-  explicit UseronRecord(BoardLayout layout) { SetLayout(layout); }
-  void SetLayout(BoardLayout layout) {
-    layout_ = layout;
-    bytes.Resize(UseronTableOf(layout).Size);
-  }
-  BoardLayout Layout() const { return layout_; }
-  const UseronTable& T() const { return UseronTableOf(layout_); }
+  using LayoutRecord::LayoutRecord;
 
   VEK_TEXT_FIELD(Name)
-  uint8_t* Data() { return bytes.data(); }
-  const uint8_t* Data() const { return bytes.data(); }
-
- private:
-  BoardLayout layout_ = BoardLayout::Ra1x;
 };
 
 // --- MESSAGES.RA -------------------------------------------------------------
