@@ -45,7 +45,6 @@ void FillRow(int row, int left, int right, uint16_t cell) {
 // video memory's own scroll and down as one block.
 void MoveRows(int from, int n, bool up) {
   const CrtWindow& w = g_crt.window;
-  uint16_t* cells = Screen().Words().data();
   const int rows = w.bottom - from + 1;
   if (n > rows) n = rows;
   const int kept = rows - n;
@@ -54,7 +53,7 @@ void MoveRows(int from, int n, bool up) {
     Screen().ScrollRowsUp(from, w.bottom, n, Blank());
     return;
   }
-  uint16_t* first = cells + (from - 1) * kStride + (w.left - 1);
+  uint16_t* first = Screen().Words().data() + (from - 1) * kStride + (w.left - 1);
   if (kept > 0) {
     if (width == static_cast<size_t>(kStride)) {
       uint16_t* dst = up ? first : first + n * kStride;
