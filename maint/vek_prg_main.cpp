@@ -1,11 +1,12 @@
 // vek_prg, the maintenance run: main only sets up the platform services and
 // turns the run's end into an exit code.
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "common/version.h"
+#include "common/long_options.h"
 #include "maint/board_check.h"
 #include "maint/maint_run.h"
 #include "platform/charset.h"
@@ -47,7 +48,9 @@ const char kUsage[] =
     "  --version  the version\n"
     "\n"
     "Users on line (in USERON.BBS) are left for the next run. Other\n"
-    "parameters are said on standard error and ignored.\n"
+    "parameters are said on standard error and ignored, but a word beginning\n"
+    "with -- that is none of the options above stops vek_prg at once (exit 2),\n"
+    "nothing read or written.\n"
     "\n"
     "Only one run at a time: a run holds a lock on USERS.BBS, and a second\n"
     "run started meanwhile says so and ends with 1, having changed nothing.\n"
@@ -57,6 +60,10 @@ const char kUsage[] =
     "Exit code 0 after a complete run, 1 after an error, 3 when the run was\n"
     "cut short by a signal or a closed standard output, 100 or 101 when\n"
     "reading or writing a file fails during the run.\n";
+
+// Every long option vek_prg knows; any other word beginning with "--" stops
+// the program before it reads or writes anything.
+constexpr std::array<std::string_view, 3> kLongOptions = {"--check", "--help", "--version"};
 
 }  // namespace
 
@@ -68,8 +75,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!params.empty() && params[0] == "--version") {
-    vek::platform::WriteStdout(std::string("vek_prg (The Vekmark System) ") + vek::kProjectVersion + "\n");
+    vek::platform::WriteStdout(vek::VersionLine("vek_prg") + "\n");
     return 0;
+  }
+  if (const auto unknown = vek::UnknownLongOption(params, kLongOptions)) {
+    vek::platform::WriteStderr("vek_prg: " + *unknown + "\n(vek_prg --help lists the options)\n");
+    return 2;
   }
   // Wherever it stands: a check asked for must never become a real run.
   if (std::find(params.begin(), params.end(), "--check") != params.end())
