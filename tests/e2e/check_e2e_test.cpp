@@ -162,6 +162,18 @@ const std::vector<ControlCase>& Cases() {
           "part of the field and the line has 3 fields"),
         W("VEK.CTL line 3, field 3 `3<tab>NEWBIE` is not a number: callers at level 10 are measured by a ratio of 0, "
           "so uploads earn nothing (the report shows 1:3<tab>NEWBIE)")}},
+      {"RuleRatioOfZero",
+       "100\r\n3\r\n10 20 0\r\n",
+       {W("VEK.CTL line 3, field 3 `0` is a ratio of 0: callers at level 10 earn nothing by uploading, so every K "
+          "they download past the free download counts against their ratio and no upload makes it up")}},
+      {"RuleRatioBelowZero",
+       "100\r\n3\r\n10 20 -2\r\n",
+       {W("VEK.CTL line 3, field 3 `-2` is a ratio below 0: each K callers at level 10 upload counts as 2 K more "
+          "downloaded")}},
+      {"DefaultRatioOfZero",
+       "100\r\n0\r\n10 20 3\r\n",
+       {W("VEK.CTL line 2 `0`, the default ratio, is a ratio of 0: callers no rule names earn nothing by uploading, "
+          "so every K they download past the free download counts against their ratio and no upload makes it up")}},
       {"FromLevelNotANumber",
        "100\r\n3\r\n1O 20 3\r\n",
        {W("VEK.CTL line 3, field 1 `1O` is not a number: it reads as level 0, so the rule is for callers at level 0")}},
