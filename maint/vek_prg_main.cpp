@@ -1,12 +1,13 @@
 // vek_prg, the maintenance run: main only sets up the platform services and
 // turns the run's end into an exit code.
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "common/version.h"
+#include "common/long_options.h"
 #include "maint/board_check.h"
 #include "maint/bulletins.h"
 #include "maint/maint_run.h"
@@ -57,7 +58,9 @@ const char kUsage[] =
     "  --version  the version\n"
     "\n"
     "Users on line (in USERON.BBS) are left for the next run. Other\n"
-    "parameters are said on standard error and ignored.\n"
+    "parameters are said on standard error and ignored, but a word beginning\n"
+    "with -- that is none of the options above stops vek_prg at once (exit 2),\n"
+    "nothing read or written.\n"
     "\n"
     "Only one run at a time: a run holds a lock on USERS.BBS, and a second\n"
     "run started meanwhile says so and ends with 1, having changed nothing.\n"
@@ -67,6 +70,10 @@ const char kUsage[] =
     "Exit code 0 after a complete run, 1 after an error, 3 when the run was\n"
     "cut short by a signal or a closed standard output, 100 or 101 when\n"
     "reading or writing a file fails during the run.\n";
+
+// Every long option vek_prg knows; any other word beginning with "--" stops
+// the program before it reads or writes anything.
+constexpr std::array<std::string_view, 4> kLongOptions = {"--bulletins", "--check", "--help", "--version"};
 
 }  // namespace
 
@@ -78,12 +85,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!params.empty() && params[0] == "--version") {
-    vek::platform::WriteStdout(std::string("vek_prg (The Vekmark System) ") + vek::kProjectVersion + "\n");
+    vek::platform::WriteStdout(vek::VersionLine("vek_prg") + "\n");
     return 0;
   }
-  // Wherever it stands: a check asked for must never become a real run.
-  if (std::find(params.begin(), params.end(), "--check") != params.end())
-    return vek::platform::RunProgram([] { return vek::CheckBoardForRun(); });
   // --bulletins DIR (or --bulletins=DIR) in any place; the run's own
   // parameters are counted without it.
   std::optional<vek::Text> bulletins;
@@ -96,13 +100,21 @@ int main(int argc, char** argv) {
     if (params[i] != "--bulletins") continue;
     if (i + 1 >= params.size() || params[i + 1].empty()) {
       vek::platform::WriteStderr(
-          "Error: --bulletins needs a directory: vek_prg --bulletins DIR, DIR being the board's text files\n");
-      return 1;
+          "vek_prg: --bulletins needs a directory: vek_prg --bulletins DIR, DIR being the board's text files\n"
+          "(vek_prg --help lists the options)\n");
+      return 2;
     }
     bulletins = vek::Text(params[i + 1]);
     params.erase(params.begin() + static_cast<std::ptrdiff_t>(i), params.begin() + static_cast<std::ptrdiff_t>(i) + 2);
     break;
   }
+  if (const auto unknown = vek::UnknownLongOption(params, kLongOptions)) {
+    vek::platform::WriteStderr("vek_prg: " + *unknown + "\n(vek_prg --help lists the options)\n");
+    return 2;
+  }
+  // Wherever it stands: a check asked for must never become a real run.
+  if (std::find(params.begin(), params.end(), "--check") != params.end())
+    return vek::platform::RunProgram([] { return vek::CheckBoardForRun(); });
   if (bulletins && params.empty())
     return vek::platform::RunProgram([&bulletins] {
       vek::MaintModulesStart();

@@ -162,6 +162,18 @@ const std::vector<ControlCase>& Cases() {
           "part of the field and the line has 3 fields"),
         W("VEK.CTL line 3, field 3 `3<tab>NEWBIE` is not a number: callers at level 10 are measured by a ratio of 0, "
           "so uploads earn nothing (the report shows 1:3<tab>NEWBIE)")}},
+      {"RuleRatioOfZero",
+       "100\r\n3\r\n10 20 0\r\n",
+       {W("VEK.CTL line 3, field 3 `0` is a ratio of 0: callers at level 10 earn nothing by uploading, so every K "
+          "they download past the free download counts against their ratio and no upload makes it up")}},
+      {"RuleRatioBelowZero",
+       "100\r\n3\r\n10 20 -2\r\n",
+       {W("VEK.CTL line 3, field 3 `-2` is a ratio below 0: each K callers at level 10 upload counts as 2 K more "
+          "downloaded")}},
+      {"DefaultRatioOfZero",
+       "100\r\n0\r\n10 20 3\r\n",
+       {W("VEK.CTL line 2 `0`, the default ratio, is a ratio of 0: callers no rule names earn nothing by uploading, "
+          "so every K they download past the free download counts against their ratio and no upload makes it up")}},
       {"FromLevelNotANumber",
        "100\r\n3\r\n1O 20 3\r\n",
        {W("VEK.CTL line 3, field 1 `1O` is not a number: it reads as level 0, so the rule is for callers at level 0")}},
@@ -506,6 +518,56 @@ TEST_F(DoorCheckE2E, TheFirstErrorsOfACallSayWhatToDo) {
   EXPECT_EQ(lines.back(),
             "set VEK_COM1 to the caller's line: a serial device such as /dev/ttyS0, fd:N, stdio or "
             "tcp-listen:ADDR:PORT");
+}
+
+// A word beginning with "--" that neither program knows (a misspelt --check
+// above all) stops the program at once: exit 2, the word and the nearest
+// option named, and not one byte of the board changed, however the rest of
+// the line would have run or called.
+TEST_F(DoorCheckE2E, AnUnknownLongOptionStopsBothProgramsWithNothingWritten) {
+  WriteFile(dir_ / "enter", "\r");
+  const std::string input = (dir_ / "enter").string();
+  struct Case {
+    const char* name;
+    std::string where, command, said;
+  };
+  const std::string prg = "timeout 60 " + Quote(g_prg), door = "VEK_COM1=stdio timeout 60 " + Quote(g_door);
+  const std::vector<Case> cases = {
+      {"the run's check misspelt", "board", prg + " --chek", "vek_prg: unknown option --chek: did you mean --check?"},
+      {"after a run's parameters", "board", prg + " /L /M2 --chek",
+       "vek_prg: unknown option --chek: did you mean --check?"},
+      {"before a run's parameters", "board", prg + " --chekc /S /L /M2",
+       "vek_prg: unknown option --chekc: did you mean --check?"},
+      {"beside a dry run", "board", prg + " /N /L --chek", "vek_prg: unknown option --chek: did you mean --check?"},
+      {"the run's version misspelt", "board", prg + " --versoin", "vek_prg: unknown option --versoin: did you mean --version?"},
+      {"the door's check misspelt", "node", door + " --chek",
+       "vek_door: unknown option --chek: did you mean --check?"},
+      {"after the board's own parameters", "node", door + " 1 --Check",
+       "vek_door: unknown option --Check: did you mean --check?"},
+      {"the door's help misspelt", "node", door + " --hepl",
+       "vek_door: unknown option --hepl: did you mean --help?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = Snapshot(dir_);
+    const Result r = RunIn(c.where == "node" ? Node() : dir_, dir_.string(), c.command, input);
+    EXPECT_EQ(r.code, 2) << r.out << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(LinesStartingWith(r.err, ""), (std::vector<std::string>{c.said, c.where == "node"
+                                                                                  ? "(vek_door --help lists the options)"
+                                                                                  : "(vek_prg --help lists the options)"}));
+    const auto after = Snapshot(dir_);
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& [name, bytes] : before) {
+      const auto it = after.find(name);
+      EXPECT_TRUE(it != after.end() && it->second == bytes) << name << " changed";
+    }
+  }
+  // The same board runs for real, so the lines above would have changed it.
+  const auto before = Snapshot(dir_);
+  const Result run = RunIn(dir_, dir_.string(), Quote(g_prg) + " /S /L /M2");
+  EXPECT_EQ(run.code, 0) << run.out << run.err;
+  EXPECT_NE(Snapshot(dir_), before) << "a real run on this board writes";
 }
 
 // A call whose caller is on standard input and output: the warnings go to
