@@ -60,18 +60,6 @@ ReportFigures WorkOutFigures(const ControlFile& ctl, int32_t uploads_k, int32_t 
   return f;
 }
 
-DoorAccount WorkOutAccount(const ControlFile& ctl, ConstUserRef user) {
-  DoorAccount d;
-  d.Rule = FindRule(ctl, user.Security());
-  if (d.Rule.Slot != 0) d.Settings = &ctl.Settings(d.Rule.Slot);
-  const RuleInForce rule{d.Rule.Ratio, d.Rule.RuleApplies, d.Rule.AtTargetLevel, FreeDownloadK(ctl), d.Settings};
-  d.Account = WeighAccount(rule, CountersOf(user));
-  // A rule's own free download is shown as the number it is; VEK.CTL's
-  // first line as it is written.
-  d.FreeText = d.Settings && d.Settings->FreeK ? NumberText(*d.Settings->FreeK) : LeftPart(ctl.Slot(1), 7);
-  return d;
-}
-
 Text JustifyByValue(int32_t value) {
   int blanks = value < 10 ? 4 : value < 100 ? 3 : value < 1000 ? 2 : value < 10000 ? 1 : 0;
   return RepeatChar(' ', blanks);

@@ -1,8 +1,11 @@
 // vek_door: the ratio door a RemoteAccess board runs for one caller.
+#include <array>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "common/version.h"
+#include "common/long_options.h"
 #include "door/door_check.h"
 #include "door/door_flow.h"
 #include "kestrom/console_report.h"
@@ -56,7 +59,16 @@ const char kUsage[] =
     "              2 when a call could not start); every call says the same\n"
     "              warnings on standard error, never to the caller\n"
     "  --help      this text\n"
-    "  --version   the version\n";
+    "  --version   the version\n"
+    "\n"
+    "Other words on the command line are ignored, but one beginning with --\n"
+    "that is none of these stops the door at once (exit 2), nothing read or\n"
+    "written.\n";
+
+// Every long option vek_door knows; any other word beginning with "--" stops
+// the door before it reads or writes anything, so a misspelt --check never
+// becomes a call.
+constexpr std::array<std::string_view, 3> kLongOptions = {"--check", "--help", "--version"};
 
 }  // namespace
 
@@ -67,8 +79,13 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (std::strcmp(argv[1], "--version") == 0) {
-      vek::platform::WriteStdout(std::string("vek_door (Vekmark) ") + vek::kProjectVersion + "\n");
+      vek::platform::WriteStdout(vek::VersionLine("vek_door") + "\n");
       return 0;
+    }
+    const std::vector<std::string_view> params(argv + 1, argv + argc);
+    if (const auto unknown = vek::UnknownLongOption(params, kLongOptions)) {
+      vek::platform::WriteStderr("vek_door: " + *unknown + "\n(vek_door --help lists the options)\n");
+      return 2;
     }
     // A check asked for must never become a call, wherever it stands.
     for (int i = 1; i < argc; ++i)

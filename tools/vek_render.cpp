@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/version.h"
+#include "common/long_options.h"
 #include "localterm/ansi_music.h"
 #include "localterm/local_terminal.h"
 #include "localterm/screen_render.h"
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--version") {
-      Print(std::string("vek_render (Vekmark) ") + vek::kProjectVersion + "\n");
+      Print(vek::VersionLine("vek_render") + "\n");
       return 0;
     }
     if (arg == "--text") {

@@ -1027,7 +1027,7 @@ TEST_F(MaintE2E, HelpAndVersion) {
   EXPECT_NE(help.out.find("Usage: vek_prg"), std::string::npos);
   RunResult version = Run("--version");
   EXPECT_EQ(version.code, 0);
-  EXPECT_NE(version.out.find("vek_prg (The Vekmark System) "), std::string::npos);
+  EXPECT_NE(version.out.find("vek_prg (Vekmark) "), std::string::npos);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@ add_test(NAME man_pages
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/man_pages.sh ${CMAKE_SOURCE_DIR}/man
     ${CMAKE_SOURCE_DIR}/README.md ${vek_documented_files})
 set_tests_properties(man_pages PROPERTIES SKIP_RETURN_CODE 77)
+add_test(NAME version_lines
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/version_lines.sh ${PROJECT_VERSION} ${vek_documented_files})
 
 if(NOT VEK_SANITIZE)
   add_test(NAME debian_package COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/package.sh ${CMAKE_BINARY_DIR})
