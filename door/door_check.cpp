@@ -14,10 +14,12 @@
 #include "kestrom/console_report.h"
 #include "kestrom/door_board.h"
 #include "kestrom/door_state.h"
+#include "kestrom/line.h"
 #include "platform/charset.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/environment.h"
+#include "platform/fossil.h"
 
 namespace vek {
 namespace {
@@ -76,6 +78,17 @@ void ShowLine(CheckReport& out, uint8_t port, uint16_t baud) {
   out.Found("Line", text);
 }
 
+// Whether the call could open that line, judged without taking a caller:
+// the same judgement the call makes before it opens.
+void CheckLineOpens(CheckReport& out, uint8_t port, uint16_t baud) {
+  if (baud == 0) return;
+  // As the call takes it: VEK_COMn, else DOOR32.SYS, else the serial port.
+  const Door32Taken door32 = TakeLineFromDoor32(port);
+  if (door32.local || !door32.error.empty()) return;
+  if (const std::optional<std::string> failure = platform::EndpointFailure(port, /*in_call=*/false))
+    out.Stop("\xFE Fossil driver not found or not compatible\nvek_door: " + *failure + "\n" + LineNextStep(port));
+}
+
 }  // namespace
 
 std::vector<Text> DoorControlPlaces() { return {Text("VEK.CTL"), DoorSystemDir() + "vek.ctl"}; }
@@ -121,8 +134,10 @@ int CheckBoardForDoor() {
     out.Stop(std::string("error: Invalid port number (only 1-4 allowed)\n") + kPortLineNextStep);
   else if (port == 0)
     out.Found("Line", "COM0: a local call on the console");
-  else
+  else {
     ShowLine(out, static_cast<uint8_t>(port - 1), exit_error ? 1 : info.BaudRate());
+    CheckLineOpens(out, static_cast<uint8_t>(port - 1), exit_error ? 1 : info.BaudRate());
+  }
 
   const std::optional<ControlFiles> files = ReadControlFiles(DoorControlPlaces());
   if (!files) {

@@ -52,6 +52,14 @@ bool g_listen_notice = true;
 // only for "no driver", and a sysop needs the endpoint and the reason.
 std::string g_open_failure;
 
+// "COM1: cannot open ENDPOINT (where it was named)", before the reason.
+std::string OpenFailureHead(uint8_t port, const std::string& name) {
+  return "COM" + std::to_string(port + 1) + ": cannot open " + name +
+         (EndpointNamedInEnvironment(port) ? " (the endpoint in VEK_COM" + std::to_string(port + 1) + ")"
+                                           : std::string(" (the line the board named, VEK_COM") +
+                                                 std::to_string(port + 1) + " not being set)");
+}
+
 // A line that has taken no byte for this long while output waits for room
 // holds a caller who is gone: the same time the door waits on a silent
 // caller when the board names none.
@@ -73,15 +81,15 @@ class LineFossil final : public FossilDriver {
     const std::string name = FossilEndpointName(port);
     const EndpointSetting setting = ParseEndpoint(name);
     g_open_failure.clear();
+    if (std::optional<std::string> failure = EndpointFailure(port, /*in_call=*/true)) {
+      g_open_failure = std::move(*failure);
+      return {0, 0};
+    }
     errno = 0;
     endpoint_ = OpenLineEndpoint(setting, {.announce = g_listen_notice, .hung_up = HungUp});
     if (!endpoint_) {
       const int reason = errno;
-      g_open_failure = "COM" + std::to_string(port + 1) + ": cannot open " + name +
-                       (EndpointNamedInEnvironment(port)
-                            ? " (the endpoint in VEK_COM" + std::to_string(port + 1) + ")"
-                            : std::string(" (the line the board named, VEK_COM") + std::to_string(port + 1) +
-                                  " not being set)");
+      g_open_failure = OpenFailureHead(port, name);
       if (reason != 0) g_open_failure += std::string(": ") + std::strerror(reason);
       return {0, 0};
     }
@@ -455,6 +463,13 @@ void SetListenNotice(bool on) { g_listen_notice = on; }
 void SetStalledLineLimitMs(uint64_t ms) { g_stalled_line_ms = ms != 0 ? ms : kDefaultStalledLineMs; }
 
 std::string FossilOpenFailure() { return g_open_failure; }
+
+std::optional<std::string> EndpointFailure(uint8_t port, bool in_call) {
+  const std::string name = FossilEndpointName(port);
+  std::optional<std::string> problem = EndpointProblem(name, in_call);
+  if (!problem) return std::nullopt;
+  return OpenFailureHead(port, name) + ": " + *problem;
+}
 
 namespace {
 // The endpoints the door took from the board, for ports without VEK_COMn.

@@ -5,6 +5,9 @@
 // a real call (on standard error, never on the caller's line).
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -398,7 +401,10 @@ class DoorCheckE2E : public ::testing::Test {
     if (!HasFailure()) fs::remove_all(dir_);
   }
   fs::path Node() const { return dir_ / "NODE1"; }
-  Result CheckIn(const fs::path& where) { return RunIn(where, dir_.string(), Quote(g_door) + " --check"); }
+  // `env` before the program: "VEK_COM1=stdio " gives the call a line that opens anywhere.
+  Result CheckIn(const fs::path& where, const std::string& env = "VEK_COM1=stdio ") {
+    return RunIn(where, dir_.string(), env + Quote(g_door) + " --check");
+  }
 
   fs::path dir_;
 };
@@ -408,8 +414,17 @@ TEST_F(DoorCheckE2E, TheDoorsCheckSaysTheSameWarningsAndWritesNothing) {
   const Result clean = CheckIn(Node());
   EXPECT_EQ(clean.code, 0) << clean.out << clean.err;
   EXPECT_EQ(Warnings(clean.out), std::vector<std::string>{});
-  EXPECT_NE(clean.out.find("Line          : COM1 on /dev/ttyS0 (no VEK_COM1, no DOOR32.SYS)\n"), std::string::npos)
-      << clean.out;
+  EXPECT_NE(clean.out.find("Line          : COM1 on stdio (VEK_COM1)\n"), std::string::npos) << clean.out;
+  // Without VEK_COM1 the serial port: a call here opens it only where this
+  // machine has it as a terminal, and the check says the same.
+  const Result serial = CheckIn(Node(), "");
+  EXPECT_NE(serial.out.find("Line          : COM1 on /dev/ttyS0 (no VEK_COM1, no DOOR32.SYS)\n"), std::string::npos)
+      << serial.out;
+  const int tty = open("/dev/ttyS0", O_RDWR | O_NOCTTY | O_NONBLOCK);
+  const bool serial_opens = tty >= 0 && isatty(tty);
+  if (tty >= 0) close(tty);
+  EXPECT_EQ(serial.code, serial_opens ? 0 : 2) << serial.out;
+  EXPECT_EQ(serial.out.find("cannot open /dev/ttyS0") == std::string::npos, serial_opens) << serial.out;
   EXPECT_EQ(Snapshot(dir_), before);
   for (const ControlCase& c : Cases()) {
     // The door posts no letters: those warnings are the run's alone.
@@ -518,6 +533,86 @@ TEST_F(DoorCheckE2E, TheFirstErrorsOfACallSayWhatToDo) {
   EXPECT_EQ(lines.back(),
             "set VEK_COM1 to the caller's line: a serial device such as /dev/ttyS0, fd:N, stdio or "
             "tcp-listen:ADDR:PORT");
+}
+
+// A port another program listens on, for as long as the object lives.
+class TakenPort {
+ public:
+  TakenPort() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&a), len) != 0 || listen(fd_, 1) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      ADD_FAILURE() << "no port to take";
+    port_ = ntohs(a.sin_port);
+  }
+  ~TakenPort() { close(fd_); }
+  std::string Port() const { return std::to_string(port_); }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+// The door's check judges the line the call would open, without taking it
+// for a call: every part of the endpoint, the port, the address, a port
+// already taken, the serial device. What the call could not open is exit 2
+// with the reason; the call itself, on the same line, stops with the same.
+TEST_F(DoorCheckE2E, TheDoorsCheckJudgesTheLineTheCallWouldOpen) {
+  const TakenPort taken;
+  const std::string head = "vek_door: COM1: cannot open ";
+  struct Case {
+    const char* name;
+    std::string endpoint;
+    std::string reason;  // empty: the call opens it
+  };
+  const std::vector<Case> cases = {
+      {"a port above the highest", "tcp-listen:127.0.0.1:99999", "port 99999 is above 65535, the highest there is"},
+      {"a port that is no number", "tcp-listen:127.0.0.1:23x", "port 23x is not a number of 1 to 65535 (0 for any free port)"},
+      {"no port", "tcp-listen:127.0.0.1", "tcp-listen:127.0.0.1 has no port: tcp-listen:ADDR:PORT, such as tcp-listen:0.0.0.0:2323"},
+      {"a port another program listens on", "tcp-listen:127.0.0.1:" + taken.Port(),
+       "port " + taken.Port() + " is in use: another program listens on 127.0.0.1, port " + taken.Port()},
+      {"an address that does not resolve", "tcp-listen:nosuch.invalid:2323",
+       "the address nosuch.invalid does not resolve: "},
+      {"a kind there is not", "tcp:127.0.0.1:23",
+       "tcp: is no kind of endpoint: a serial device such as /dev/ttyS0, fd:N, stdio or tcp-listen:ADDR:PORT"},
+      {"a charset misspelt", "stdio,utf-8", "unknown line option ,utf-8 (the line options are ,telnet ,utf8 ,cp437 ,auto)"},
+      {"telnet misspelt", "stdio,telent", "unknown line option ,telent (the line options are ,telnet ,utf8 ,cp437 ,auto)"},
+      {"an option of a listener misspelt", "tcp-listen:127.0.0.1:0,utf",
+       "unknown line option ,utf (the line options are ,telnet ,utf8 ,cp437 ,auto)"},
+      {"a descriptor that is no number", "fd:x", "fd:x names no descriptor (fd:N, N a number of 0 or more)"},
+      {"a serial device that is missing", "/dev/nonexistent-tty", "no device /dev/nonexistent-tty: No such file or directory"},
+      {"a device that is no terminal", "/dev/null", "/dev/null is not a terminal (a serial device is)"},
+      {"a file that is no device", "DORINFO1.DEF", "DORINFO1.DEF is not a terminal (a serial device is)"},
+      {"stdio and both options", "stdio,telnet,utf8", ""},
+      {"a listener on any free port", "tcp-listen:127.0.0.1:0,cp437", ""},
+      {"a descriptor", "fd:7,telnet", ""},
+  };
+  const auto before = Snapshot(dir_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result r = CheckIn(Node(), "VEK_COM1=" + Quote(c.endpoint) + " ");
+    EXPECT_NE(r.out.find("Line          : COM1 on " + c.endpoint + " (VEK_COM1)\n"), std::string::npos) << r.out;
+    if (c.reason.empty()) {
+      EXPECT_EQ(r.code, 0) << r.out << r.err;
+      EXPECT_EQ(r.out.find("Fossil driver"), std::string::npos) << r.out;
+      continue;
+    }
+    EXPECT_EQ(r.code, 2) << r.out << r.err;
+    const std::string said = head + c.endpoint + " (the endpoint in VEK_COM1): " + c.reason;
+    EXPECT_NE(r.out.find(" Fossil driver not found or not compatible\n" + said), std::string::npos) << r.out;
+    // The call on that line stops with the same reason, having written nothing.
+    if (c.endpoint.rfind("fd:", 0) == 0) continue;  // the board hands the call its descriptor
+    const Result call = RunIn(Node(), dir_.string(),
+                              "VEK_COM1=" + Quote(c.endpoint) + " LC_ALL=C timeout 60 " + Quote(g_door),
+                              (dir_ / "VEK.CTL").string());
+    EXPECT_EQ(call.code, 0) << call.err;
+    EXPECT_NE(call.err.find(said), std::string::npos) << call.err;
+  }
+  EXPECT_EQ(Snapshot(dir_), before);
 }
 
 // A word beginning with "--" that neither program knows (a misspelt --check
