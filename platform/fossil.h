@@ -100,6 +100,11 @@ std::optional<std::string> EndpointFailure(uint8_t port, bool in_call);
 // output (the sysop's console must then stay headless).
 bool EndpointIsStdio(uint8_t port);
 
+// True when standard error is the very terminal, socket or device the
+// port's endpoint puts the caller on (a board that runs the door on a pty
+// passes that pty as standard error too).
+bool StandardErrorIsLine(uint8_t port);
+
 // Reads the carrier (DCD) of a serial port; false when the port has no
 // modem lines. Tests stand in for a port's modem lines with their own.
 using CarrierReader = bool (*)(int fd, bool& carrier);

@@ -10,10 +10,13 @@
 // The caller's come back: endpoint, telnet layer, the catcher of the
 // terminal's answer, UTF-8 layer, receive queue.
 #include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -23,6 +26,7 @@
 #include "platform/byte_ring.h"
 #include "platform/clock.h"
 #include "platform/clock_wait_hook.h"
+#include "platform/dos_file.h"
 #include "platform/environment.h"
 #include "platform/fossil.h"
 #include "platform/line_endpoint.h"
@@ -495,6 +499,35 @@ std::string FossilEndpointName(uint8_t port) {
 bool DescriptorIsSocket(int fd) { return IsSocket(fd); }
 
 bool EndpointIsStdio(uint8_t port) { return ParseEndpoint(FossilEndpointName(port)).kind == EndpointKind::Stdio; }
+
+namespace {
+std::optional<FileIdentity> IdentityOf(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return std::nullopt;
+  return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+}  // namespace
+
+bool StandardErrorIsLine(uint8_t port) {
+  const std::optional<FileIdentity> err = IdentityOf(STDERR_FILENO);
+  if (!err) return false;
+  const EndpointSetting setting = ParseEndpoint(FossilEndpointName(port));
+  switch (setting.kind) {
+    case EndpointKind::Stdio:
+      return IdentityOf(STDIN_FILENO) == err || IdentityOf(STDOUT_FILENO) == err;
+    case EndpointKind::Fd: {
+      char* end = nullptr;
+      const long fd = std::strtol(setting.target.c_str(), &end, 10);
+      return end != setting.target.c_str() && *end == '\0' && fd >= 0 && fd <= 0x7fffffff &&
+             IdentityOf(static_cast<int>(fd)) == err;
+    }
+    case EndpointKind::Device:
+      return HostPathIdentity(setting.target) == err;
+    case EndpointKind::TcpListen:
+      return false;  // a caller who comes in later is never our standard error
+  }
+  return false;
+}
 
 void WaitForKeyboard(int keyboard_fd, uint32_t timeout_ms) {
   if (keyboard_fd >= 0) {

@@ -612,7 +612,13 @@ TEST_F(DoorCheckE2E, TheDoorsCheckJudgesTheLineTheCallWouldOpen) {
     EXPECT_EQ(call.code, 0) << call.err;
     EXPECT_NE(call.err.find(said), std::string::npos) << call.err;
   }
-  EXPECT_EQ(Snapshot(dir_), before);
+  // The door's own log holds what the calls said; the board is untouched.
+  auto after = Snapshot(dir_);
+  const auto log = after.find("NODE1/VEK_DOOR.LOG");
+  ASSERT_NE(log, after.end());
+  EXPECT_NE(log->second.find("Door ended: EXITINFO.BBS not written"), std::string::npos);
+  after.erase(log);
+  EXPECT_EQ(after, before);
 }
 
 // A word beginning with "--" that neither program knows (a misspelt --check
