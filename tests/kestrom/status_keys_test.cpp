@@ -27,6 +27,21 @@ std::string At(int row, int column, std::size_t n) {
 
 class StatusLine : public testing_support::DoorFixture {};
 
+// The 16-bit baud field holds 115200 as 11520 (RemoteAccess 2.x, EleBBS):
+// the sysop reads the caller's real speed; every other speed as it stands.
+TEST_F(StatusLine, TheSpeedIsShownAsTheCallerHasIt) {
+  const struct {
+    uint16_t stored;
+    const char* shown;
+  } cases[] = {{11520, "at 115200 baud"}, {57600, "at 57600 baud"}, {2400, "at 2400 baud"}};
+  for (const auto& c : cases) {
+    exit_info.SetBaudRate(c.stored);
+    StartLibraryOnBoard(true);
+    EXPECT_NE(ScreenRow(24).find(c.shown), std::string::npos) << ScreenRow(24);
+    EXPECT_EQ(DoorExitInfo().BaudRate(), c.stored) << "the field stays as the board wrote it";
+  }
+}
+
 TEST_F(StatusLine, MainPageFieldsAndColours) {
   StartLibraryOnBoard(true);
   EXPECT_EQ(At(24, 1, 39), "JOE CALLER of Springfield at 38400 baud");
