@@ -62,6 +62,9 @@ void FossilOpen(uint32_t speed) {
   door.LocalMode = false;
   // A tcp-listen line's "waiting for a caller" would scribble on the sysop's screen.
   platform::SetListenNotice(!platform::SysopTerminalActive());
+  // The question is an ANSI cursor report: a caller the board marks plain
+  // or AVATAR only gets no ESC byte the board promised not to send.
+  platform::SetTerminalQuestion(door.AnsiMode);
   platform::FossilInitResult init = Driver().Initialise(door.ComPort);
   uint8_t revision = 0;
   if (init.ax == platform::kFossilSignature) {

@@ -123,6 +123,11 @@ void SetStalledLineLimitMs(uint64_t ms);
 // could know otherwise. The door library sets it; true until then.
 void SetListenNotice(bool on);
 
+// Whether a ",auto" line may ask the caller's terminal at its opening: only
+// a caller the board marks as taking ANSI may get the question's ESC bytes;
+// any other speaks CP437 (or what ",utf8" forces) unasked. True until set.
+void SetTerminalQuestion(bool allowed);
+
 // Blocks until the keyboard descriptor is readable or the timeout passes;
 // without a descriptor waits on the clock in use (a fake clock advances).
 void WaitForKeyboard(int keyboard_fd, uint32_t timeout_ms);

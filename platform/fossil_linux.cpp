@@ -51,6 +51,7 @@ bool OnHangup(int) {
 bool HungUp() { return g_hangup != 0; }
 
 bool g_listen_notice = true;
+bool g_terminal_question = true;
 
 // Why the last opening of an endpoint failed; the driver's answer has room
 // only for "no driver", and a sysop needs the endpoint and the reason.
@@ -105,7 +106,7 @@ class LineFossil final : public FossilDriver {
     if (setting.telnet) telnet_.emplace(&LineFossil::ToLine, &LineFossil::ToDoor, this, setting.negotiate);
     if (!exit_hook_added_) AddExitHook([this] { Release(); });
     exit_hook_added_ = true;
-    if (setting.charset == CharsetChoice::Auto) AskTerminal();
+    if (setting.charset == CharsetChoice::Auto && g_terminal_question) AskTerminal();
     else if (setting.charset == CharsetChoice::Utf8) terminal_.charset = LineCharset::Utf8;
     if (terminal_.charset == LineCharset::Utf8) utf8_.emplace();
     // What the caller typed while the terminal was asked, read as what it speaks.
@@ -463,6 +464,8 @@ FossilDriver& GetFossilDriver() {
 void SetFossilDriver(FossilDriver* driver) { g_driver = driver; }
 
 void SetListenNotice(bool on) { g_listen_notice = on; }
+
+void SetTerminalQuestion(bool allowed) { g_terminal_question = allowed; }
 
 void SetStalledLineLimitMs(uint64_t ms) { g_stalled_line_ms = ms != 0 ? ms : kDefaultStalledLineMs; }
 
