@@ -29,6 +29,9 @@ constexpr uint32_t kDefaultDrainSeconds = 300;
 // Between two looks at the output buffer while it drains.
 constexpr uint32_t kDrainSliceMs = 50;
 
+// The longest a normal close on a socket waits for what was sent to leave.
+constexpr uint32_t kSentAtMostMs = 1000;
+
 // The longest wait once the sysop's terminal has gone.
 constexpr uint32_t kLostKeyboardSliceMs = 50;
 
@@ -89,7 +92,10 @@ void FossilOpen(uint32_t speed) {
 void FossilClose() {
   if (Door().LocalMode) return;
   DrainOutput();
-  LineDelay(200);
+  // A modem still sends what it holds after the port's last byte; a line
+  // without one has sent everything once the kernel has it off the socket.
+  if (Driver().HasDtrWire()) LineDelay(200);
+  else Driver().WaitSent(kSentAtMostMs);
   Driver().Deinitialise();
 }
 
@@ -124,6 +130,11 @@ void SetDtr(bool on) { Driver().SetDtr(on); }
 void PurgeOutput() { Driver().PurgeOutput(); }
 
 void DropLine() {
+  // No modem, no pulse: the line is dropped at once.
+  if (!Driver().HasDtrWire()) {
+    SetDtr(false);
+    return;
+  }
   SetDtr(true);
   LineDelay(250);
   SetDtr(false);

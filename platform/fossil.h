@@ -70,6 +70,13 @@ class FossilDriver {
   // A driver without a descriptor waits on the clock in use instead.
   virtual void Wait(int keyboard_fd, uint32_t timeout_ms) = 0;
 
+  // Whether the line has a modem's DTR wire (a serial port): only there does
+  // a hang-up pulse DTR and wait for the modem.
+  virtual bool HasDtrWire() const { return true; }
+  // Waits until what was sent has left: the transmit queue and, on a socket,
+  // the kernel's send queue empty, or the caller gone, at most `at_most_ms`.
+  virtual void WaitSent(uint32_t /*at_most_ms*/) {}
+
   // The caller's terminal since the last Initialise (a ",auto" line has
   // asked it there, waiting at most a second for the answer).
   virtual CallerTerminal Terminal() const { return {}; }

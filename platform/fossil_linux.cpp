@@ -189,7 +189,19 @@ class LineFossil final : public FossilDriver {
 
   CallerTerminal Terminal() const override { return terminal_; }
 
+  bool HasDtrWire() const override { return endpoint_ && endpoint_->HasDtrWire(); }
+
+  void WaitSent(uint32_t at_most_ms) override {
+    Clock& clock = GetClock();
+    const uint64_t give_up = clock.MonotonicMs() + at_most_ms;
+    // The kernel says nothing when its send queue empties: short looks,
+    // each a wait in the kernel that the caller's going also ends.
+    while (Carrier() && (!tx_.Empty() || endpoint_->UnsentInKernel() > 0) && clock.MonotonicMs() < give_up)
+      Wait(-1, tx_.Empty() ? kSentLookMs : kRoomSliceMs);
+  }
+
  private:
+  static constexpr uint32_t kSentLookMs = 1;
   static constexpr uint8_t kRevision = 5;
   static constexpr std::size_t kReadChunk = 512;
   static constexpr std::size_t kTxHeadroom = 64;  // telnet may double a byte, and answers
