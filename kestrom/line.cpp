@@ -10,6 +10,7 @@
 #include "platform/fossil.h"
 #include "platform/keyboard.h"
 #include "platform/program_exit.h"
+#include "platform/stop_signals.h"
 #include "platform/sysop_terminal.h"
 
 namespace vek {
@@ -56,6 +57,13 @@ std::string LineNextStep(uint8_t port) {
          " to the caller's line: a serial device such as /dev/ttyS0, fd:N, stdio or tcp-listen:ADDR:PORT";
 }
 
+bool CallCutOff() {
+  platform::Keyboard& keyboard = platform::GetKeyboard();
+  // A terminal that has gone is found out by looking at it.
+  if (!keyboard.Lost()) keyboard.KeyWaiting();
+  return platform::StopRequested() || keyboard.Lost();
+}
+
 void FossilOpen(uint32_t speed) {
   DoorState& door = Door();
   if (speed == 0) {
@@ -68,6 +76,7 @@ void FossilOpen(uint32_t speed) {
   // The question is an ANSI cursor report: a caller the board marks plain
   // or AVATAR only gets no ESC byte the board promised not to send.
   platform::SetTerminalQuestion(door.AnsiMode);
+  platform::SetOutputCutOff(CallCutOff);
   platform::FossilInitResult init = Driver().Initialise(door.ComPort);
   uint8_t revision = 0;
   if (init.ax == platform::kFossilSignature) {
@@ -153,7 +162,8 @@ void WaitForOutput(uint16_t status_bit, const std::function<bool()>& between) {
   const uint16_t inactivity = DoorConfig().InactivitySeconds();
   platform::Clock& clock = platform::GetClock();
   const uint64_t give_up = clock.MonotonicMs() + 1000ull * (inactivity != 0 ? inactivity : kDefaultDrainSeconds);
-  while ((Driver().Status() & status_bit) == 0 && CarrierPresent() && clock.MonotonicMs() < give_up) {
+  while ((Driver().Status() & status_bit) == 0 && CarrierPresent() && !CallCutOff() &&
+         clock.MonotonicMs() < give_up) {
     if (!between) Driver().Wait(-1, kDrainSliceMs);
     else if (!between()) WaitLineOrKeyboard(kDrainSliceMs);
   }

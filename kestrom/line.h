@@ -59,6 +59,11 @@ void DrainOutput(const std::function<bool()>& between = nullptr);
 // than inside the driver, which watches none.
 void WaitForRoom(const std::function<bool()>& between);
 
+// True when the call is to end whatever the line does: a stop asked for
+// (SIGTERM, SIGINT; SIGHUP of a local call), the sysop's terminal gone.
+// Output that waits for room, and a drain, give up then.
+bool CallCutOff();
+
 // Blocks in the kernel for up to `ms` until the line or the local keyboard
 // has something (the line's output moves meanwhile).
 void WaitLineOrKeyboard(uint32_t ms);

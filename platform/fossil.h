@@ -130,6 +130,12 @@ void SetStalledLineLimitMs(uint64_t ms);
 // could know otherwise. The door library sets it; true until then.
 void SetListenNotice(bool on);
 
+// Asked between the waits of a write that waits for room in the transmit
+// queue: true when the call is to end now (a stop asked for, the sysop's
+// terminal gone), whatever the caller's line does. The line then counts as
+// lost and its unsent output is dropped. nullptr (the start) for none.
+void SetOutputCutOff(bool (*cut_off)());
+
 // Whether a ",auto" line may ask the caller's terminal at its opening: only
 // a caller the board marks as taking ANSI may get the question's ESC bytes;
 // any other speaks CP437 (or what ",utf8" forces) unasked. True until set.

@@ -52,6 +52,7 @@ bool HungUp() { return g_hangup != 0; }
 
 bool g_listen_notice = true;
 bool g_terminal_question = true;
+bool (*g_output_cut_off)() = nullptr;
 
 // Why the last opening of an endpoint failed; the driver's answer has room
 // only for "no driver", and a sysop needs the endpoint and the reason.
@@ -407,6 +408,12 @@ class LineFossil final : public FossilDriver {
   // some, the sysop's screen kept drawn meanwhile.
   void FlushForRoom() {
     while (Carrier() && TxFree() < tx_capacity_ / 2) {
+      // A caller who reads nothing must not keep a stop or a lost terminal
+      // waiting until the line counts as stuck: the call ends now.
+      if (g_output_cut_off && g_output_cut_off()) {
+        lost_ = true;
+        break;
+      }
       // Woken for the screen's next frame, not for its keys: nothing here
       // reads them, so a pending lone ESC must not make this spin.
       Wait(-1, std::clamp(RunClockWaitHook(kRoomSliceMs), kFrameSliceMs, kRoomSliceMs));
@@ -478,6 +485,8 @@ void SetFossilDriver(FossilDriver* driver) { g_driver = driver; }
 void SetListenNotice(bool on) { g_listen_notice = on; }
 
 void SetTerminalQuestion(bool allowed) { g_terminal_question = allowed; }
+
+void SetOutputCutOff(bool (*cut_off)()) { g_output_cut_off = cut_off; }
 
 void SetStalledLineLimitMs(uint64_t ms) { g_stalled_line_ms = ms != 0 ? ms : kDefaultStalledLineMs; }
 
