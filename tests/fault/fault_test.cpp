@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <ctime>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -107,10 +109,21 @@ class FaultTest : public ::testing::Test {
   static fs::path SampleBoardDir(const std::string& tag) {
     return fs::temp_directory_path() / (tag + "-" + std::to_string(getpid()));
   }
-  static void MakeBoard(const fs::path& board, const std::string& options) {
+  static bool MakeBoard(const fs::path& board, const std::string& options) {
     fs::remove_all(board);
     const std::string cmd = Quote(VEK_MKBOARD) + " " + options + " " + Quote(board.string()) + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    return std::system(cmd.c_str()) == 0;
+  }
+  // job(0) to job(n - 1), several at once: a job of whole runs mostly waits
+  // (a run pauses as it ends), each on a board of its own.
+  static void InParallel(int n, const std::function<void(int)>& job) {
+    std::atomic<int> next{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 12; ++w)
+      workers.emplace_back([&] {
+        for (int i; (i = next++) < n;) job(i);
+      });
+    for (std::thread& t : workers) t.join();
   }
   // The injector stopping a program at write `at` to `files` (empty: any
   // regular file), by a kill or a full disk.
@@ -332,7 +345,7 @@ TEST_F(FaultTest, TwoPostersAtOnceLoseNothing) {
 // uninterrupted run, each once.
 TEST_F(FaultTest, AMaintenanceRunCutOffEndsWithTheLettersOfOneRun) {
   const fs::path board = SampleBoardDir("vekf");
-  MakeBoard(board, "--users 10");
+  ASSERT_TRUE(MakeBoard(board, "--users 10"));
   ASSERT_EQ(RunPrg(board, "/S /M2"), 0);
   const std::vector<std::string> one_run = Letters(board, false);
   ASSERT_GE(one_run.size(), 3u) << "the sample board has letters to post";
@@ -342,7 +355,7 @@ TEST_F(FaultTest, AMaintenanceRunCutOffEndsWithTheLettersOfOneRun) {
   const std::pair<const char*, int> cuts[] = {{"kill", 8}, {"full", 10}};
   for (const auto& [mode, at] : cuts) {
     SCOPED_TRACE(std::string(mode) + " at write " + std::to_string(at));
-    MakeBoard(board, "--users 10");
+    ASSERT_TRUE(MakeBoard(board, "--users 10"));
     EXPECT_NE(RunPrg(board, "/S /M2", Fault("msg*.bbs", mode, at)), 0);
     EXPECT_EQ(RunPrg(board, "/S /M2"), 0);
     EXPECT_EQ(Letters(board, false), one_run);
@@ -360,7 +373,7 @@ TEST_F(FaultTest, AMaintenanceRunKilledBetweenALetterAndItsLevelSendsNoSecondLet
     SCOPED_TRACE(std::string("letters ") + c.post + (c.jam ? " (JAM)" : " (Hudson)"));
     const std::string options = std::string("--users 10 ") + c.layout;
     const std::string params = std::string("/S ") + c.post;
-    MakeBoard(board, options);
+    ASSERT_TRUE(MakeBoard(board, options));
     ASSERT_EQ(RunPrg(board, params), 0);
     const std::vector<std::string> one_run = Letters(board, c.jam);
     const std::string users_after_one_run = testing_support::ReadFile(board / "MSGBASE" / "USERS.BBS");
@@ -373,7 +386,7 @@ TEST_F(FaultTest, AMaintenanceRunKilledBetweenALetterAndItsLevelSendsNoSecondLet
     const std::vector<std::vector<int>> kills = {{1}, {5}, {3, 1}};
     for (const auto& at : kills) {
       SCOPED_TRACE("killed at USERS.BBS write " + std::to_string(at[0]) + (at.size() > 1 ? ", then again" : ""));
-      MakeBoard(board, options);
+      ASSERT_TRUE(MakeBoard(board, options));
       for (int k : at) EXPECT_NE(RunPrg(board, params, Fault("users.bbs", "kill", k)), 0);
       EXPECT_EQ(RunPrg(board, params), 0);
       EXPECT_EQ(Letters(board, c.jam), one_run);
@@ -407,12 +420,13 @@ TEST_F(FaultTest, AGraceRunStoppedAtAnyWriteEndsAsOneWholeRun) {
     std::string later_grace;  // the later night's grace file, made from the first night's
     for (const bool later : {false, true}) {
       SCOPED_TRACE(std::string(later ? "a later night" : "the first night") + ", letters " + c.post);
-      auto prepare = [&] {
-        MakeBoard(board, options);
-        testing_support::WriteFile(board / "VEK.CTL", control);
-        if (later) testing_support::WriteFile(grc, later_grace);
+      auto prepare = [&](const fs::path& dir) {
+        if (!MakeBoard(dir, options)) return false;
+        testing_support::WriteFile(dir / "VEK.CTL", control);
+        if (later) testing_support::WriteFile(dir / "MSGBASE" / "VEK_PRG.GRC", later_grace);
+        return true;
       };
-      prepare();
+      ASSERT_TRUE(prepare(board));
       const std::string users_before = testing_support::ReadFile(msgbase / "USERS.BBS");
       const std::string count = (board / "count").string();
       ASSERT_EQ(RunPrg(board, params,
@@ -459,18 +473,29 @@ TEST_F(FaultTest, AGraceRunStoppedAtAnyWriteEndsAsOneWholeRun) {
       }
 
       ASSERT_GT(writes, 20);
-      for (const char* mode : {"kill", "full"}) {
-        for (int at = 1; at <= writes && !HasFailure(); ++at) {
-          SCOPED_TRACE(std::string(mode) + " at write " + std::to_string(at) + " of " + std::to_string(writes));
-          prepare();
-          EXPECT_NE(RunPrg(board, params, Fault("", mode, at)), 0);
-          EXPECT_EQ(RunPrg(board, params), 0);
-          EXPECT_EQ(Letters(board, c.jam), one_run);
-          EXPECT_TRUE(testing_support::ReadFile(msgbase / "USERS.BBS") == users_after);
-          EXPECT_EQ(testing_support::ReadFile(grc), grace_after);
-          EXPECT_FALSE(fs::exists(msgbase / "VEK_PRG.JRN")) << "a whole run leaves no note behind";
-          EXPECT_FALSE(fs::exists(msgbase / "VEK_PRG.GR~")) << "nor a grace file half written";
-        }
+      // Each cut on a board of its own, several at once.
+      const char* const modes[] = {"kill", "full"};
+      const int cuts = 2 * writes;
+      std::vector<std::pair<int, int>> codes(static_cast<std::size_t>(cuts), {-1, -1});
+      auto board_of = [&](int i) { return SampleBoardDir("vekg" + std::to_string(i)); };
+      InParallel(cuts, [&](int i) {
+        const fs::path dir = board_of(i);
+        if (!prepare(dir)) return;
+        codes[static_cast<std::size_t>(i)] = {RunPrg(dir, params, Fault("", modes[i / writes], i % writes + 1)),
+                                              RunPrg(dir, params)};
+      });
+      for (int i = 0; i < cuts; ++i) {
+        SCOPED_TRACE(std::string(modes[i / writes]) + " at write " + std::to_string(i % writes + 1) + " of " +
+                     std::to_string(writes));
+        const fs::path dir = board_of(i);
+        EXPECT_NE(codes[static_cast<std::size_t>(i)].first, 0);
+        EXPECT_EQ(codes[static_cast<std::size_t>(i)].second, 0);
+        EXPECT_EQ(Letters(dir, c.jam), one_run);
+        EXPECT_TRUE(testing_support::ReadFile(dir / "MSGBASE" / "USERS.BBS") == users_after);
+        EXPECT_EQ(testing_support::ReadFile(dir / "MSGBASE" / "VEK_PRG.GRC"), grace_after);
+        EXPECT_FALSE(fs::exists(dir / "MSGBASE" / "VEK_PRG.JRN")) << "a whole run leaves no note behind";
+        EXPECT_FALSE(fs::exists(dir / "MSGBASE" / "VEK_PRG.GR~")) << "nor a grace file half written";
+        if (!HasFailure()) fs::remove_all(dir);
       }
     }
   }
