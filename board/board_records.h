@@ -396,6 +396,11 @@ class ExitInfo : public LayoutRecord<ExitTable, ExitTableOf> {
   ConstUserRef User() const { return ConstUserRef(bytes.data() + T().User, layout_); }
 };
 
+// The caller's speed as a person reads it, from EXITINFO.BBS's 16-bit baud
+// field: RemoteAccess 2.x and EleBBS keep 115200 there as 11520, which no
+// modem ever ran at. The field itself stays as the board wrote it.
+constexpr uint32_t CallerBaud(uint16_t stored) { return stored == 11520 ? 115200u : stored; }
+
 // --- USERON.BBS --------------------------------------------------------------
 
 struct UseronTable {

@@ -26,6 +26,16 @@ std::optional<long> WholeNumber(std::string_view text) {
   return value;
 }
 
+// A handle: a descriptor number, or -1, which EleBBS on Linux and other
+// boards that run doors on their standard input and output write (their
+// switch for a handle exists only in their Windows and OS/2 builds).
+std::optional<long> HandleNumber(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  if (text == "-1") return kHandleStdio;
+  return WholeNumber(text);
+}
+
 // The file as the sysop finds it: the node directory and the name it has there.
 std::string ShownName() { return platform::ShownHostPath(kName); }
 
@@ -53,14 +63,14 @@ Door32Reading ReadDoor32Line() {
   if (!lines) return {std::nullopt, ShownName() + " cannot be read"};
   const auto type = lines->size() >= 1 ? WholeNumber((*lines)[0]) : std::nullopt;
   if (!type || *type > 2) return {std::nullopt, LineError(1, "the line's type: 0 local, 1 serial, 2 telnet", *lines)};
-  const auto handle = lines->size() >= 2 ? WholeNumber((*lines)[1]) : std::nullopt;
+  const auto handle = lines->size() >= 2 ? HandleNumber((*lines)[1]) : std::nullopt;
   if (!handle) return {std::nullopt, LineError(2, "the line's handle, a descriptor number", *lines)};
   return {Door32Line{static_cast<int>(*type), *handle}, ""};
 }
 
 std::string Door32Endpoint(const Door32Line& line, bool handle_is_socket) {
   if (line.CommType == 0) return "";
-  if (line.Handle == 0) return "stdio";
+  if (line.Handle == 0 || line.Handle == kHandleStdio) return "stdio";
   std::string endpoint = "fd:" + std::to_string(line.Handle);
   if (line.CommType == 2 && handle_is_socket) endpoint += ",telnet";
   return endpoint;

@@ -73,15 +73,31 @@ void CheckFreeDownload(const ControlFile& ctl, Warnings& w) {
   }
 }
 
+// A ratio written as a number that still cannot be what the sysop meant:
+// 0 (uploads earn nothing) or below (uploads count against the caller).
+std::string WrittenRatioEffect(int32_t ratio, const std::string& who) {
+  if (ratio == 0)
+    return "is a ratio of 0: " + who +
+           " earn nothing by uploading, so every K they download past the free download counts against"
+           " their ratio and no upload makes it up";
+  if (ratio < 0)
+    return "is a ratio below 0: each K " + who + " upload counts as " + Num(-int64_t{ratio}) +
+           " K more downloaded";
+  return {};
+}
+
 void CheckDefaultRatio(const ControlFile& ctl, Warnings& w) {
   const std::string at = At(ctl, 2);
   const std::string_view line = ctl.Slot(2).view();
   const char* effect = "callers no rule names are measured by a ratio of 0, so uploads earn nothing";
+  const std::optional<int32_t> n = ReadNumberText(line);
   if (line.empty())
     w.AtSlot(2, at + ", the default ratio, is empty: " + effect);
-  else if (!ReadNumberText(line))
+  else if (!n)
     w.AtSlot(2,
              at + " " + Quoted(line) + " is not a number: " + effect + " (the report shows 1:" + ShownText(line) + ")");
+  else if (const std::string what = WrittenRatioEffect(*n, "callers no rule names"); !what.empty())
+    w.AtSlot(2, at + " " + Quoted(line) + ", the default ratio, " + what);
 }
 
 // The fields of one rule line: what each reads as, said where it is not
@@ -125,9 +141,11 @@ void CheckRuleFields(const ControlFile& ctl, int slot, Warnings& w) {
   const char* measured = " are measured by a ratio of 0, so uploads earn nothing";
   if (f3.empty()) {
     if (!tab) w.AtSlot(slot, at + " " + Quoted(line) + " has no field 3, the ratio: " + who + measured);
-  } else if (!ReadNumberText(f3)) {
+  } else if (const std::optional<int32_t> ratio = ReadNumberText(f3); !ratio) {
     w.AtSlot(slot, at + ", field 3 " + Quoted(f3.view()) + " is not a number: " + who + measured +
                        " (the report shows 1:" + ShownText(f3.view()) + ")");
+  } else if (const std::string what = WrittenRatioEffect(*ratio, who); !what.empty()) {
+    w.AtSlot(slot, at + ", field 3 " + Quoted(f3.view()) + " " + what);
   }
   const std::optional<uint16_t> from = LevelOf(f1.view()), to = LevelOf(f2.view());
   if (from && to && *from == *to)

@@ -14,10 +14,12 @@
 #include "kestrom/console_report.h"
 #include "kestrom/door_board.h"
 #include "kestrom/door_state.h"
+#include "kestrom/line.h"
 #include "platform/charset.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/environment.h"
+#include "platform/fossil.h"
 
 namespace vek {
 namespace {
@@ -49,6 +51,20 @@ std::string VerdictText(const DoorAccount& d, const ControlFile& ctl, uint16_t l
   return "";
 }
 
+// The endpoint a call takes from DOOR32.SYS's line, and why.
+std::string Door32LineText(const Door32Line& line, const std::string& env) {
+  const bool socket = Door32HandleIsSocket(line);
+  const std::string endpoint = Door32LineEndpoint(line);
+  const std::string named = "DOOR32.SYS names type " + std::to_string(line.CommType) +
+                            (line.CommType == 1 ? " (serial)" : " (telnet)") + " with handle " +
+                            std::to_string(line.Handle) + ", no " + env + " being set";
+  if (endpoint == "stdio")
+    return "stdio, the caller on the door's standard input and output, without a telnet layer (" + named +
+           (line.Handle == kHandleStdio ? ", as EleBBS on Linux writes it" : "") + ")";
+  return endpoint + " (" + named + (socket && line.CommType == 2 ? ", a socket: the door speaks telnet on it" : "") +
+         ")";
+}
+
 // The caller's line as the call would open it; a DOOR32.SYS that names no
 // line is the call's own error.
 void ShowLine(CheckReport& out, uint8_t port, uint16_t baud) {
@@ -68,12 +84,21 @@ void ShowLine(CheckReport& out, uint8_t port, uint16_t baud) {
     out.Found("Line", com + ", but DOOR32.SYS names a local call");
     return;
   }
-  std::string text = door32.line
-                         ? com + " on the line DOOR32.SYS names (type " + std::to_string(door32.line->CommType) +
-                               ", handle " + std::to_string(door32.line->Handle) + ")"
-                         : com + " on /dev/ttyS" + std::to_string(port) + " (no " + env + ", no DOOR32.SYS)";
+  std::string text = door32.line ? com + " on " + Door32LineText(*door32.line, env)
+                                 : com + " on /dev/ttyS" + std::to_string(port) + " (no " + env + ", no DOOR32.SYS)";
   if (baud == 0) text += ", but EXITINFO.BBS gives a speed of 0: a local call";
   out.Found("Line", text);
+}
+
+// Whether the call could open that line, judged without taking a caller:
+// the same judgement the call makes before it opens.
+void CheckLineOpens(CheckReport& out, uint8_t port, uint16_t baud) {
+  if (baud == 0) return;
+  // As the call takes it: VEK_COMn, else DOOR32.SYS, else the serial port.
+  const Door32Taken door32 = TakeLineFromDoor32(port);
+  if (door32.local || !door32.error.empty()) return;
+  if (const std::optional<std::string> failure = platform::EndpointFailure(port, /*in_call=*/false))
+    out.Stop("\xFE Fossil driver not found or not compatible\nvek_door: " + *failure + "\n" + LineNextStep(port));
 }
 
 }  // namespace
@@ -121,8 +146,10 @@ int CheckBoardForDoor() {
     out.Stop(std::string("error: Invalid port number (only 1-4 allowed)\n") + kPortLineNextStep);
   else if (port == 0)
     out.Found("Line", "COM0: a local call on the console");
-  else
+  else {
     ShowLine(out, static_cast<uint8_t>(port - 1), exit_error ? 1 : info.BaudRate());
+    CheckLineOpens(out, static_cast<uint8_t>(port - 1), exit_error ? 1 : info.BaudRate());
+  }
 
   const std::optional<ControlFiles> files = ReadControlFiles(DoorControlPlaces());
   if (!files) {

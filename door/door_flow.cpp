@@ -10,6 +10,7 @@
 #include "common/text_helpers.h"
 #include "kestrom/console_report.h"
 #include "kestrom/door_board.h"
+#include "kestrom/door_log.h"
 #include "kestrom/door_library.h"
 #include "kestrom/door_state.h"
 #include "kestrom/input.h"
@@ -45,6 +46,24 @@ const char kClosingLine[] = "Thank you for using the Vekmark up/download ratio d
 
 Text Blanks(int n) { return RepeatChar(' ', n); }
 
+// The call's start for the door's log: who, at what level, on which line,
+// and what the caller's terminal is taken for.
+std::string CallStartText() {
+  const DoorState& door = Door();
+  const auto user = std::as_const(DoorExitInfo()).User();
+  std::string text = "Call of " + user.Name().str() + ", level " + std::to_string(user.Security()) + ", line " +
+                     std::to_string(door.LineNumber);
+  const std::string mode = door.AvatarMode ? "AVATAR" : door.AnsiMode ? "ANSI" : "plain text";
+  if (door.LocalMode) return text + ": a local call on the console (" + mode + ")";
+  text += ": COM" + std::to_string(door.ComPort + 1) + " on " + platform::FossilEndpointName(door.ComPort) + " at " +
+          std::to_string(CallerBaud(DoorExitInfo().BaudRate())) + " baud; the caller's record says " + mode;
+  const platform::CallerTerminal terminal = LineTerminal();
+  const std::string charset = terminal.charset == platform::LineCharset::Utf8 ? "UTF-8" : "CP437";
+  if (!terminal.asked) return text + "; the line speaks " + charset + " (the terminal not asked)";
+  return text + "; the terminal, asked, " +
+         (terminal.answered ? "answered: " + charset : std::string("did not answer: CP437"));
+}
+
 }  // namespace
 
 [[noreturn]] void FatalExit(std::string_view message, std::string_view next_step) {
@@ -79,10 +98,15 @@ Door32Taken TakeLineFromDoor32(uint8_t port) {
   if (!reading.line) return {false, reading.error};
   const Door32Line& line = *reading.line;
   if (line.CommType == 0) return {true, ""};
-  const bool socket = line.Handle > 0 && platform::DescriptorIsSocket(static_cast<int>(line.Handle));
-  platform::SetFallbackEndpoint(port, Door32Endpoint(line, socket));
+  platform::SetFallbackEndpoint(port, Door32LineEndpoint(line));
   return {};
 }
+
+bool Door32HandleIsSocket(const Door32Line& line) {
+  return line.Handle > 0 && platform::DescriptorIsSocket(static_cast<int>(line.Handle));
+}
+
+std::string Door32LineEndpoint(const Door32Line& line) { return Door32Endpoint(line, Door32HandleIsSocket(line)); }
 
 void ReadDorInfoAndOpenLine() {
   DoorState& door = Door();
@@ -168,6 +192,11 @@ int RunDoor() {
   // may be on this terminal meanwhile, so it is not taken.
   const bool line_unknown = port >= 1 && !TakeLineFromDoor32(static_cast<uint8_t>(port - 1)).error.empty();
   const bool caller_on_stdio = port >= 1 && platform::EndpointIsStdio(static_cast<uint8_t>(port - 1));
+  // A board that runs the door on the caller's pty passes it as standard
+  // error too: the door's words for the sysop then go to its log alone.
+  StartDoorLog();
+  if (port >= 1 && !line_unknown && platform::StandardErrorIsLine(static_cast<uint8_t>(port - 1)))
+    KeepStderrOffTheLine();
   platform::StartSysopTerminal({.allowed = !caller_on_stdio && !line_unknown});
   // The console is also offered on the node's socket, headless or not.
   platform::StartConsoleSocket(".");
@@ -176,6 +205,7 @@ int RunDoor() {
 }
 
 int RunCall() {
+  StartDoorLog();
   StartDoorModules();
   // 2 to 4: the board's files.
   LoadDoorSystemConfig(DoorConfig(), DoorSystemDir());
@@ -183,6 +213,7 @@ int RunCall() {
   Door().LineNumber = FindLineNumber(DoorConfig(), DoorSystemDir().view(), DoorExitInfo());
   // 5 and 6: the line, then the status line now that LocalMode is settled.
   ReadDorInfoAndOpenLine();
+  LogDoorEvent(CallStartText());
   // From here on a stop from the board (SIGTERM, SIGINT) ends the call at
   // the next wait as a hang-up does, EXITINFO.BBS written; so does SIGHUP
   // of a local call, which no line takes as the caller's hang-up.
@@ -206,6 +237,7 @@ int RunCall() {
   GiveVerdict(*ctl, colours, account);
   AskForEnter();
   // 14 and 15.
+  LogDoorEvent("Call ended: the caller pressed Enter at the end of the report");
   SaveExitInfo(DoorExitInfo());
   CloseDoor(colours);
   return 0;

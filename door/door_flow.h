@@ -44,6 +44,10 @@ struct Door32Taken {
   std::string error;
 };
 Door32Taken TakeLineFromDoor32(uint8_t port);
+// The endpoint a DOOR32.SYS line stands for here, the handle looked at.
+struct Door32Line;
+bool Door32HandleIsSocket(const Door32Line& line);
+std::string Door32LineEndpoint(const Door32Line& line);
 
 // Step 5: local call or the line opened at the caller's speed.
 void ReadDorInfoAndOpenLine();

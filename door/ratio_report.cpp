@@ -1,7 +1,10 @@
 // The ratio report and the level upgrade.
 #include "door/ratio_report.h"
 
+#include <string>
+
 #include "common/text_helpers.h"
+#include "kestrom/door_log.h"
 #include "kestrom/door_state.h"
 #include "kestrom/input.h"
 #include "kestrom/line.h"
@@ -55,18 +58,6 @@ ReportFigures WorkOutFigures(const ControlFile& ctl, int32_t uploads_k, int32_t 
   f.X = a.X;
   f.WithinFreeDownload = a.WithinFreeDownload;
   return f;
-}
-
-DoorAccount WorkOutAccount(const ControlFile& ctl, ConstUserRef user) {
-  DoorAccount d;
-  d.Rule = FindRule(ctl, user.Security());
-  if (d.Rule.Slot != 0) d.Settings = &ctl.Settings(d.Rule.Slot);
-  const RuleInForce rule{d.Rule.Ratio, d.Rule.RuleApplies, d.Rule.AtTargetLevel, FreeDownloadK(ctl), d.Settings};
-  d.Account = WeighAccount(rule, CountersOf(user));
-  // A rule's own free download is shown as the number it is; VEK.CTL's
-  // first line as it is written.
-  d.FreeText = d.Settings && d.Settings->FreeK ? NumberText(*d.Settings->FreeK) : LeftPart(ctl.Slot(1), 7);
-  return d;
 }
 
 Text JustifyByValue(int32_t value) {
@@ -179,6 +170,18 @@ void GiveVerdict(const ControlFile& ctl, const DoorColours& c, const DoorAccount
       return;
     case RatioVerdict::Raise: {
       // "Allright": the door's own spelling, kept as callers see it.
+      // From the moment the door says so the level is the caller's: every
+      // end of the call after these words (a hang-up during the dots among
+      // them) writes it back.
+      const int slot = RaiseRuleSlot(ctl, level, /*take_last=*/true);
+      if (slot != 0) {
+        const uint16_t raised = LevelFromField(Words(ctl.Slot(slot), 2, 1).view());
+        info.User().SetSecurity(raised);
+        LogDoorEvent("Level raised from " + std::to_string(level) + " to " + std::to_string(raised));
+      }
+      // The sysop's status line shows the level the caller now has, not the
+      // one the call began with.
+      ShowSecurityField();
       WriteBothLn("Allright, you uploaded enough, now I have to upgrade your level");
       WriteBoth("Level upgraded");
       for (int i = 0; i < 5; ++i) {
@@ -186,11 +189,6 @@ void GiveVerdict(const ControlFile& ctl, const DoorColours& c, const DoorAccount
         WriteBoth(".");
       }
       WriteBoth("   ");
-      const int slot = RaiseRuleSlot(ctl, level, /*take_last=*/true);
-      if (slot != 0) info.User().SetSecurity(LevelFromField(Words(ctl.Slot(slot), 2, 1).view()));
-      // The sysop's status line shows the level the caller now has, not the
-      // one the call began with.
-      ShowSecurityField();
       return;
     }
     case RatioVerdict::HighestNotOk:

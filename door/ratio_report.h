@@ -8,6 +8,7 @@
 #include "common/lenstr.h"
 #include "common/ratio_account.h"
 #include "board/board_records.h"
+#include "door/door_account.h"
 
 namespace vek {
 
@@ -24,16 +25,6 @@ struct ReportFigures {
 };
 
 ReportFigures WorkOutFigures(const ControlFile& ctl, int32_t uploads_k, int32_t downloads_k);
-
-// The caller's account under the rule for their level: the rule lookup, its
-// settings and the arithmetic the maintenance run weighs the same user with.
-struct DoorAccount {
-  LevelRule Rule;
-  const RuleSettings* Settings = nullptr;
-  RatioAccount Account;
-  Text FreeText;  // the free download as the report shows it
-};
-DoorAccount WorkOutAccount(const ControlFile& ctl, ConstUserRef user);
 
 // Blanks in front of a figure for a width of 5: by its value, or by the
 // length of its text.

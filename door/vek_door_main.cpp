@@ -1,8 +1,11 @@
 // vek_door: the ratio door a RemoteAccess board runs for one caller.
+#include <array>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "common/version.h"
+#include "common/long_options.h"
 #include "door/door_check.h"
 #include "door/door_flow.h"
 #include "kestrom/console_report.h"
@@ -32,7 +35,9 @@ const char kUsage[] =
     "  CP437 (the default), or ,auto to ask the caller's terminal which (the\n"
     "  default of tcp-listen; a terminal that does not answer gets CP437).\n"
     "Without VEK_COMn the line named in DOOR32.SYS is taken: type 0 a local call,\n"
-    "handle 0 stdio, another handle fd:N (,telnet for a socket of a telnet line).\n"
+    "handle 0 or -1 stdio, another handle fd:N (,telnet for a socket of a telnet\n"
+    "line). The door's own words go to VEK_DOOR.LOG in the node directory too,\n"
+    "and only there when standard error is the caller's line.\n"
     "A port line of COM0 in DORINFO1.DEF is a local call on the console.\n"
     "\n"
     "The console is also offered on the socket vek_door.sock in the node\n"
@@ -54,7 +59,16 @@ const char kUsage[] =
     "              2 when a call could not start); every call says the same\n"
     "              warnings on standard error, never to the caller\n"
     "  --help      this text\n"
-    "  --version   the version\n";
+    "  --version   the version\n"
+    "\n"
+    "Other words on the command line are ignored, but one beginning with --\n"
+    "that is none of these stops the door at once (exit 2), nothing read or\n"
+    "written.\n";
+
+// Every long option vek_door knows; any other word beginning with "--" stops
+// the door before it reads or writes anything, so a misspelt --check never
+// becomes a call.
+constexpr std::array<std::string_view, 3> kLongOptions = {"--check", "--help", "--version"};
 
 }  // namespace
 
@@ -65,8 +79,13 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (std::strcmp(argv[1], "--version") == 0) {
-      vek::platform::WriteStdout(std::string("vek_door (Vekmark) ") + vek::kProjectVersion + "\n");
+      vek::platform::WriteStdout(vek::VersionLine("vek_door") + "\n");
       return 0;
+    }
+    const std::vector<std::string_view> params(argv + 1, argv + argc);
+    if (const auto unknown = vek::UnknownLongOption(params, kLongOptions)) {
+      vek::platform::WriteStderr("vek_door: " + *unknown + "\n(vek_door --help lists the options)\n");
+      return 2;
     }
     // A check asked for must never become a call, wherever it stands.
     for (int i = 1; i < argc; ++i)

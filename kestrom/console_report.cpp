@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kestrom/door_log.h"
 #include "kestrom/output.h"
 #include "platform/charset.h"
 #include "platform/sysop_terminal.h"
@@ -25,25 +26,32 @@ std::string ForLog(std::string_view line) {
   return text;
 }
 
+// Standard error, unless it is the caller's line: the log has the line then.
+void ToStderr(const std::string& text) {
+  if (!StderrIsTheLine()) platform::WriteStderr(text);
+}
+
 }  // namespace
 
 void ReportOnConsole(std::string_view line) {
   WriteLocalLn(line);
+  LogDoorEvent(line);
   if (platform::SysopTerminalActive()) {
     platform::RefreshSysopTerminal(true);
     Shown().push_back(ForLog(line));
   } else {
-    platform::WriteStderr(ForLog(line));
+    ToStderr(ForLog(line));
   }
 }
 
 void ReportOnStderr(std::string_view line) {
+  LogDoorEvent(line);
   if (platform::SysopTerminalActive()) Shown().push_back(ForLog(line));
-  else platform::WriteStderr(ForLog(line));
+  else ToStderr(ForLog(line));
 }
 
 void RepeatConsoleReportsOnStderr() {
-  for (const std::string& line : Shown()) platform::WriteStderr(line);
+  for (const std::string& line : Shown()) ToStderr(line);
   Shown().clear();
 }
 

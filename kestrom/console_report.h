@@ -1,6 +1,8 @@
 // Lines for the sysop alone: fatal messages and board-file errors go to the
 // local console and, when the console is headless, to standard error too,
-// so that a board's log shows why the door stopped. Never to the caller.
+// so that a board's log shows why the door stopped; every one goes to the
+// door's own log as well. Never to the caller, not even where standard
+// error is the caller's line: the door's log alone has them then.
 #pragma once
 
 #include <string_view>

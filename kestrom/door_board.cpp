@@ -6,13 +6,35 @@
 
 #include "board/board_files.h"
 #include "common/text_helpers.h"
+#include "kestrom/door_log.h"
 #include "kestrom/door_state.h"
 #include "localterm/terminal_flags.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"
+#include "platform/dos_path.h"
 
 namespace vek {
 namespace {
+
+// The caller's level as the board handed it over.
+uint16_t g_level_read = 0;
+
+// EXITINFO.BBS gone when the door writes it back: a board that logs the
+// caller off at the hang-up (EleBBS on SIGHUP) writes USERS.BBS from its own
+// copy and removes the file without waiting for the door.
+std::string RemovedExitInfoText(const ExitInfo& exit_info) {
+  const uint16_t now = exit_info.User().Security();
+  std::string text = platform::ShownHostPath(exit_info.FileName.view()) +
+                     " is no longer there: the board ended the session first and removed it, so nothing of this call"
+                     " reached the board";
+  if (now != g_level_read)
+    text += ", the level " + std::string(now > g_level_read ? "raised" : "set") + " in this call (from " +
+            std::to_string(g_level_read) + " to " + std::to_string(now) + ") among it; the next vek_prg run gives " +
+            (now > g_level_read ? "it if the ratio still holds" : "the level its rules give");
+  else
+    text += "; the caller's level was not changed in this call";
+  return text + ". The file is not created again";
+}
 
 // An EXITINFO.BBS error: the door's ErrorExitCode becomes 1 first.
 [[noreturn]] void ExitInfoError(const BoardFileError& error) {
@@ -43,6 +65,7 @@ void LoadExitInfo(ExitInfo& exit_info) { LoadExitInfo(exit_info, DoorConfig(), D
 
 void LoadExitInfo(ExitInfo& exit_info, const SystemConfig& config, std::string_view system_dir) {
   if (std::optional<BoardFileError> error = ReadExitInfo(exit_info, config, system_dir)) ExitInfoError(*error);
+  g_level_read = exit_info.User().Security();
   DoorState& door = Door();
   door.AnsiMode = (exit_info.User().Attribute() & 0x08) != 0;
   door.AvatarMode = (exit_info.User().Attribute2() & 0x02) != 0;
@@ -50,7 +73,7 @@ void LoadExitInfo(ExitInfo& exit_info, const SystemConfig& config, std::string_v
   door.MinutesUsed = exit_info.User().Elapsed();
 }
 
-void SaveExitInfo(ExitInfo& exit_info) {
+std::optional<BoardFileError> TrySaveExitInfo(ExitInfo& exit_info) {
   const DoorState& door = Door();
   platform::TimeOfDay now = platform::GetClock().Now();
   char hhmm[6];
@@ -64,7 +87,18 @@ void SaveExitInfo(ExitInfo& exit_info) {
     exit_info.SetTimeLimit(door.MinutesLeft);
     exit_info.User().SetElapsed(door.MinutesUsed);
   }
-  if (std::optional<std::string> error = WriteExitInfo(exit_info)) ExitInfoError({*error, {}});
+  if (std::optional<std::string> error = WriteExitInfo(exit_info)) {
+    if (platform::FileExists(exit_info.FileName.view())) return BoardFileError{*error, {}};
+    return BoardFileError{*error, RemovedExitInfoText(exit_info)};
+  }
+  NoteExitInfoWritten(platform::ShownHostPath(exit_info.FileName.view()));
+  return std::nullopt;
+}
+
+void EndWithExitInfoError(const BoardFileError& error) { ExitInfoError(error); }
+
+void SaveExitInfo(ExitInfo& exit_info) {
+  if (std::optional<BoardFileError> error = TrySaveExitInfo(exit_info)) EndWithExitInfoError(*error);
 }
 
 }  // namespace vek

@@ -4,8 +4,10 @@
 // messages: ErrorExitCode for CONFIG.RA, 1 for EXITINFO.BBS.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
+#include "board/board_files.h"
 #include "board/board_records.h"
 #include "common/lenstr.h"
 
@@ -22,7 +24,15 @@ void LoadExitInfo(ExitInfo& exit_info, const SystemConfig& config, std::string_v
 // The same for the board the door library holds (DoorConfig, DoorSystemDir).
 void LoadExitInfo(ExitInfo& exit_info);
 // The time of the write and, unless the door keeps them, the time counters
-// into the record, then WriteExitInfo.
+// into the record, then WriteExitInfo; the error when it could not be
+// written, for EndWithExitInfoError.
+std::optional<BoardFileError> TrySaveExitInfo(ExitInfo& exit_info);
+// The error said (on the console, standard error unless it is the line, the
+// door's log) and the end with exit code 1. A file the board removed
+// meanwhile is never created again: the board has ended the session, and
+// the sysop is told what of the call did not reach it.
+[[noreturn]] void EndWithExitInfoError(const BoardFileError& error);
+// TrySaveExitInfo, and EndWithExitInfoError when it fails.
 void SaveExitInfo(ExitInfo& exit_info);
 
 }  // namespace vek

@@ -169,7 +169,7 @@ uint8_t GetKey() {
     last += ColourCode(12, 0);
     last += "Inactivity timeout - disconnecting...";
     WriteBothLn(last.view());
-    EndCall();
+    EndCall("inactivity time-out");
   }
   if (LocalKeyWaiting()) {
     const platform::PcKey key = platform::ReadPcKey(platform::GetKeyboard());
@@ -251,7 +251,7 @@ void TimeUp() {
   FreshLine();
   WriteBoth(ColourCode(12, 0).view());
   WriteBothLn("  Sorry, daily time limit exeeded, call back tomorrow!");
-  EndCall();
+  EndCall("the caller's time ran out");
 }
 
 }  // namespace vek

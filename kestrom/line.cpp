@@ -48,6 +48,11 @@ uint8_t SpeedParameter(uint16_t speed) {
   }
 }
 
+std::string LineNextStep(uint8_t port) {
+  return "set VEK_COM" + std::to_string(port + 1) +
+         " to the caller's line: a serial device such as /dev/ttyS0, fd:N, stdio or tcp-listen:ADDR:PORT";
+}
+
 void FossilOpen(uint32_t speed) {
   DoorState& door = Door();
   if (speed == 0) {
@@ -69,8 +74,7 @@ void FossilOpen(uint32_t speed) {
     ReportOnConsole("\a\xFE Fossil driver not found or not compatible");
     const std::string why = platform::FossilOpenFailure();
     if (!why.empty()) ReportOnStderr("vek_door: " + why);
-    ReportOnConsole("set VEK_COM" + std::to_string(door.ComPort + 1) +
-                    " to the caller's line: a serial device such as /dev/ttyS0, fd:N, stdio or tcp-listen:ADDR:PORT");
+    ReportOnConsole(LineNextStep(door.ComPort));
     platform::ExitProgram(door.ErrorExitCode);
   }
   Driver().SetParameters(SpeedParameter(static_cast<uint16_t>(speed & 0xFFFF)));

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/fossil.h"
@@ -18,6 +19,8 @@ uint8_t SpeedParameter(uint16_t speed);
 // Speed 0 is a local call; otherwise opens the line, or ends the program
 // with the missing-driver message when the endpoint does not answer.
 void FossilOpen(uint32_t speed);
+// What the sysop is told to do when the port's line cannot be opened.
+std::string LineNextStep(uint8_t port);
 // Normal end of a remote call: drain while the caller is there, release.
 void FossilClose();
 

@@ -109,12 +109,12 @@ Text ExpandSystemCode(char code) {
     case 'P': return Text("0");
     case 'O':
     case 'Q': return NumberText(door.MinutesLeft);
-    case 'R': return NumberText(static_cast<int32_t>(exit_info.BaudRate()));
+    case 'R': return NumberText(static_cast<int32_t>(CallerBaud(exit_info.BaudRate())));
     case 'S': return DayName(false);
     case 'T': return NumberText(static_cast<int32_t>(exit_info.ExtraCount2()));
     case 'V': return exit_info.NextEventTime();
     case 'W': return NumberText(static_cast<int32_t>(door.LineNumber));
-    case 'X': EndCall();
+    case 'X': EndCall("a display file ended it (Ctrl-K X)");
     default: return Text();
   }
 }

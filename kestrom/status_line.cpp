@@ -49,7 +49,8 @@ Text CharsetField() {
 void DrawMainPage() {
   const DoorState& door = Door();
   const ExitInfo& info = DoorExitInfo();
-  WriteLocal((info.User().Name() + " of " + info.User().Location() + " at " + Num(info.BaudRate()) + " baud").view());
+  const Text baud = Num(static_cast<int32_t>(CallerBaud(info.BaudRate())));
+  WriteLocal((info.User().Name() + " of " + info.User().Location() + " at " + baud + " baud").view());
   At(1, 71, ("[Line: " + Num(door.LineNumber) + "]").view());
   At(2, 1, ("Security: " + Num(info.User().Security())).view());
   At(2, 18, ("Time: " + Num(door.MinutesLeft) + " mins").view());

@@ -179,7 +179,7 @@ void LockOut() {
     WriteBothLn("  ** SECURITY LOCK-OUT COMPLETE **");
   }
   DoorExitInfo().User().SetSecurity(0);
-  EndCall();
+  EndCall("the sysop locked the caller out (Alt-L), level 0");
 }
 
 bool SysopFunctionKey(uint8_t code) {

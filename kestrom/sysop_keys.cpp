@@ -1,7 +1,11 @@
 // The sysop's keys and EndCall.
 #include "kestrom/sysop_keys.h"
 
+#include <optional>
+#include <string>
+
 #include "kestrom/door_board.h"
+#include "kestrom/door_log.h"
 #include "kestrom/door_state.h"
 #include "kestrom/input.h"
 #include "kestrom/line.h"
@@ -11,6 +15,7 @@
 #include "platform/crt_console.h"
 #include "platform/keyboard.h"
 #include "platform/program_exit.h"
+#include "platform/stop_signals.h"
 #include "platform/sysop_terminal.h"
 
 namespace vek {
@@ -77,9 +82,9 @@ void HandleSysopScanCode(uint8_t code) {
   switch (code) {
     case scan::kAltR:
       SetCallLocal();  // the line stays up: the board takes the caller back
-      EndCall();
+      EndCall("the sysop returned the caller to the board (Alt-R)");
     case scan::kAltH:
-      if (!door.SysopKeysRestricted) EndCall();
+      if (!door.SysopKeysRestricted) EndCall("the sysop hung up (Alt-H)");
       return;
     case scan::kAltN:
       if (!door.SysopKeysRestricted) ToggleSysopNext();
@@ -97,8 +102,22 @@ void HandleSysopScanCode(uint8_t code) {
   }
 }
 
-void EndCall() {
+namespace {
+
+// How a call that ended without a word of its own ended.
+std::string HowTheCallEnded() {
+  if (platform::StopRequested())
+    return "stopped by " + platform::StopCauseText(platform::StopCause()) + " from the board or a watchdog";
+  if (platform::GetKeyboard().Lost()) return "the sysop's terminal went away";
+  if (CallIsLocal()) return "ended on the console";
+  return "the caller hung up (the line lost)";
+}
+
+}  // namespace
+
+void EndCall(std::string_view how) {
   DoorState& door = Door();
+  LogDoorEvent("Call ended: " + (how.empty() ? HowTheCallEnded() : std::string(how)));
   door.LocalMode = CallIsLocal();
   DrainOutput();
   platform::CrtSetTextAttr(SysopWindowAttr());
@@ -108,11 +127,14 @@ void EndCall() {
   SysopBoxRow(13, Edge('\xBA', ' ', '\xBA').view());
   SysopBoxRow(14, Edge('\xC8', '\xCD', '\xBC').view());
   platform::RefreshSysopTerminal(true);  // the sysop sees the box while the line drops
+  if (door.LockingOut) DoorExitInfo().User().SetSecurity(0);
+  // Written before the line drops, so that a board or a watchdog that acts
+  // on the hang-up at once finds it; the line drops also when it cannot be.
+  const std::optional<BoardFileError> error = TrySaveExitInfo(DoorExitInfo());
   if (!door.LocalMode) DropLine();
+  if (error) EndWithExitInfoError(*error);
   platform::CrtSetTextAttr(7);
   platform::CrtClearWindow();
-  if (door.LockingOut) DoorExitInfo().User().SetSecurity(0);
-  SaveExitInfo(DoorExitInfo());
   platform::ExitProgram(door.ErrorExitCode);
 }
 

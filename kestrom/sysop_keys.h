@@ -15,9 +15,11 @@ uint8_t DispatchSysopKey();
 // Carries out the function bound to a scan code already read.
 void HandleSysopScanCode(uint8_t scan_code);
 
-// Ends the call and the program: drain, the box, hang-up, EXITINFO.BBS,
-// exit with ErrorExitCode. Never returns.
-[[noreturn]] void EndCall();
+// Ends the call and the program: drain, the box, EXITINFO.BBS, hang-up,
+// exit with ErrorExitCode. `how` the call ended goes to the door's log;
+// without it the log says what was found (a stop, the sysop's terminal
+// gone, the caller gone). Never returns.
+[[noreturn]] void EndCall(std::string_view how = {});
 
 // A module that binds further keys installs its handler here; it returns
 // true when it took the key.

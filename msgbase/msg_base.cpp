@@ -46,12 +46,15 @@ int16_t WriteRecord(MsgBaseFile file, uint64_t record, const uint8_t* bytes) {
   return msg_error::kNone;
 }
 
-// Byte 407 of MSGINFO.BBS, past its one 406-byte record, is the byte that
-// message readers, tossers and boards on Linux lock (fcntl, for writing)
-// while they change a Hudson base. Holding it for every change keeps a
-// reader from seeing a post half-made and another writer from interleaving
-// its records with ours.
-constexpr uint64_t kLockByte = 407;
+// The bytes just past MSGINFO.BBS's one 406-byte record are what other
+// programs lock (fcntl, for writing) while they change a Hudson base:
+// GoldED+ and ProBoard byte 407, the MK message code (EleBBS and what is
+// built on it) byte 406. Both in one range, so that a post waits for
+// either kind of program. Holding it for every change keeps a reader from
+// seeing a post half-made and another writer from interleaving its records
+// with ours.
+constexpr uint64_t kLockStart = 406;
+constexpr uint64_t kLockLength = 2;
 
 // An interrupted post leaves at most its own text past the last referenced
 // block, and 1024 blocks are far more than any letter. More unreferenced
@@ -632,10 +635,10 @@ int16_t OpenMsgBase() {
   // Putting right what an interrupted post left is a write like a post. It
   // is judged first, on the base as the repair would leave it, so a base
   // refused for want of room keeps every byte it had.
-  if (!s.files[kMsgInfo].LockRange(kLockByte, 1, s.LockWaitMs)) return fail(msg_error::kLocked);
+  if (!s.files[kMsgInfo].LockRange(kLockStart, kLockLength, s.LockWaitMs)) return fail(msg_error::kLocked);
   int16_t loaded = Judge();
   if (loaded == msg_error::kNone) loaded = LoadBase();
-  s.files[kMsgInfo].UnlockRange(kLockByte, 1);
+  s.files[kMsgInfo].UnlockRange(kLockStart, kLockLength);
   if (loaded != msg_error::kNone) return fail(loaded);
   // Refused here, before the caller has changed anything of its own.
   if (s.Refusal != msg_error::kNone) return fail(s.Refusal);
@@ -668,9 +671,9 @@ int16_t PostMessage(MsgHeader& header, const MsgText& text) {
   if (!s.Open) return msg_error::kFileNotOpen;
   s.ErrorText.clear();
   platform::DosFile& info = s.files[kMsgInfo];
-  if (!info.LockRange(kLockByte, 1, s.LockWaitMs)) return msg_error::kLocked;
+  if (!info.LockRange(kLockStart, kLockLength, s.LockWaitMs)) return msg_error::kLocked;
   int16_t result = PostLocked(header, text);
-  info.UnlockRange(kLockByte, 1);
+  info.UnlockRange(kLockStart, kLockLength);
   return result;
 }
 

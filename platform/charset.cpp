@@ -99,7 +99,17 @@ void WriteStdout(std::string_view cp437) {
   WriteAll(STDOUT_FILENO, LocaleIsUtf8() ? Cp437TextToUtf8(cp437) : std::string(cp437));
 }
 
+namespace {
+void (*g_stderr_sink)(std::string_view) = nullptr;
+}  // namespace
+
+void SetStderrSink(void (*sink)(std::string_view)) { g_stderr_sink = sink; }
+
 void WriteStderr(std::string_view cp437) {
+  if (g_stderr_sink) {
+    g_stderr_sink(cp437);
+    return;
+  }
   WriteAll(STDERR_FILENO, LocaleIsUtf8() ? Cp437TextToUtf8(cp437) : std::string(cp437));
 }
 

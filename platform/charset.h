@@ -28,5 +28,9 @@ bool LocaleIsUtf8();
 // locale is UTF-8, and flushes it.
 void WriteStdout(std::string_view cp437);
 void WriteStderr(std::string_view cp437);
+// Where WriteStderr's text goes instead of standard error (nullptr: there
+// again): a door whose standard error is the caller's line keeps its own
+// words off the caller's screen.
+void SetStderrSink(void (*sink)(std::string_view cp437));
 
 }  // namespace vek::platform

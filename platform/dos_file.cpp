@@ -226,6 +226,12 @@ bool FileExists(std::string_view dos_name) {
   return host.ok && ::stat(host.path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool DirectoryExists(std::string_view dos_name) {
+  HostPath host = ResolveDosPath(dos_name);
+  struct stat st {};
+  return host.ok && ::stat(host.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool MakeDirectories(std::string_view dos_name) {
   HostPath host = ResolveDosPath(dos_name);
   if (!host.ok) return false;

@@ -97,6 +97,7 @@ using LockWaitNotice = void (*)(bool waiting);
 void SetLockWaitNotice(int after_ms, LockWaitNotice notice);
 
 bool FileExists(std::string_view dos_name);
+bool DirectoryExists(std::string_view dos_name);
 // Creates the directory and every missing one above it.
 bool MakeDirectories(std::string_view dos_name);
 // The process's current directory as a host path.

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vek::platform {
@@ -90,9 +91,19 @@ bool DescriptorIsSocket(int fd);
 // Why the real driver's last Initialise could not open its endpoint (the
 // port, the endpoint and the system's reason); empty after a good opening.
 std::string FossilOpenFailure();
+// Why the call could not open the endpoint of the port, in the words of
+// FossilOpenFailure, judged without opening it; nullopt when it could. The
+// call asks before it opens, the door's check asks instead (where a
+// descriptor the board would hand over is not there to look up).
+std::optional<std::string> EndpointFailure(uint8_t port, bool in_call);
 // True when the endpoint of the port is the caller on standard input and
 // output (the sysop's console must then stay headless).
 bool EndpointIsStdio(uint8_t port);
+
+// True when standard error is the very terminal, socket or device the
+// port's endpoint puts the caller on (a board that runs the door on a pty
+// passes that pty as standard error too).
+bool StandardErrorIsLine(uint8_t port);
 
 // Reads the carrier (DCD) of a serial port; false when the port has no
 // modem lines. Tests stand in for a port's modem lines with their own.

@@ -10,10 +10,13 @@
 // The caller's come back: endpoint, telnet layer, the catcher of the
 // terminal's answer, UTF-8 layer, receive queue.
 #include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -23,6 +26,7 @@
 #include "platform/byte_ring.h"
 #include "platform/clock.h"
 #include "platform/clock_wait_hook.h"
+#include "platform/dos_file.h"
 #include "platform/environment.h"
 #include "platform/fossil.h"
 #include "platform/line_endpoint.h"
@@ -52,6 +56,14 @@ bool g_listen_notice = true;
 // only for "no driver", and a sysop needs the endpoint and the reason.
 std::string g_open_failure;
 
+// "COM1: cannot open ENDPOINT (where it was named)", before the reason.
+std::string OpenFailureHead(uint8_t port, const std::string& name) {
+  return "COM" + std::to_string(port + 1) + ": cannot open " + name +
+         (EndpointNamedInEnvironment(port) ? " (the endpoint in VEK_COM" + std::to_string(port + 1) + ")"
+                                           : std::string(" (the line the board named, VEK_COM") +
+                                                 std::to_string(port + 1) + " not being set)");
+}
+
 // A line that has taken no byte for this long while output waits for room
 // holds a caller who is gone: the same time the door waits on a silent
 // caller when the board names none.
@@ -73,15 +85,15 @@ class LineFossil final : public FossilDriver {
     const std::string name = FossilEndpointName(port);
     const EndpointSetting setting = ParseEndpoint(name);
     g_open_failure.clear();
+    if (std::optional<std::string> failure = EndpointFailure(port, /*in_call=*/true)) {
+      g_open_failure = std::move(*failure);
+      return {0, 0};
+    }
     errno = 0;
     endpoint_ = OpenLineEndpoint(setting, {.announce = g_listen_notice, .hung_up = HungUp});
     if (!endpoint_) {
       const int reason = errno;
-      g_open_failure = "COM" + std::to_string(port + 1) + ": cannot open " + name +
-                       (EndpointNamedInEnvironment(port)
-                            ? " (the endpoint in VEK_COM" + std::to_string(port + 1) + ")"
-                            : std::string(" (the line the board named, VEK_COM") + std::to_string(port + 1) +
-                                  " not being set)");
+      g_open_failure = OpenFailureHead(port, name);
       if (reason != 0) g_open_failure += std::string(": ") + std::strerror(reason);
       return {0, 0};
     }
@@ -456,6 +468,13 @@ void SetStalledLineLimitMs(uint64_t ms) { g_stalled_line_ms = ms != 0 ? ms : kDe
 
 std::string FossilOpenFailure() { return g_open_failure; }
 
+std::optional<std::string> EndpointFailure(uint8_t port, bool in_call) {
+  const std::string name = FossilEndpointName(port);
+  std::optional<std::string> problem = EndpointProblem(name, in_call);
+  if (!problem) return std::nullopt;
+  return OpenFailureHead(port, name) + ": " + *problem;
+}
+
 namespace {
 // The endpoints the door took from the board, for ports without VEK_COMn.
 std::string g_fallback_endpoint[4];
@@ -480,6 +499,35 @@ std::string FossilEndpointName(uint8_t port) {
 bool DescriptorIsSocket(int fd) { return IsSocket(fd); }
 
 bool EndpointIsStdio(uint8_t port) { return ParseEndpoint(FossilEndpointName(port)).kind == EndpointKind::Stdio; }
+
+namespace {
+std::optional<FileIdentity> IdentityOf(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return std::nullopt;
+  return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+}  // namespace
+
+bool StandardErrorIsLine(uint8_t port) {
+  const std::optional<FileIdentity> err = IdentityOf(STDERR_FILENO);
+  if (!err) return false;
+  const EndpointSetting setting = ParseEndpoint(FossilEndpointName(port));
+  switch (setting.kind) {
+    case EndpointKind::Stdio:
+      return IdentityOf(STDIN_FILENO) == err || IdentityOf(STDOUT_FILENO) == err;
+    case EndpointKind::Fd: {
+      char* end = nullptr;
+      const long fd = std::strtol(setting.target.c_str(), &end, 10);
+      return end != setting.target.c_str() && *end == '\0' && fd >= 0 && fd <= 0x7fffffff &&
+             IdentityOf(static_cast<int>(fd)) == err;
+    }
+    case EndpointKind::Device:
+      return HostPathIdentity(setting.target) == err;
+    case EndpointKind::TcpListen:
+      return false;  // a caller who comes in later is never our standard error
+  }
+  return false;
+}
 
 void WaitForKeyboard(int keyboard_fd, uint32_t timeout_ms) {
   if (keyboard_fd >= 0) {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vek::platform {
@@ -36,6 +37,13 @@ struct EndpointSetting {
 // (of two charsets named, the last counts); tcp-listen implies telnet, and
 // ",auto" unless a charset is named.
 EndpointSetting ParseEndpoint(const std::string& text);
+
+// Why the endpoint text cannot be the caller's line, judged without taking
+// a caller (a tcp-listen port is bound and let go); nullopt when it can.
+// Every part of the text counts: an option ParseEndpoint would pass over is
+// named here. A descriptor of fd:N is looked up only when
+// `descriptors_here` (the call, which holds what the board handed over).
+std::optional<std::string> EndpointProblem(const std::string& text, bool descriptors_here);
 
 bool IsSocket(int fd);
 

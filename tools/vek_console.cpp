@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/version.h"
+#include "common/long_options.h"
 #include "platform/console_attach.h"
 #include "platform/console_socket.h"
 
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--version") {
-      Print(std::string("vek_console (Vekmark) ") + vek::kProjectVersion + "\n");
+      Print(vek::VersionLine("vek_console") + "\n");
       return 0;
     }
     if ((!arg.empty() && arg[0] == '-' && arg != "-") || !node_dir.empty()) {

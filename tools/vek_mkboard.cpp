@@ -11,7 +11,7 @@
 
 #include "board/board_records.h"
 #include "common/text_helpers.h"
-#include "common/version.h"
+#include "common/long_options.h"
 #include "msgbase/msg_records.h"
 #include "platform/dos_file.h"
 
@@ -256,7 +256,7 @@ Options Parse(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       std::exit(0);
     } else if (a == "--version") {
-      std::printf("vek_mkboard (Vekmark) %s\n", vek::kProjectVersion);
+      std::printf("%s\n", vek::VersionLine("vek_mkboard").c_str());
       std::exit(0);
     } else if (a == "--users") {
       o.users = std::atoi(value().c_str());

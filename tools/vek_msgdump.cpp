@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/text_helpers.h"
-#include "common/version.h"
+#include "common/long_options.h"
 #include "msgbase/hudson_check.h"
 #include "msgbase/msg_base.h"
 #include "msgbase/msg_error.h"
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     } else if (a == "--version") {
-      std::printf("vek_msgdump (Vekmark) %s\n", vek::kProjectVersion);
+      std::printf("%s\n", vek::VersionLine("vek_msgdump").c_str());
       return 0;
     } else if (a == "--board" && i + 1 < argc) {
       // A board number that does not read as one would show every board.

@@ -28,6 +28,8 @@ TEST(Door32Endpoint, EachLineTypeAndHandle) {
   } cases[] = {
       {0, 5, true, ""},              // local, whatever the handle
       {1, 0, false, "stdio"},        {2, 0, true, "stdio"},
+      // EleBBS on Linux: the caller on standard input and output, telnet done
+      {1, -1, false, "stdio"},       {2, -1, false, "stdio"},  {2, -1, true, "stdio"},
       {1, 7, false, "fd:7"},         {1, 7, true, "fd:7"},  // serial: never telnet
       {2, 9, false, "fd:9"},                                 // a terminal from telnetd
       {2, 9, true, "fd:9,telnet"},                           // a raw socket
@@ -66,6 +68,9 @@ TEST_F(Door32File, ReadsTheFirstTwoLinesInAnyLetterCase) {
       {"1\n14\n", 1, 14},
       {" 2 \r\n 7 \r\n", 2, 7},
       {"0\r\n0", 0, 0},  // no line end after the last line
+      {"1\n-1\n38400\nEleBBS\n", 1, -1},  // as EleBBS on Linux writes it
+      {"2\n-1\n", 2, -1},                 // the same with its -XT switch
+      {" 2 \r\n -1 \r\n", 2, -1},
   };
   for (const Case& c : cases) {
     Write("door32.sys", c.text);
@@ -102,7 +107,9 @@ TEST_F(Door32File, AFileThatNamesNoLineIsAnErrorNamingTheFileAndTheLine) {
       {"telnet\r\n5\r\n", ", line 1 (the line's type: 0 local, 1 serial, 2 telnet) is \"telnet\""},
       {"a very long first line indeed\r\n", ", line 1 (the line's type: 0 local, 1 serial, 2 telnet) is \"a very long first li...\""},
       {"0\r\n", ", line 2 (the line's handle, a descriptor number) is missing"},
-      {"2\r\n-1\r\n", ", line 2 (the line's handle, a descriptor number) is \"-1\""},
+      {"2\r\n-2\r\n", ", line 2 (the line's handle, a descriptor number) is \"-2\""},   // only -1 means stdio
+      {"2\r\n-1x\r\n", ", line 2 (the line's handle, a descriptor number) is \"-1x\""},
+      {"2\r\n- 1\r\n", ", line 2 (the line's handle, a descriptor number) is \"- 1\""},
       {"2\r\n\xff\xff\r\n", ", line 2 (the line's handle, a descriptor number) holds bytes that are no text"},
   };
   for (const Case& c : cases) {
@@ -127,6 +134,18 @@ TEST_F(Door32File, TheLineBecomesThePortsEndpointUnlessVekComIsSet) {
   EXPECT_FALSE(TakeLineFromDoor32(1).local);
   EXPECT_EQ(platform::FossilEndpointName(1), "stdio");
   EXPECT_TRUE(platform::EndpointIsStdio(1));
+
+  // EleBBS on Linux: handle -1, serial or telnet, is the caller on standard
+  // input and output, without the door's telnet.
+  for (const char* text : {"1\n-1\n", "2\n-1\n"}) {
+    platform::SetFallbackEndpoint(1, "");
+    Write("door32.sys", text);
+    const Door32Taken taken = TakeLineFromDoor32(1);
+    EXPECT_FALSE(taken.local) << text;
+    EXPECT_EQ(taken.error, "") << text;
+    EXPECT_EQ(platform::FossilEndpointName(1), "stdio") << text;
+    EXPECT_TRUE(platform::EndpointIsStdio(1)) << text;
+  }
 
   // A raw socket on a telnet line gets the door's telnet; a terminal does not.
   platform::SocketPair pair = platform::MakeTcpPair();

@@ -5,6 +5,9 @@
 // a real call (on standard error, never on the caller's line).
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -162,6 +165,18 @@ const std::vector<ControlCase>& Cases() {
           "part of the field and the line has 3 fields"),
         W("VEK.CTL line 3, field 3 `3<tab>NEWBIE` is not a number: callers at level 10 are measured by a ratio of 0, "
           "so uploads earn nothing (the report shows 1:3<tab>NEWBIE)")}},
+      {"RuleRatioOfZero",
+       "100\r\n3\r\n10 20 0\r\n",
+       {W("VEK.CTL line 3, field 3 `0` is a ratio of 0: callers at level 10 earn nothing by uploading, so every K "
+          "they download past the free download counts against their ratio and no upload makes it up")}},
+      {"RuleRatioBelowZero",
+       "100\r\n3\r\n10 20 -2\r\n",
+       {W("VEK.CTL line 3, field 3 `-2` is a ratio below 0: each K callers at level 10 upload counts as 2 K more "
+          "downloaded")}},
+      {"DefaultRatioOfZero",
+       "100\r\n0\r\n10 20 3\r\n",
+       {W("VEK.CTL line 2 `0`, the default ratio, is a ratio of 0: callers no rule names earn nothing by uploading, "
+          "so every K they download past the free download counts against their ratio and no upload makes it up")}},
       {"FromLevelNotANumber",
        "100\r\n3\r\n1O 20 3\r\n",
        {W("VEK.CTL line 3, field 1 `1O` is not a number: it reads as level 0, so the rule is for callers at level 0")}},
@@ -386,7 +401,10 @@ class DoorCheckE2E : public ::testing::Test {
     if (!HasFailure()) fs::remove_all(dir_);
   }
   fs::path Node() const { return dir_ / "NODE1"; }
-  Result CheckIn(const fs::path& where) { return RunIn(where, dir_.string(), Quote(g_door) + " --check"); }
+  // `env` before the program: "VEK_COM1=stdio " gives the call a line that opens anywhere.
+  Result CheckIn(const fs::path& where, const std::string& env = "VEK_COM1=stdio ") {
+    return RunIn(where, dir_.string(), env + Quote(g_door) + " --check");
+  }
 
   fs::path dir_;
 };
@@ -396,8 +414,17 @@ TEST_F(DoorCheckE2E, TheDoorsCheckSaysTheSameWarningsAndWritesNothing) {
   const Result clean = CheckIn(Node());
   EXPECT_EQ(clean.code, 0) << clean.out << clean.err;
   EXPECT_EQ(Warnings(clean.out), std::vector<std::string>{});
-  EXPECT_NE(clean.out.find("Line          : COM1 on /dev/ttyS0 (no VEK_COM1, no DOOR32.SYS)\n"), std::string::npos)
-      << clean.out;
+  EXPECT_NE(clean.out.find("Line          : COM1 on stdio (VEK_COM1)\n"), std::string::npos) << clean.out;
+  // Without VEK_COM1 the serial port: a call here opens it only where this
+  // machine has it as a terminal, and the check says the same.
+  const Result serial = CheckIn(Node(), "");
+  EXPECT_NE(serial.out.find("Line          : COM1 on /dev/ttyS0 (no VEK_COM1, no DOOR32.SYS)\n"), std::string::npos)
+      << serial.out;
+  const int tty = open("/dev/ttyS0", O_RDWR | O_NOCTTY | O_NONBLOCK);
+  const bool serial_opens = tty >= 0 && isatty(tty);
+  if (tty >= 0) close(tty);
+  EXPECT_EQ(serial.code, serial_opens ? 0 : 2) << serial.out;
+  EXPECT_EQ(serial.out.find("cannot open /dev/ttyS0") == std::string::npos, serial_opens) << serial.out;
   EXPECT_EQ(Snapshot(dir_), before);
   for (const ControlCase& c : Cases()) {
     // The door posts no letters: those warnings are the run's alone.
@@ -506,6 +533,142 @@ TEST_F(DoorCheckE2E, TheFirstErrorsOfACallSayWhatToDo) {
   EXPECT_EQ(lines.back(),
             "set VEK_COM1 to the caller's line: a serial device such as /dev/ttyS0, fd:N, stdio or "
             "tcp-listen:ADDR:PORT");
+}
+
+// A port another program listens on, for as long as the object lives.
+class TakenPort {
+ public:
+  TakenPort() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&a), len) != 0 || listen(fd_, 1) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      ADD_FAILURE() << "no port to take";
+    port_ = ntohs(a.sin_port);
+  }
+  ~TakenPort() { close(fd_); }
+  std::string Port() const { return std::to_string(port_); }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+// The door's check judges the line the call would open, without taking it
+// for a call: every part of the endpoint, the port, the address, a port
+// already taken, the serial device. What the call could not open is exit 2
+// with the reason; the call itself, on the same line, stops with the same.
+TEST_F(DoorCheckE2E, TheDoorsCheckJudgesTheLineTheCallWouldOpen) {
+  const TakenPort taken;
+  const std::string head = "vek_door: COM1: cannot open ";
+  struct Case {
+    const char* name;
+    std::string endpoint;
+    std::string reason;  // empty: the call opens it
+  };
+  const std::vector<Case> cases = {
+      {"a port above the highest", "tcp-listen:127.0.0.1:99999", "port 99999 is above 65535, the highest there is"},
+      {"a port that is no number", "tcp-listen:127.0.0.1:23x", "port 23x is not a number of 1 to 65535 (0 for any free port)"},
+      {"no port", "tcp-listen:127.0.0.1", "tcp-listen:127.0.0.1 has no port: tcp-listen:ADDR:PORT, such as tcp-listen:0.0.0.0:2323"},
+      {"a port another program listens on", "tcp-listen:127.0.0.1:" + taken.Port(),
+       "port " + taken.Port() + " is in use: another program listens on 127.0.0.1, port " + taken.Port()},
+      {"an address that does not resolve", "tcp-listen:nosuch.invalid:2323",
+       "the address nosuch.invalid does not resolve: "},
+      {"a kind there is not", "tcp:127.0.0.1:23",
+       "tcp: is no kind of endpoint: a serial device such as /dev/ttyS0, fd:N, stdio or tcp-listen:ADDR:PORT"},
+      {"a charset misspelt", "stdio,utf-8", "unknown line option ,utf-8 (the line options are ,telnet ,utf8 ,cp437 ,auto)"},
+      {"telnet misspelt", "stdio,telent", "unknown line option ,telent (the line options are ,telnet ,utf8 ,cp437 ,auto)"},
+      {"an option of a listener misspelt", "tcp-listen:127.0.0.1:0,utf",
+       "unknown line option ,utf (the line options are ,telnet ,utf8 ,cp437 ,auto)"},
+      {"a descriptor that is no number", "fd:x", "fd:x names no descriptor (fd:N, N a number of 0 or more)"},
+      {"a serial device that is missing", "/dev/nonexistent-tty", "no device /dev/nonexistent-tty: No such file or directory"},
+      {"a device that is no terminal", "/dev/null", "/dev/null is not a terminal (a serial device is)"},
+      {"a file that is no device", "DORINFO1.DEF", "DORINFO1.DEF is not a terminal (a serial device is)"},
+      {"stdio and both options", "stdio,telnet,utf8", ""},
+      {"a listener on any free port", "tcp-listen:127.0.0.1:0,cp437", ""},
+      {"a descriptor", "fd:7,telnet", ""},
+  };
+  const auto before = Snapshot(dir_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result r = CheckIn(Node(), "VEK_COM1=" + Quote(c.endpoint) + " ");
+    EXPECT_NE(r.out.find("Line          : COM1 on " + c.endpoint + " (VEK_COM1)\n"), std::string::npos) << r.out;
+    if (c.reason.empty()) {
+      EXPECT_EQ(r.code, 0) << r.out << r.err;
+      EXPECT_EQ(r.out.find("Fossil driver"), std::string::npos) << r.out;
+      continue;
+    }
+    EXPECT_EQ(r.code, 2) << r.out << r.err;
+    const std::string said = head + c.endpoint + " (the endpoint in VEK_COM1): " + c.reason;
+    EXPECT_NE(r.out.find(" Fossil driver not found or not compatible\n" + said), std::string::npos) << r.out;
+    // The call on that line stops with the same reason, having written nothing.
+    if (c.endpoint.rfind("fd:", 0) == 0) continue;  // the board hands the call its descriptor
+    const Result call = RunIn(Node(), dir_.string(),
+                              "VEK_COM1=" + Quote(c.endpoint) + " LC_ALL=C timeout 60 " + Quote(g_door),
+                              (dir_ / "VEK.CTL").string());
+    EXPECT_EQ(call.code, 0) << call.err;
+    EXPECT_NE(call.err.find(said), std::string::npos) << call.err;
+  }
+  // The door's own log holds what the calls said; the board is untouched.
+  auto after = Snapshot(dir_);
+  const auto log = after.find("NODE1/VEK_DOOR.LOG");
+  ASSERT_NE(log, after.end());
+  EXPECT_NE(log->second.find("Door ended: EXITINFO.BBS not written"), std::string::npos);
+  after.erase(log);
+  EXPECT_EQ(after, before);
+}
+
+// A word beginning with "--" that neither program knows (a misspelt --check
+// above all) stops the program at once: exit 2, the word and the nearest
+// option named, and not one byte of the board changed, however the rest of
+// the line would have run or called.
+TEST_F(DoorCheckE2E, AnUnknownLongOptionStopsBothProgramsWithNothingWritten) {
+  WriteFile(dir_ / "enter", "\r");
+  const std::string input = (dir_ / "enter").string();
+  struct Case {
+    const char* name;
+    std::string where, command, said;
+  };
+  const std::string prg = "timeout 60 " + Quote(g_prg), door = "VEK_COM1=stdio timeout 60 " + Quote(g_door);
+  const std::vector<Case> cases = {
+      {"the run's check misspelt", "board", prg + " --chek", "vek_prg: unknown option --chek: did you mean --check?"},
+      {"after a run's parameters", "board", prg + " /L /M2 --chek",
+       "vek_prg: unknown option --chek: did you mean --check?"},
+      {"before a run's parameters", "board", prg + " --chekc /S /L /M2",
+       "vek_prg: unknown option --chekc: did you mean --check?"},
+      {"beside a dry run", "board", prg + " /N /L --chek", "vek_prg: unknown option --chek: did you mean --check?"},
+      {"the run's version misspelt", "board", prg + " --versoin", "vek_prg: unknown option --versoin: did you mean --version?"},
+      {"the door's check misspelt", "node", door + " --chek",
+       "vek_door: unknown option --chek: did you mean --check?"},
+      {"after the board's own parameters", "node", door + " 1 --Check",
+       "vek_door: unknown option --Check: did you mean --check?"},
+      {"the door's help misspelt", "node", door + " --hepl",
+       "vek_door: unknown option --hepl: did you mean --help?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = Snapshot(dir_);
+    const Result r = RunIn(c.where == "node" ? Node() : dir_, dir_.string(), c.command, input);
+    EXPECT_EQ(r.code, 2) << r.out << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(LinesStartingWith(r.err, ""), (std::vector<std::string>{c.said, c.where == "node"
+                                                                                  ? "(vek_door --help lists the options)"
+                                                                                  : "(vek_prg --help lists the options)"}));
+    const auto after = Snapshot(dir_);
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& [name, bytes] : before) {
+      const auto it = after.find(name);
+      EXPECT_TRUE(it != after.end() && it->second == bytes) << name << " changed";
+    }
+  }
+  // The same board runs for real, so the lines above would have changed it.
+  const auto before = Snapshot(dir_);
+  const Result run = RunIn(dir_, dir_.string(), Quote(g_prg) + " /S /L /M2");
+  EXPECT_EQ(run.code, 0) << run.out << run.err;
+  EXPECT_NE(Snapshot(dir_), before) << "a real run on this board writes";
 }
 
 // A call whose caller is on standard input and output: the warnings go to

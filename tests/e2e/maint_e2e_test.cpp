@@ -937,35 +937,48 @@ TEST_F(MaintE2E, AFullBaseEndsTheRunWithTheLettersSoFar) {
 }
 
 // A base another program holds: after a second of waiting the run says it
-// waits, and goes on once the other program lets go.
+// waits, and goes on once the other program lets go; whichever of the two
+// bytes that programs lock is held.
 TEST_F(MaintE2E, AWaitForTheBaseLockIsSaidAfterASecond) {
-  board_.WriteAll(kWorkedUsers);
-  board_.WriteTemplates("up\r\n", "down\r\n");
-  WriteFile(dir_ / "msginfo.bbs", "");
-  // The lock readers and tossers take: byte 407 of MSGINFO.BBS, for writing.
-  const int fd = open((dir_ / "msginfo.bbs").c_str(), O_RDWR);
-  ASSERT_GE(fd, 0);
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = 407;
-  lock.l_len = 1;
-  ASSERT_EQ(fcntl(fd, F_SETLK, &lock), 0);
-  std::thread other([fd] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1800));
-    struct flock unlock {};
-    unlock.l_type = F_UNLCK;
-    unlock.l_whence = SEEK_SET;
-    unlock.l_start = 407;
-    unlock.l_len = 1;
-    fcntl(fd, F_SETLK, &unlock);
-  });
-  RunResult r = Run("/S /M2", "LC_ALL=C");
-  other.join();
-  close(fd);
-  EXPECT_EQ(r.code, 0) << r.out;
-  EXPECT_EQ(r.out, "Waiting: message base held by another program\n- THE VEKMARK SYSTEM  v2.51 -\n");
-  EXPECT_EQ(fs::file_size(dir_ / "msghdr.bbs"), 2u * MsgHeader::kSize);
+  struct Case {
+    const char* holder;
+    off_t byte;
+  } cases[] = {
+      {"GoldED+, ProBoard", 407},
+      {"the MK message code (EleBBS)", 406},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.holder);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    board_.WriteAll(kWorkedUsers);
+    board_.WriteTemplates("up\r\n", "down\r\n");
+    WriteFile(dir_ / "msginfo.bbs", "");
+    // The lock that program takes: its byte of MSGINFO.BBS, for writing.
+    const int fd = open((dir_ / "msginfo.bbs").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = c.byte;
+    lock.l_len = 1;
+    ASSERT_EQ(fcntl(fd, F_SETLK, &lock), 0);
+    std::thread other([fd, &c] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+      struct flock unlock {};
+      unlock.l_type = F_UNLCK;
+      unlock.l_whence = SEEK_SET;
+      unlock.l_start = c.byte;
+      unlock.l_len = 1;
+      fcntl(fd, F_SETLK, &unlock);
+    });
+    RunResult r = Run("/S /M2", "LC_ALL=C");
+    other.join();
+    close(fd);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out, "Waiting: message base held by another program\n- THE VEKMARK SYSTEM  v2.51 -\n");
+    EXPECT_EQ(fs::file_size(dir_ / "msghdr.bbs"), 2u * MsgHeader::kSize);
+  }
 }
 
 // The directory of USERS.BBS closed to the run, its files open to it: the
@@ -1014,7 +1027,7 @@ TEST_F(MaintE2E, HelpAndVersion) {
   EXPECT_NE(help.out.find("Usage: vek_prg"), std::string::npos);
   RunResult version = Run("--version");
   EXPECT_EQ(version.code, 0);
-  EXPECT_NE(version.out.find("vek_prg (The Vekmark System) "), std::string::npos);
+  EXPECT_NE(version.out.find("vek_prg (Vekmark) "), std::string::npos);
 }
 
 }  // namespace

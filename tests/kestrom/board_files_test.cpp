@@ -256,7 +256,43 @@ TEST_F(BoardTest, ExitInfoErrorsEndWithCodeOne) {
   fs::remove(root_ / "node" / "EXITINFO.BBS");
   Door().ErrorExitCode = 0;
   EXPECT_EQ(ExitCodeOf([&] { SaveExitInfo(e); }), 1) << "the file must exist to be written";
-  EXPECT_EQ(lines().back(), "\xFE ERROR: Problems writing exitinfo.bbs");
+  ASSERT_GE(lines().size(), 2u);
+  EXPECT_EQ(lines()[lines().size() - 2], "\xFE ERROR: Problems writing exitinfo.bbs");
+  EXPECT_FALSE(fs::exists(root_ / "node" / "EXITINFO.BBS")) << "never created again";
+}
+
+// A board that logs the caller off at the hang-up removes EXITINFO.BBS
+// without waiting for the door: the sysop is told that the board ended the
+// session first and what of the call did not reach it.
+TEST_F(BoardTest, AnExitInfoTheBoardRemovedIsSaidWithWhatTheCallLost) {
+  const fs::path file = root_ / "node" / "EXITINFO.BBS";
+  struct Case {
+    const char* name;
+    uint16_t raised_to;  // 0: the level left as read
+    const char* said;    // after the file's path
+  } cases[] = {
+      {"raised", 20,
+       " is no longer there: the board ended the session first and removed it, so nothing of this call reached "
+       "the board, the level raised in this call (from 10 to 20) among it; the next vek_prg run gives it if the "
+       "ratio still holds. The file is not created again"},
+      {"unchanged", 0,
+       " is no longer there: the board ended the session first and removed it, so nothing of this call reached "
+       "the board; the caller's level was not changed in this call. The file is not created again"},
+  };
+  for (const Case& c : cases) {
+    ExitInfo e;
+    e.User().SetSecurity(10);
+    Write(file, e);
+    LoadExitInfo(e);
+    if (c.raised_to != 0) e.User().SetSecurity(c.raised_to);
+    fs::remove(file);
+    Door().ErrorExitCode = 0;
+    EXPECT_EQ(ExitCodeOf([&] { SaveExitInfo(e); }), 1) << c.name;
+    ASSERT_GE(lines().size(), 2u);
+    EXPECT_EQ(lines()[lines().size() - 2], "\xFE ERROR: Problems writing exitinfo.bbs") << c.name;
+    EXPECT_EQ(lines().back(), file.string() + c.said) << c.name;
+    EXPECT_FALSE(fs::exists(file)) << c.name;
+  }
 }
 
 TEST_F(BoardTest, SaveWritesBackEveryByteAndOnlyTheNamedFieldsChange) {

@@ -433,10 +433,14 @@ TEST(EndpointNames, ThatDoNotOpenSayWhichAndWhy) {
     const char* endpoint;
     const char* reason;
   } cases[] = {
-      {"/nonexistent/tty", "No such file or directory"},
-      {"fd:abc", "Invalid argument"},
-      {"fd:987654", "Bad file descriptor"},
-      {"tcp-listen:nonsense", "Invalid argument"},
+      {"/nonexistent/tty", "no device /nonexistent/tty: No such file or directory"},
+      {"fd:abc", "fd:abc names no descriptor (fd:N, N a number of 0 or more)"},
+      {"fd:987654", "descriptor 987654 is not open: Bad file descriptor"},
+      {"tcp-listen:nonsense", "tcp-listen:nonsense has no port: tcp-listen:ADDR:PORT, such as tcp-listen:0.0.0.0:2323"},
+      // Refused before anything is opened: the port would wrap, the option
+      // would be taken for part of a device's name.
+      {"tcp-listen:127.0.0.1:99999", "port 99999 is above 65535, the highest there is"},
+      {"stdio,utf-8", "unknown line option ,utf-8 (the line options are ,telnet ,utf8 ,cp437 ,auto)"},
   };
   testing_support::ScopedEnv com2("VEK_COM2", nullptr);
   for (const auto& c : cases) {
