@@ -1,15 +1,20 @@
 // grace=: a user whose ratio slips under a rule with grace is first sent a
 // warning letter and lowered only when the ratio still slips that many days
 // later. The warnings live in VEK_PRG.GRC beside USERS.BBS, one line per
-// user (record number, the day of the warning, the name), written whole to
-// a new name and renamed into place, so that a killed run leaves the old
-// file or the new one. An entry counts only for the same record under the
-// same name: a user renamed, deleted or moved neither keeps nor passes on a
-// warning.
+// user (record number, the day of the warning, the name). During a run each
+// change is one line added at the end of the file, a warning as that line,
+// the end of a grace as "record ended name", so that a warning is on disk
+// before the next user at the cost of one line; the last line read for a
+// record counts. At the end the run writes the file whole to a new name and
+// renames it into place, one line per warned user in record order, so that
+// a killed run leaves the old file or the new one. An entry counts only for
+// the same record under the same name: a user renamed, deleted or moved
+// neither keeps nor passes on a warning.
 #include <cstdio>
 #include <string>
 
 #include "common/text_helpers.h"
+#include "maint/letter_journal.h"
 #include "maint/maint_run.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"
@@ -75,19 +80,55 @@ Text Beside(std::string_view file) {
   return name + file;
 }
 
+constexpr char kHeader[] =
+    "; VEK_PRG.GRC: users warned under a grace= rule of VEK.CTL (record, day of the warning, name).\r\n"
+    "; Written by vek_prg.\r\n";
+constexpr std::string_view kEnded = "ended";
+
+std::string WholeText() {
+  std::string text = kHeader;
+  for (const auto& [record, entry] : Maint().Grace)
+    text += std::to_string(record) + " " + IsoDate(entry.warned_day) + " " + entry.name + "\r\n";
+  return text;
+}
+
 void WriteGraceFile() {
   MaintState& m = Maint();
   if (m.DryRun) return;
-  std::string text =
-      "; VEK_PRG.GRC: users warned under a grace= rule of VEK.CTL (record, day of the warning, name).\r\n"
-      "; Written by vek_prg.\r\n";
-  for (const auto& [record, entry] : m.Grace)
-    text += std::to_string(record) + " " + IsoDate(entry.warned_day) + " " + entry.name + "\r\n";
+  m.GraceFile.reset();
   const Text fresh = Beside("VEK_PRG.GR~"), grc = Beside("VEK_PRG.GRC");
+  const std::string text = WholeText();
   auto file = platform::DosFile::Create(fresh.view());
   if (!file || !file->Write(text) || !file->Flush()) IoFailure(101, "writing VEK_PRG.GR~");
   file->Close();
   if (!platform::ReplaceFile(fresh.view(), grc.view())) IoFailure(101, "renaming VEK_PRG.GR~ to VEK_PRG.GRC");
+  m.GraceAppendable = true;
+  m.GraceDirty = false;
+}
+
+// One change, after the entries in memory have it: a line at the end of
+// the file. A file that is not there yet, or that ends in part of a line,
+// is written whole instead. A line that does not go out whole is taken back.
+void AddGraceLine(const std::string& line, bool sync) {
+  MaintState& m = Maint();
+  if (m.DryRun) return;
+  if (!m.GraceAppendable) {
+    WriteGraceFile();
+    return;
+  }
+  m.GraceDirty = true;
+  if (!m.GraceFile) {
+    auto file = platform::DosFile::Open(Beside("VEK_PRG.GRC").view(), om::kReadWrite | om::kDenyNone);
+    auto size = file ? file->Size() : std::nullopt;
+    if (!size || !file->Seek(*size)) IoFailure(101, "writing VEK_PRG.GRC");
+    m.GraceFile = std::move(file);
+    m.GraceFileSize = *size;
+  }
+  if (!m.GraceFile->Write(line) || (sync && !m.GraceFile->Flush())) {
+    m.GraceFile->Truncate(m.GraceFileSize);
+    IoFailure(101, "writing VEK_PRG.GRC");
+  }
+  m.GraceFileSize += line.size();
 }
 
 // The entry of the user in hand: the same record under the same name.
@@ -113,21 +154,72 @@ void ReadGraceFile() {
   MaintState& m = Maint();
   m.GraceInUse = false;
   m.Grace.clear();
+  m.GraceFile.reset();
+  m.GraceAppendable = m.GraceDirty = false;
   for (int k = 3; k <= ControlFile::kSlots; ++k)
     if (m.Control.Settings(k).GraceDays.value_or(0) > 0) m.GraceInUse = true;
   if (!m.GraceInUse) return;
-  auto lines = platform::ReadTextLines(Beside("VEK_PRG.GRC").view(), om::kRead);
-  if (!lines) return;
-  for (const std::string& line : *lines) {
+  // What a rewrite cut off left: VEK_PRG.GRC holds every change without it.
+  const Text fresh = Beside("VEK_PRG.GR~");
+  if (!m.DryRun && platform::FileExists(fresh.view())) platform::DeleteFile(fresh.view());
+  auto file = platform::DosFile::Open(Beside("VEK_PRG.GRC").view(), om::kRead | om::kDenyNone);
+  if (!file) return;
+  std::string all;
+  char buffer[8192];
+  for (long got; (got = file->Read(buffer, sizeof buffer)) > 0;) all.append(buffer, static_cast<std::size_t>(got));
+  file->Close();
+  m.GraceAppendable = !all.empty() && all.back() == '\n';
+  // Lines a run added rather than wrote whole: the run ends by writing it whole.
+  m.GraceDirty = !all.empty() && !m.GraceAppendable;
+  int32_t last_record = 0;
+  std::size_t at = 0;
+  while (at < all.size()) {
+    std::size_t end = all.find('\n', at);
+    if (end == std::string::npos) end = all.size();
+    std::string_view line = std::string_view(all).substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (const std::size_t eof = line.find('\x1a'); eof != std::string_view::npos) {
+      line = line.substr(0, eof);
+      at = all.size();
+    }
     if (line.empty() || line[0] == ';') continue;
     const std::size_t a = line.find(' ');
     const std::size_t b = a == std::string::npos ? a : line.find(' ', a + 1);
     if (b == std::string::npos) continue;
-    const int32_t record = TextToInt32(std::string_view(line).substr(0, a));
-    const std::optional<int32_t> day = DayOfIso(std::string_view(line).substr(a + 1, b - a - 1));
-    if (record < 1 || !day) continue;  // a line no run wrote: not a warning
-    m.Grace[record] = {*day, line.substr(b + 1)};
+    const int32_t record = TextToInt32(line.substr(0, a));
+    if (record < 1) continue;  // a line no run wrote: not a warning
+    const std::string_view day_text = line.substr(a + 1, b - a - 1);
+    const std::string name(line.substr(b + 1));
+    if (day_text == kEnded) {
+      auto it = m.Grace.find(record);
+      if (it != m.Grace.end() && it->second.name == name) m.Grace.erase(it);
+      m.GraceDirty = true;
+      continue;
+    }
+    const std::optional<int32_t> day = DayOfIso(day_text);
+    if (!day) continue;
+    if (record <= last_record) m.GraceDirty = true;
+    last_record = record;
+    m.Grace[record] = {*day, name};
   }
+}
+
+void NoteGraceWarning(int32_t record, int32_t day, const std::string& name, bool sync) {
+  MaintState& m = Maint();
+  if (!m.GraceInUse) return;
+  auto it = m.Grace.find(record);
+  if (it != m.Grace.end() && it->second.warned_day == day && it->second.name == name) return;
+  m.Grace[record] = {day, name};
+  AddGraceLine(std::to_string(record) + " " + IsoDate(day) + " " + name + "\r\n", sync);
+}
+
+void NoteGraceEnd(int32_t record, const std::string& name) {
+  MaintState& m = Maint();
+  auto it = m.Grace.find(record);
+  if (!m.GraceInUse || it == m.Grace.end() || it->second.name != name) return;
+  m.Grace.erase(it);
+  AddGraceLine(std::to_string(record) + " " + std::string(kEnded) + " " + name + "\r\n", false);
 }
 
 bool GraceHoldsLowering(int32_t grace_days, const Text& rule_line) {
@@ -136,9 +228,10 @@ bool GraceHoldsLowering(int32_t grace_days, const Text& rule_line) {
   const int32_t today = Today();
   if (MaintState::GraceEntry* entry = EntryOfUser()) {
     if (today - entry->warned_day >= grace_days) {
-      // The grace is over and the ratio still slips: lowered now.
-      m.Grace.erase(m.RecordNumber);
-      WriteGraceFile();
+      // The grace is over and the ratio still slips: lowered now. The entry
+      // goes once the new level is on disk, so that a run cut off before
+      // lowers the user, not warns again.
+      m.GraceEnding = true;
       return false;
     }
     m.GraceHeld = true;
@@ -150,14 +243,19 @@ bool GraceHoldsLowering(int32_t grace_days, const Text& rule_line) {
   m.Verdict.GraceDate = BoardDate(today + grace_days);
   AddDossierLine(("Ratio not correct, warned: lowered on " + m.Verdict.GraceDate).view());
   ++m.WarnedCount;
+  const bool noted = m.PostRun && !m.DryRun;
   if (m.PostRun) {
+    // The letter note covers the warning: a run cut off after the letter
+    // and before its line below leaves the next run to add that line.
+    if (noted) JournalLetter(NoteGrace::kWarning, today);
     m.LetterIsWarning = true;
     PostLetter(rule_line);
     m.LetterIsWarning = false;
   }
-  // The warning is out; its day goes to disk before the next user.
-  m.Grace[m.RecordNumber] = {today, m.User.Name().str()};
-  WriteGraceFile();
+  // The warning's day goes to disk before the next user; synced when a
+  // letter is out, which must never go twice.
+  NoteGraceWarning(m.RecordNumber, today, m.User.Name().str(), m.PostRun);
+  if (noted) JournalLetterDone();
   if (m.LogRun) WriteLogRecord();
   return true;
 }
@@ -165,24 +263,27 @@ bool GraceHoldsLowering(int32_t grace_days, const Text& rule_line) {
 void EndGraceUnlessHeld() {
   MaintState& m = Maint();
   const bool held = m.GraceHeld;
-  m.GraceHeld = false;
+  m.GraceHeld = m.GraceEnding = false;
   if (!m.GraceInUse || held) return;
   auto it = m.Grace.find(m.RecordNumber);
   if (it == m.Grace.end()) return;
-  // Caught up, or no longer this user's record: the grace ends.
+  // Caught up, or no longer this user's record: the grace ends, with the
+  // file written whole at the end of the run.
   m.Grace.erase(it);
-  WriteGraceFile();
+  m.GraceDirty = true;
 }
 
-void FinishGrace(int32_t records) {
+void FinishGrace(int32_t records, bool whole_pass) {
   MaintState& m = Maint();
   if (!m.GraceInUse) return;
-  bool dropped = false;
-  for (auto it = m.Grace.lower_bound(records + 1); it != m.Grace.end();) {
-    it = m.Grace.erase(it);
-    dropped = true;
+  if (whole_pass) {
+    for (auto it = m.Grace.lower_bound(records + 1); it != m.Grace.end();) {
+      it = m.Grace.erase(it);
+      m.GraceDirty = true;
+    }
   }
-  if (dropped) WriteGraceFile();
+  m.GraceFile.reset();
+  if (m.GraceDirty) WriteGraceFile();
 }
 
 }  // namespace vek

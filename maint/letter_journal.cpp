@@ -18,10 +18,21 @@ namespace om = platform::open_mode;
 // The note: a state byte ('P' while a letter's level is not on disk, 0
 // once it is), the letter board, whether it is a JAM area, the record
 // number, the base's message count before the post, the record's length
-// and its bytes with the new level, all little-endian.
+// and its bytes with the new level; then what it means for the grace file
+// (a NoteGrace and a warning's day) and a check of everything after the
+// state byte, all little-endian. The check tells a note from one that a
+// full disk cut while it was written over the last; a note without the
+// tail (an older run's) is taken as it is.
 constexpr uint8_t kPending = 'P';
 constexpr std::size_t kHead = 14;
-constexpr std::size_t kMaxNote = kHead + UserRecord::kMaxSize;
+constexpr std::size_t kTail = 9;
+constexpr std::size_t kMaxNote = kHead + UserRecord::kMaxSize + kTail;
+
+uint32_t NoteCheck(const uint8_t* bytes, std::size_t n) {
+  uint32_t h = 2166136261u;  // FNV-1a
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ bytes[i]) * 16777619u;
+  return h;
+}
 
 Text JournalName() {
   const Text& users = Maint().UsersName;
@@ -89,8 +100,24 @@ void OpenLetterJournal() {
       m.JournalBlocked = true;
       return;
     }
-    if (static_cast<std::size_t>(got) >= kHead + record_size && MessagesInBase() > Load32(bytes.data() + 8))
-      FinishRecord(bytes.data(), record_size);
+    const std::size_t body = kHead + record_size;
+    const auto length = static_cast<std::size_t>(got);
+    const bool tailed = length >= body + kTail && record_size <= UserRecord::kMaxSize;
+    const bool whole = tailed ? Load32(bytes.data() + body + 5) == NoteCheck(bytes.data() + 1, body + 4)
+                              : length == body;
+    if (whole && MessagesInBase() > Load32(bytes.data() + 8)) {
+      const auto grace = static_cast<NoteGrace>(tailed ? bytes[body] : 0);
+      const auto record_number = static_cast<int32_t>(Load32(bytes.data() + 4));
+      UserRecord noted(m.Config.Layout());
+      const bool ours = noted.Size() == record_size;
+      if (ours) std::memcpy(noted.bytes.data(), bytes.data() + kHead, record_size);
+      if (grace != NoteGrace::kWarning) FinishRecord(bytes.data(), record_size);
+      // The letter is out: the grace file says what it meant.
+      if (ours && grace == NoteGrace::kWarning)
+        NoteGraceWarning(record_number, static_cast<int32_t>(Load32(bytes.data() + body + 1)), noted.Name().str(),
+                         true);
+      if (ours && grace == NoteGrace::kEnd) NoteGraceEnd(record_number, noted.Name().str());
+    }
   }
   // Settled: should the note outlive its removal (a directory that takes no
   // change any more), no later run settles it again over newer levels.
@@ -100,7 +127,7 @@ void OpenLetterJournal() {
   platform::DeleteFile(name.view());
 }
 
-void JournalLetter() {
+void JournalLetter(NoteGrace grace, int32_t day) {
   MaintState& m = Maint();
   if (m.JournalBlocked) return;
   // Made at the first letter, so that a run that posts nothing, or stops
@@ -131,7 +158,11 @@ void JournalLetter() {
   Store32(bytes.data() + 8, m.JournalCount);
   Store16(bytes.data() + 12, static_cast<uint16_t>(m.User.Size()));
   std::memcpy(bytes.data() + kHead, m.User.bytes.data(), m.User.Size());
-  WriteNote(bytes.data(), kHead + m.User.Size());
+  const std::size_t body = kHead + m.User.Size();
+  bytes[body] = static_cast<uint8_t>(grace);
+  Store32(bytes.data() + body + 1, static_cast<uint32_t>(day));
+  Store32(bytes.data() + body + 5, NoteCheck(bytes.data() + 1, body + 4));
+  WriteNote(bytes.data(), body + kTail);
 }
 
 void JournalLetterDone() {

@@ -530,7 +530,7 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   if (m.LogRun) WriteLogHeader();
   // 12.
   RunPass();
-  if (!m.Stopped) FinishGrace(m.RecordNumber - 1);
+  FinishGrace(m.RecordNumber - 1, !m.Stopped);
   // 13.
   RunReport();
   // 14.

@@ -163,6 +163,13 @@ struct MaintState {
   bool GraceInUse = false;
   std::map<int32_t, GraceEntry> Grace;
   bool GraceHeld = false;  // the user in hand is warned or in grace
+  bool GraceEnding = false;  // the user in hand's grace is over: the lowering ends it
+  // VEK_PRG.GRC open for the run's lines; whether the file ends in a whole
+  // line (a new line may go after it); whether it differs from Grace (the
+  // run ends by writing it whole).
+  std::optional<platform::DosFile> GraceFile;
+  uint64_t GraceFileSize = 0;
+  bool GraceAppendable = false, GraceDirty = false;
   int32_t WarnedCount = 0;
   bool LetterIsWarning = false;
   // Letter templates by name, read once: their lines, or nothing when the
@@ -300,7 +307,15 @@ bool UserOnLineNow();
 void ReadGraceFile();
 bool GraceHoldsLowering(int32_t grace_days, const Text& rule_line);
 void EndGraceUnlessHeld();
-void FinishGrace(int32_t records);
+// At the end of the run: with a whole pass of `records` records, the
+// entries past the last go; the file is written whole when it differs.
+void FinishGrace(int32_t records, bool whole_pass);
+// A warning of `day` to the user of `record` under `name`, and the end of
+// that user's grace, in memory and on disk at once (a line added to
+// VEK_PRG.GRC, synced when `sync`). Also for what the letter note of a run
+// that was cut off says.
+void NoteGraceWarning(int32_t record, int32_t day, const std::string& name, bool sync);
+void NoteGraceEnd(int32_t record, const std::string& name);
 // The board's date of a day number (MM-DD-YY).
 Text BoardDate(int32_t day);
 void PostLetter(const Text& rule_line);

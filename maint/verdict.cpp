@@ -75,16 +75,24 @@ void RaiseOrLower(int slot, bool raise) {
     ++m.DowngradedCount;
   ShowCounts();
   m.LetterIsRestore = raise;
+  // A grace that ran out ends once the new level is on disk: a run cut off
+  // before then lowers the user, and only the once, on its rerun.
+  const bool ends_grace = !raise && m.GraceEnding;
   if (m.DryRun) {
     NoteDryRunChange();
     if (m.PostRun) PostLetter(m.Control.Slot(slot));
+    if (ends_grace) NoteGraceEnd(m.RecordNumber, m.User.Name().str());
   } else if (m.PostRun) {
-    JournalLetter();
+    JournalLetter(ends_grace ? NoteGrace::kEnd : NoteGrace::kNone);
     PostLetter(m.Control.Slot(slot));
     // The letter is out: the new level goes to disk before anything else
     // can fail or wait, so that a rerun never sends a second letter.
     WriteUserBack();
+    if (ends_grace) NoteGraceEnd(m.RecordNumber, m.User.Name().str());
     JournalLetterDone();
+  } else if (ends_grace) {
+    WriteUserBack();
+    NoteGraceEnd(m.RecordNumber, m.User.Name().str());
   }
   if (m.LogRun) WriteLogRecord();
 }

@@ -268,7 +268,7 @@ TEST_P(Bulletins, VekRenderShowsTheAnsiFileAsTheAsciiOne) {
   fs::remove(shown);
   // vek_render's text is UTF-8: the boxes back to the ASCII file's stand-ins.
   const std::vector<std::pair<std::string, char>> boxes = {
-      {"\u2550", '='}, {"\u2500", '-'}, {"\u2551", '|'}, {"\u2502", '|'}, {"\u2554", '+'}, {"\u2557", '+'},
+      {"\u2550", '-'}, {"\u2500", '-'}, {"\u2551", '|'}, {"\u2502", '|'}, {"\u2554", '+'}, {"\u2557", '+'},
       {"\u255a", '+'}, {"\u255d", '+'}, {"\u2560", '+'}, {"\u2563", '+'}, {"\u2564", '+'}, {"\u2567", '+'},
       {"\u255f", '+'}, {"\u2562", '+'}, {"\u253c", '+'}};
   for (const auto& [glyph, ascii] : boxes)

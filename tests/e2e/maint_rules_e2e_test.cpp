@@ -29,9 +29,7 @@ std::string g_prg, g_mkboard, g_fault;
 
 // The injector preloaded; a sanitized vek_prg lets it come before its runtime.
 std::string Preloaded(const std::string& fault) {
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  return "ASAN_OPTIONS=" + Quote(std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "verify_asan_link_order=0") +
-         " LD_PRELOAD=" + Quote(g_fault) + " VEK_FAULT_FILES='VEK_PRG.GR*' " + fault;
+  return testing_support::WithFaultInjector(g_fault, "VEK_PRG.GR*", fault);
 }
 
 int Shell(const std::string& cmd) {

@@ -9,20 +9,26 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "board/board_records.h"
 #include "msgbase/hudson_check.h"
 #include "msgbase/msg_base.h"
+#include "tests/maint/board_fixture.h"
 #include "tests/msgbase/jam_reader.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/shell.h"
@@ -66,14 +72,8 @@ class FaultTest : public ::testing::Test {
   // The poster as its own process, with the injector when `fault` is set.
   Result Post(const std::string& fault, int board, const std::string& to, const std::string& text) const {
     const std::string out = (dir_ / "post.out").string();
-    std::string env;
-    if (!fault.empty()) {
-      const char* asan = std::getenv("ASAN_OPTIONS");
-      // A sanitized poster lets a library be preloaded ahead of its runtime.
-      env = "ASAN_OPTIONS=" + Quote(std::string(asan ? asan : "") + (asan && *asan ? ":" : "") +
-                                    "verify_asan_link_order=0") +
-            " LD_PRELOAD=" + Quote(VEK_WRITE_FAULT) + " VEK_FAULT_FILES='msg*.bbs' " + fault + " ";
-    }
+    const std::string env =
+        fault.empty() ? "" : testing_support::WithFaultInjector(VEK_WRITE_FAULT, "msg*.bbs", fault);
     const std::string cmd = "env " + env + Quote(VEK_HUDSON_POST) + " " + Quote(base_) + " " +
                             std::to_string(board) + " " + Quote(to) + " " + Quote(text) + " >" + Quote(out) +
                             " 2>&1 </dev/null";
@@ -103,6 +103,84 @@ class FaultTest : public ::testing::Test {
     EXPECT_EQ(CloseMsgBase(), 0);
     return Read();
   }
+
+  // A sample board's directory: CONFIG.RA keeps 60 characters of the
+  // message base directory, so it lies right under the temporary directory.
+  static fs::path SampleBoardDir(const std::string& tag) {
+    return fs::temp_directory_path() / (tag + "-" + std::to_string(getpid()));
+  }
+  static bool MakeBoard(const fs::path& board, const std::string& options) {
+    fs::remove_all(board);
+    const std::string cmd = Quote(VEK_MKBOARD) + " " + options + " " + Quote(board.string()) + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+  }
+  // job(0) to job(n - 1), several at once: a job of whole runs mostly waits
+  // (a run pauses as it ends), each on a board of its own.
+  static void InParallel(int n, const std::function<void(int)>& job) {
+    std::atomic<int> next{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 12; ++w)
+      workers.emplace_back([&] {
+        for (int i; (i = next++) < n;) job(i);
+      });
+    for (std::thread& t : workers) t.join();
+  }
+  // The injector stopping a program at write `at` to `files` (empty: any
+  // regular file), by a kill or a full disk.
+  static std::string Fault(const std::string& files, const std::string& mode, int at) {
+    return testing_support::WithFaultInjector(VEK_WRITE_FAULT, files,
+                                              "VEK_FAULT_MODE=" + mode + " VEK_FAULT_AT=" + std::to_string(at));
+  }
+  // vek_prg on the board as the nightly batch runs it; its exit code.
+  static int RunPrg(const fs::path& board, const std::string& params, const std::string& env = "") {
+    const std::string cmd = "cd " + Quote(board.string()) + " && env -u VEK_SCREEN_DUMP RA=" + Quote(board.string()) +
+                            " " + env + Quote(VEK_PRG) + " " + params + " >/dev/null 2>&1 </dev/null";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // The board's letters in order, addressee and text: from its Hudson base,
+  // or from the JAM area of the 2.x sample board. The base must be sound.
+  static std::vector<std::string> Letters(const fs::path& board, bool jam) {
+    std::vector<std::string> all;
+    if (jam) {
+      const testing_support::Base base = testing_support::ReadBase(board / "JAM" / "RATIO");
+      EXPECT_TRUE(base.ok) << base.problem;
+      uint32_t active = 0;
+      for (std::size_t i = 0; i < base.messages.size(); ++i) {
+        const testing_support::Message& msg = base.messages[i];
+        EXPECT_EQ(msg.number, base.base_msg_num + i);
+        if (msg.removed || (msg.attribute & testing_support::kDeleted)) continue;
+        ++active;
+        all.push_back(msg.Field(testing_support::kReceiverName) + "\n" + msg.text);
+      }
+      EXPECT_EQ(base.active_msgs, active);
+      return all;
+    }
+    hudson_check::Report r = hudson_check::CheckHudsonBase((board / "MSGBASE").string());
+    EXPECT_TRUE(r.Tidy()) << r.Problems();
+    for (std::size_t i = 0; i < r.messages.size(); ++i) {
+      EXPECT_EQ(r.messages[i].number, static_cast<int>(i) + 1);
+      all.push_back(r.messages[i].to + "\n" + r.messages[i].text);
+    }
+    return all;
+  }
+  // The grace file's date of the day `days` before today.
+  static std::string DaysAgo(int days) {
+    const std::time_t t = std::time(nullptr) - static_cast<std::time_t>(days) * 86400;
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
+  }
+  // The letters in the Hudson base of a 1.x sample board and in the JAM
+  // area of a 2.x one.
+  struct LetterCase {
+    const char* layout;  // vek_mkboard's option
+    const char* post;    // vek_prg's letter board
+    bool jam;
+  };
+  static constexpr LetterCase kLetterCases[] = {{"", "/M2", false}, {"--layout 2", "/M6", true}};
 
   fs::path dir_;
   std::string base_;
@@ -266,40 +344,10 @@ TEST_F(FaultTest, TwoPostersAtOnceLoseNothing) {
 // finds the base put right and the board ends with the letters of one
 // uninterrupted run, each once.
 TEST_F(FaultTest, AMaintenanceRunCutOffEndsWithTheLettersOfOneRun) {
-  // CONFIG.RA has room for 60 characters of message base directory.
-  const fs::path board = fs::temp_directory_path() / ("vekf-" + std::to_string(getpid()));
-  auto make_board = [&] {
-    fs::remove_all(board);
-    const std::string cmd = Quote(VEK_MKBOARD) + " --users 10 " + Quote(board.string()) + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-  };
-  auto run = [&](const std::string& fault) {
-    std::string env;
-    if (!fault.empty()) {
-      const char* asan = std::getenv("ASAN_OPTIONS");
-      env = "ASAN_OPTIONS=" + Quote(std::string(asan ? asan : "") + (asan && *asan ? ":" : "") +
-                                    "verify_asan_link_order=0") +
-            " LD_PRELOAD=" + Quote(VEK_WRITE_FAULT) + " VEK_FAULT_FILES='msg*.bbs' " + fault + " ";
-    }
-    const std::string cmd = "cd " + Quote(board.string()) + " && env -u VEK_SCREEN_DUMP RA=" +
-                            Quote(board.string()) + " " + env + Quote(VEK_PRG) + " /S /M2 >/dev/null 2>&1 </dev/null";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  };
-  auto letters = [&] {
-    hudson_check::Report r = hudson_check::CheckHudsonBase((board / "MSGBASE").string());
-    EXPECT_TRUE(r.Tidy()) << r.Problems();
-    std::vector<std::string> all;
-    for (std::size_t i = 0; i < r.messages.size(); ++i) {
-      EXPECT_EQ(r.messages[i].number, static_cast<int>(i) + 1);
-      all.push_back(r.messages[i].to + "\n" + r.messages[i].text);
-    }
-    return all;
-  };
-
-  make_board();
-  ASSERT_EQ(run(""), 0);
-  const std::vector<std::string> one_run = letters();
+  const fs::path board = SampleBoardDir("vekf");
+  ASSERT_TRUE(MakeBoard(board, "--users 10"));
+  ASSERT_EQ(RunPrg(board, "/S /M2"), 0);
+  const std::vector<std::string> one_run = Letters(board, false);
   ASSERT_GE(one_run.size(), 3u) << "the sample board has letters to post";
 
   // Each letter is five writes: write 8 is the third of the second letter,
@@ -307,10 +355,10 @@ TEST_F(FaultTest, AMaintenanceRunCutOffEndsWithTheLettersOfOneRun) {
   const std::pair<const char*, int> cuts[] = {{"kill", 8}, {"full", 10}};
   for (const auto& [mode, at] : cuts) {
     SCOPED_TRACE(std::string(mode) + " at write " + std::to_string(at));
-    make_board();
-    EXPECT_NE(run("VEK_FAULT_MODE=" + std::string(mode) + " VEK_FAULT_AT=" + std::to_string(at)), 0);
-    EXPECT_EQ(run(""), 0);
-    EXPECT_EQ(letters(), one_run);
+    ASSERT_TRUE(MakeBoard(board, "--users 10"));
+    EXPECT_NE(RunPrg(board, "/S /M2", Fault("msg*.bbs", mode, at)), 0);
+    EXPECT_EQ(RunPrg(board, "/S /M2"), 0);
+    EXPECT_EQ(Letters(board, false), one_run);
   }
   fs::remove_all(board);
 }
@@ -320,63 +368,14 @@ TEST_F(FaultTest, AMaintenanceRunCutOffEndsWithTheLettersOfOneRun) {
 // in the Hudson base of a 1.x board and in the JAM area of a 2.x board: the
 // rerun sends no second letter, and USERS.BBS ends as after one whole run.
 TEST_F(FaultTest, AMaintenanceRunKilledBetweenALetterAndItsLevelSendsNoSecondLetter) {
-  const fs::path board = fs::temp_directory_path() / ("vekj-" + std::to_string(getpid()));
-  struct Case {
-    const char* layout;  // vek_mkboard's option
-    const char* post;    // vek_prg's letter board
-    bool jam;
-  };
-  const Case cases[] = {{"", "/M2", false}, {"--layout 2", "/M6", true}};
-  for (const Case& c : cases) {
+  const fs::path board = SampleBoardDir("vekj");
+  for (const LetterCase& c : kLetterCases) {
     SCOPED_TRACE(std::string("letters ") + c.post + (c.jam ? " (JAM)" : " (Hudson)"));
-    auto make_board = [&] {
-      fs::remove_all(board);
-      const std::string cmd =
-          Quote(VEK_MKBOARD) + " --users 10 " + c.layout + " " + Quote(board.string()) + " >/dev/null 2>&1";
-      ASSERT_EQ(std::system(cmd.c_str()), 0);
-    };
-    auto run = [&](const std::string& fault) {
-      std::string env;
-      if (!fault.empty()) {
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        env = "ASAN_OPTIONS=" + Quote(std::string(asan ? asan : "") + (asan && *asan ? ":" : "") +
-                                      "verify_asan_link_order=0") +
-              " LD_PRELOAD=" + Quote(VEK_WRITE_FAULT) + " VEK_FAULT_FILES='users.bbs' " + fault + " ";
-      }
-      const std::string cmd = "cd " + Quote(board.string()) + " && env -u VEK_SCREEN_DUMP RA=" +
-                              Quote(board.string()) + " " + env + Quote(VEK_PRG) + " /S " + c.post +
-                              " >/dev/null 2>&1 </dev/null";
-      const int status = std::system(cmd.c_str());
-      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    };
-    auto letters = [&] {
-      std::vector<std::string> all;
-      if (c.jam) {
-        const testing_support::Base base = testing_support::ReadBase(board / "JAM" / "RATIO");
-        EXPECT_TRUE(base.ok) << base.problem;
-        uint32_t active = 0;
-        for (std::size_t i = 0; i < base.messages.size(); ++i) {
-          const testing_support::Message& msg = base.messages[i];
-          EXPECT_EQ(msg.number, base.base_msg_num + i);
-          if (msg.removed || (msg.attribute & testing_support::kDeleted)) continue;
-          ++active;
-          all.push_back(msg.Field(testing_support::kReceiverName) + "\n" + msg.text);
-        }
-        EXPECT_EQ(base.active_msgs, active);
-        return all;
-      }
-      hudson_check::Report r = hudson_check::CheckHudsonBase((board / "MSGBASE").string());
-      EXPECT_TRUE(r.Tidy()) << r.Problems();
-      for (std::size_t i = 0; i < r.messages.size(); ++i) {
-        EXPECT_EQ(r.messages[i].number, static_cast<int>(i) + 1);
-        all.push_back(r.messages[i].to + "\n" + r.messages[i].text);
-      }
-      return all;
-    };
-
-    make_board();
-    ASSERT_EQ(run(""), 0);
-    const std::vector<std::string> one_run = letters();
+    const std::string options = std::string("--users 10 ") + c.layout;
+    const std::string params = std::string("/S ") + c.post;
+    ASSERT_TRUE(MakeBoard(board, options));
+    ASSERT_EQ(RunPrg(board, params), 0);
+    const std::vector<std::string> one_run = Letters(board, c.jam);
     const std::string users_after_one_run = testing_support::ReadFile(board / "MSGBASE" / "USERS.BBS");
     ASSERT_GE(one_run.size(), 3u) << "the sample board has letters to post";
 
@@ -387,12 +386,117 @@ TEST_F(FaultTest, AMaintenanceRunKilledBetweenALetterAndItsLevelSendsNoSecondLet
     const std::vector<std::vector<int>> kills = {{1}, {5}, {3, 1}};
     for (const auto& at : kills) {
       SCOPED_TRACE("killed at USERS.BBS write " + std::to_string(at[0]) + (at.size() > 1 ? ", then again" : ""));
-      make_board();
-      for (int k : at) EXPECT_NE(run("VEK_FAULT_MODE=kill VEK_FAULT_AT=" + std::to_string(k)), 0);
-      EXPECT_EQ(run(""), 0);
-      EXPECT_EQ(letters(), one_run);
+      ASSERT_TRUE(MakeBoard(board, options));
+      for (int k : at) EXPECT_NE(RunPrg(board, params, Fault("users.bbs", "kill", k)), 0);
+      EXPECT_EQ(RunPrg(board, params), 0);
+      EXPECT_EQ(Letters(board, c.jam), one_run);
       EXPECT_TRUE(testing_support::ReadFile(board / "MSGBASE" / "USERS.BBS") == users_after_one_run);
       EXPECT_FALSE(fs::exists(board / "MSGBASE" / "VEK_PRG.JRN")) << "a whole run leaves no note behind";
+    }
+  }
+  fs::remove_all(board);
+}
+
+// grace= on every rule, and a run stopped at each of its writes to any file
+// by a kill and by a full disk: on the first night (everyone who slips is
+// warned) and on a later night (some graces over, some still running, some
+// users caught up), with the letters in the Hudson base of a 1.x board and
+// in the JAM area of a 2.x board. The rerun ends with the letters, USERS.BBS
+// and grace file of one whole run: one warning per warned user, each grace
+// dated the night it began, each user whose grace ran out lowered once with
+// one letter, and nothing left over beside USERS.BBS.
+TEST_F(FaultTest, AGraceRunStoppedAtAnyWriteEndsAsOneWholeRun) {
+  const fs::path board = SampleBoardDir("vekg");
+  const fs::path msgbase = board / "MSGBASE";
+  const fs::path grc = msgbase / "VEK_PRG.GRC";
+  const std::string control = "100\r\n3\r\n10 20 3 grace=7\r\n30 40 2 grace=7\r\n";
+  const std::string header =
+      "; VEK_PRG.GRC: users warned under a grace= rule of VEK.CTL (record, day of the warning, name).\r\n"
+      "; Written by vek_prg.\r\n";
+  for (const LetterCase& c : kLetterCases) {
+    const std::string options = std::string("--users 12 --seed 3 ") + c.layout;
+    const std::string params = std::string("/S ") + c.post;
+    const BoardLayout layout = c.jam ? BoardLayout::Ra2x : BoardLayout::Ra1x;
+    std::string later_grace;  // the later night's grace file, made from the first night's
+    for (const bool later : {false, true}) {
+      SCOPED_TRACE(std::string(later ? "a later night" : "the first night") + ", letters " + c.post);
+      auto prepare = [&](const fs::path& dir) {
+        if (!MakeBoard(dir, options)) return false;
+        testing_support::WriteFile(dir / "VEK.CTL", control);
+        if (later) testing_support::WriteFile(dir / "MSGBASE" / "VEK_PRG.GRC", later_grace);
+        return true;
+      };
+      ASSERT_TRUE(prepare(board));
+      const std::string users_before = testing_support::ReadFile(msgbase / "USERS.BBS");
+      const std::string count = (board / "count").string();
+      ASSERT_EQ(RunPrg(board, params,
+                       testing_support::WithFaultInjector(VEK_WRITE_FAULT, "", "VEK_FAULT_COUNT=" + Quote(count))),
+                0);
+      const int writes = std::atoi(testing_support::ReadFile(count).c_str());
+      const std::vector<std::string> one_run = Letters(board, c.jam);
+      const std::string users_after = testing_support::ReadFile(msgbase / "USERS.BBS");
+      const std::string grace_after = testing_support::ReadFile(grc);
+
+      if (!later) {
+        // Every warning is dated today. The later night has the first three
+        // past their seven days and the others two days into them, and two
+        // users who do not slip in grace since three days ago: they caught up.
+        ASSERT_EQ(grace_after.substr(0, header.size()), header);
+        std::vector<std::string> warned;
+        std::istringstream lines(grace_after.substr(header.size()));
+        for (std::string line; std::getline(lines, line);) warned.push_back(line);
+        ASSERT_GE(warned.size(), 4u) << grace_after;
+        const std::vector<UserRecord> users = testing_support::ReadUsers(msgbase / "USERS.BBS", layout);
+        std::map<int, std::string> entries;
+        for (std::size_t i = 0; i < warned.size(); ++i) {
+          const std::string& line = warned[i];
+          const std::string name = line.substr(line.find(' ', line.find(' ') + 1) + 1);
+          entries[std::atoi(line.c_str())] = DaysAgo(i < 3 ? 10 : 2) + " " + name;
+        }
+        // From the last user back: the sample board's caller on line, whose
+        // grace would go on, is its first.
+        int caught_up = 0;
+        for (std::size_t i = users.size(); i-- > 0 && caught_up < 2;) {
+          const int record = static_cast<int>(i) + 1;
+          if (entries.count(record) || users[i].Security() == 0) continue;
+          entries[record] = DaysAgo(3) + " " + users[i].Name().str() + "\r";
+          ++caught_up;
+        }
+        ASSERT_EQ(caught_up, 2);
+        later_grace = header;
+        for (const auto& [record, entry] : entries) later_grace += std::to_string(record) + " " + entry + "\n";
+      } else {
+        EXPECT_NE(users_after, users_before) << "graces ran out: users lowered";
+        EXPECT_EQ(grace_after.find(DaysAgo(10)), std::string::npos) << "the graces that ran out ended";
+        EXPECT_EQ(grace_after.find(DaysAgo(3)), std::string::npos) << "the users who caught up are out of grace";
+        EXPECT_NE(grace_after.find(DaysAgo(2)), std::string::npos) << "the graces still running go on";
+      }
+
+      ASSERT_GT(writes, 20);
+      // Each cut on a board of its own, several at once.
+      const char* const modes[] = {"kill", "full"};
+      const int cuts = 2 * writes;
+      std::vector<std::pair<int, int>> codes(static_cast<std::size_t>(cuts), {-1, -1});
+      auto board_of = [&](int i) { return SampleBoardDir("vekg" + std::to_string(i)); };
+      InParallel(cuts, [&](int i) {
+        const fs::path dir = board_of(i);
+        if (!prepare(dir)) return;
+        codes[static_cast<std::size_t>(i)] = {RunPrg(dir, params, Fault("", modes[i / writes], i % writes + 1)),
+                                              RunPrg(dir, params)};
+      });
+      for (int i = 0; i < cuts; ++i) {
+        SCOPED_TRACE(std::string(modes[i / writes]) + " at write " + std::to_string(i % writes + 1) + " of " +
+                     std::to_string(writes));
+        const fs::path dir = board_of(i);
+        EXPECT_NE(codes[static_cast<std::size_t>(i)].first, 0);
+        EXPECT_EQ(codes[static_cast<std::size_t>(i)].second, 0);
+        EXPECT_EQ(Letters(dir, c.jam), one_run);
+        EXPECT_TRUE(testing_support::ReadFile(dir / "MSGBASE" / "USERS.BBS") == users_after);
+        EXPECT_EQ(testing_support::ReadFile(dir / "MSGBASE" / "VEK_PRG.GRC"), grace_after);
+        EXPECT_FALSE(fs::exists(dir / "MSGBASE" / "VEK_PRG.JRN")) << "a whole run leaves no note behind";
+        EXPECT_FALSE(fs::exists(dir / "MSGBASE" / "VEK_PRG.GR~")) << "nor a grace file half written";
+        if (!HasFailure()) fs::remove_all(dir);
+      }
     }
   }
   fs::remove_all(board);

@@ -127,6 +127,44 @@ TEST_F(RulesRun, AGraceBelongsToItsRecordAndName) {
   EXPECT_EQ(grc.find("GONE USER"), std::string::npos) << "a record past the file's end goes";
 }
 
+// The grace file as runs cut off leave it: lines added at its end, out of
+// record order, an ended grace, a last line cut in two, and a whole file
+// half written to VEK_PRG.GR~. The last line of a record counts, the cut
+// line is no warning and no line is run into it, VEK_PRG.GR~ is never read
+// and goes, and the run leaves the file whole in record order.
+TEST_F(RulesRun, TheGraceFileIsReadAsRunsCutOffLeaveIt) {
+  board_.WriteControl("100\r\n3\r\n10 20 3 grace=7\r\n");
+  board_.WriteUsers({{"MARY JONES", 20, 10, 150}, {"ANNE BLACK", 20, 10, 150}, {"BOB KING", 20, 10, 150},
+                     {"EVA JANSEN", 20, 10, 150}});
+  const std::string header =
+      "; VEK_PRG.GRC: users warned under a grace= rule of VEK.CTL (record, day of the warning, name).\r\n"
+      "; Written by vek_prg.\r\n";
+  WriteFile(dir_ / "VEK_PRG.GRC", header +
+                                      "2 2026-11-28 ANNE BLACK\r\n"
+                                      "1 2026-11-20 MARY JONES\r\n"
+                                      "4 2026-11-20 EVA JANSEN\r\n"
+                                      "1 ended MARY JONES\r\n"
+                                      "3 2026-11-2");
+  WriteFile(dir_ / "VEK_PRG.GR~", header + "3 2026-11-01 BOB KING\r\n");
+  ASSERT_EQ(RunOn(Day(1), {"/S", "/M2"}), 0);
+  EXPECT_EQ(LevelOf(0), 20) << "Mary's grace ended: warned afresh";
+  EXPECT_EQ(LevelOf(1), 20) << "Anne is in grace";
+  EXPECT_EQ(LevelOf(2), 20) << "Bob is warned: the cut line and VEK_PRG.GR~ are no grace of his";
+  EXPECT_EQ(LevelOf(3), 10) << "Eva's grace ran out";
+  EXPECT_EQ(LettersWith("still not okay on"), 2);
+  EXPECT_EQ(LettersWith("After enormous calculations"), 1);
+  const std::string whole = header + "1 2026-12-01 MARY JONES\r\n2 2026-11-28 ANNE BLACK\r\n3 2026-12-01 BOB KING\r\n";
+  EXPECT_EQ(ReadFile(dir_ / "VEK_PRG.GRC"), whole);
+  EXPECT_FALSE(fs::exists(dir_ / "VEK_PRG.GR~"));
+
+  // A night on which nothing changes leaves the file as it is.
+  const auto written = fs::last_write_time(dir_ / "VEK_PRG.GRC");
+  ASSERT_EQ(RunOn(Day(2), {"/S", "/M2"}), 0);
+  EXPECT_EQ(ReadFile(dir_ / "VEK_PRG.GRC"), whole);
+  EXPECT_EQ(fs::last_write_time(dir_ / "VEK_PRG.GRC"), written);
+  EXPECT_EQ(Letters(), 3u);
+}
+
 TEST_F(RulesRun, ARunWithoutGraceNeverTouchesTheGraceFile) {
   board_.WriteControl("100\r\n3\r\n10 20 3\r\n");
   WriteFile(dir_ / "VEK_PRG.GRC", "1 2026-11-01 MARY JONES\r\n");

@@ -12,7 +12,7 @@ add_executable(hudson_post ${fault_dir}/hudson_post.cpp)
 target_link_libraries(hudson_post PRIVATE vek_msgbase)
 
 add_executable(fault_tests ${fault_dir}/fault_test.cpp ${CMAKE_CURRENT_LIST_DIR}/jam_reader.cpp)
-target_link_libraries(fault_tests PRIVATE vek_msgbase vek_hudson_check vek_test_support GTest::gtest_main)
+target_link_libraries(fault_tests PRIVATE vek_msgbase vek_board vek_hudson_check vek_test_support GTest::gtest_main)
 target_compile_definitions(fault_tests PRIVATE VEK_WRITE_FAULT="$<TARGET_FILE:vek_write_fault>"
                                                VEK_HUDSON_POST="$<TARGET_FILE:hudson_post>"
                                                VEK_PRG="$<TARGET_FILE:vek_prg>"

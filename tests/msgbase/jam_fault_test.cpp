@@ -61,14 +61,8 @@ class JamFaultTest : public ::testing::Test {
   // The poster as its own process, with the injector when `fault` is set.
   Result Post(const std::string& fault, const std::string& to, const std::string& text) const {
     const std::string out = (dir_ / "post.out").string();
-    std::string env;
-    if (!fault.empty()) {
-      const char* asan = std::getenv("ASAN_OPTIONS");
-      // A sanitized poster lets a library be preloaded ahead of its runtime.
-      env = "ASAN_OPTIONS=" + Quote(std::string(asan ? asan : "") + (asan && *asan ? ":" : "") +
-                                    "verify_asan_link_order=0") +
-            " LD_PRELOAD=" + Quote(VEK_WRITE_FAULT) + " VEK_FAULT_FILES='*.j[hd][rtx]' " + fault + " ";
-    }
+    const std::string env =
+        fault.empty() ? "" : testing_support::WithFaultInjector(VEK_WRITE_FAULT, "*.j[hd][rtx]", fault);
     const std::string cmd = "env " + env + Quote(VEK_JAM_POST) + " " + Quote(base_.string()) + " " + Quote(to) +
                             " " + Quote(text) + " >" + Quote(out) + " 2>&1 </dev/null";
     const int status = std::system(cmd.c_str());
