@@ -301,6 +301,33 @@ TEST_F(RenderPng, CorpusFilesAsTheInterpreterDrewThem) {
   }
 }
 
+TEST_F(RenderPng, AScreenImageIsDrawnAsItIs) {
+  // Cells no display file would leave where they are: ESC, a form feed
+  // and a Ctrl-Z are characters here, and the last cell is written.
+  std::string image;
+  for (int i = 0; i < TextScreen::kCells; ++i) {
+    image += static_cast<char>(i % 256);
+    image += static_cast<char>((i * 37) % 256);
+  }
+  for (const std::size_t bytes : {image.size(), std::size_t{160 * 3 + 1}}) {
+    SCOPED_TRACE(bytes);
+    const fs::path bin = dir_ / "SCREEN.BIN", out = dir_ / "screen.png";
+    testing_support::WriteFile(bin, image.substr(0, bytes));
+    const std::string cmd = testing_support::Quote(VEK_RENDER) + " --png " + testing_support::Quote(out.string()) + " " +
+                            testing_support::Quote(bin.string());
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const Png png = ReadPng(ReadWhole(out));
+    ASSERT_EQ(png.width, 640);
+    TextScreen expected;
+    expected.Clear(0x07);
+    for (std::size_t i = 0; i < bytes / 2; ++i)
+      expected.SetCell(static_cast<int>(i % 80) + 1, static_cast<int>(i / 80) + 1, static_cast<uint8_t>(image[2 * i]),
+                       static_cast<uint8_t>(image[2 * i + 1]));
+    for (const auto& [column, row] : {std::pair{1, 1}, {28, 1}, {27, 1}, {13, 1}, {80, 3}, {1, 4}, {80, 25}, {40, 13}})
+      ExpectCell(png, expected, column, row);
+  }
+}
+
 TEST_F(RenderPng, WhatCannotBeDoneIsSaid) {
   const std::string render = testing_support::Quote(VEK_RENDER);
   const std::string art = testing_support::Quote(std::string(VEK_CORPUS_DIR) + "/test1.ans");
