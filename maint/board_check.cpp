@@ -190,17 +190,14 @@ void ShowMessageAreas(CheckReport& out, const Board& b) {
     return;
   }
   CheckMessageAreasLayout();
-  int named = 0;
-  for (const MessageArea& a : *areas)
-    if (a.Number >= 1 && a.Number <= 199 && !a.Name.empty() && FindMessageArea(*areas, a.Number) == &a) ++named;
-  out.Found("MESSAGES.RA", platform::ShownHostPath(found->view()) + ", " + Plural(named, "board", "boards") +
-                               " a run can post to (/M<n>):");
+  const std::vector<const MessageArea*> named = NamedBoards(*areas);
+  out.Found("MESSAGES.RA", platform::ShownHostPath(found->view()) + ", " +
+                               Plural(static_cast<int>(named.size()), "board", "boards") + " a run can post to (/M<n>):");
   bool hudson = false;
-  for (const MessageArea& a : *areas)
-    hudson = hudson || (!a.Jam && a.Number >= 1 && a.Number <= 199 && !a.Name.empty());
+  for (const MessageArea* a : named) hudson = hudson || !a->Jam;
   const HudsonState base = hudson ? JudgeHudsonBase(out, b) : HudsonState{};
-  for (const MessageArea& a : *areas) {
-    if (a.Number < 1 || a.Number > 199 || a.Name.empty() || FindMessageArea(*areas, a.Number) != &a) continue;
+  for (const MessageArea* area : named) {
+    const MessageArea& a = *area;
     std::string line = "/M" + std::to_string(a.Number);
     line.append(line.size() < 6 ? 6 - line.size() : 1, ' ');
     line += a.Name.str();

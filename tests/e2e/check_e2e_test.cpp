@@ -535,6 +535,26 @@ TEST_F(DoorCheckE2E, TheFirstErrorsOfACallSayWhatToDo) {
             "tcp-listen:ADDR:PORT");
 }
 
+// /M of a board MESSAGES.RA names no area for: the run still posts there
+// (a batch line may rely on it) but says so at its start, on standard
+// error and in the log, with the boards there are.
+TEST_F(DoorCheckE2E, ALetterBoardMessagesRaDoesNotNameIsSaidAtTheStart) {
+  const std::string said =
+      "Warning: /M9: MESSAGES.RA names no board 9, so the letters go into a board no reader shows (\"Posting msg "
+      "in\" with no name); the boards it names are /M1 General chat, /M2 Sysop letters, /M3 Files, /M4 Ratio news, "
+      "/M5 Local news";
+  const Result r = RunIn(dir_, dir_.string(), Quote(g_prg) + " /S /L /M9");
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(LinesStartingWith(r.err, ""), std::vector<std::string>{said});
+  const std::string log = ReadFile(dir_ / "VEK_PRG.LOG");
+  EXPECT_NE(log.find("------\r\n\r\n" + said + "\r\n\r\n Total users"), std::string::npos) << log;
+  EXPECT_NE(log.find(" Posting msg in " + std::string(34, ' ') + "\r\n"), std::string::npos) << "the letters still go out";
+  Remake();
+  const Result named = RunIn(dir_, dir_.string(), Quote(g_prg) + " /S /L /M2");
+  EXPECT_EQ(named.code, 0);
+  EXPECT_EQ(named.err, "");
+}
+
 // A port another program listens on, for as long as the object lives.
 class TakenPort {
  public:
