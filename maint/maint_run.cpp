@@ -175,6 +175,7 @@ void ReadMaintControlFile() {
   // can be said.
   auto files = ReadControlFiles(RunControlPlaces());
   if (!files) FatalError("vek.ctl not found !", {}, ControlFileNextStep());
+  SetControlPlace(files->place);
   WarnAboutControlFile(*files);
   SetControl(files->run);
   m.Dossier.Clear();
@@ -184,7 +185,10 @@ void ReadMaintControlFile() {
 const std::vector<std::string>* LetterTemplate(const Text& name) {
   auto& cache = Maint().Templates;
   auto it = cache.find(name.str());
-  if (it == cache.end()) it = cache.emplace(name.str(), platform::ReadTextLines(name.view(), om::kRead)).first;
+  if (it == cache.end()) {
+    const std::optional<Text> found = FindLetterFile(name);
+    it = cache.emplace(name.str(), found ? platform::ReadTextLines(found->view(), om::kRead) : std::nullopt).first;
+  }
   return it->second ? &*it->second : nullptr;
 }
 
