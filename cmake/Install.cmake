@@ -68,6 +68,8 @@ install(FILES
   ${CMAKE_SOURCE_DIR}/examples/VEK_PRG.DOW
   DESTINATION ${VEK_DOC_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/examples/vekmark-maint.timer DESTINATION ${VEK_DOC_DIR}/examples)
+# The README's pictures, where its links look for them.
+install(FILES ${CMAKE_SOURCE_DIR}/doc/vek_door.png ${CMAKE_SOURCE_DIR}/doc/vek_prg.png DESTINATION ${VEK_DOC_DIR}/doc)
 install(CODE "
   set(VEK_EXAMPLE_TEMPLATES
     \"${CMAKE_SOURCE_DIR}/examples/vekmark-maint.service.in\"
