@@ -322,6 +322,20 @@ uint64_t UserRecordOffset(int32_t record_number) {
 
 namespace {
 
+// The marks' line ends with the pass, whole or cut short: what follows
+// (the totals, a stop's line, the next night's banner in a log) starts on
+// a line of its own, and a file of the marks ends as a text file does.
+void EndProgressLine() {
+  MaintState& m = Maint();
+  if (!m.SilentRun || m.ProgressCell == 1) return;
+  if (g_hold_operator_text) {
+    if (!g_held_text.empty() && g_held_text.back() == kProgressMark) g_held_text += '\n';
+  } else if (g_line_open) {
+    g_line_open = false;
+    platform::WriteStdoutChecked("\n");
+  }
+}
+
 void DrawProgress() {
   MaintState& m = Maint();
   if (!ProgressCellDue(m.ProgressCell, m.ProgressStep, m.RecordNumber)) return;
@@ -407,6 +421,7 @@ void RunPass() {
     WriteUserBack();
     ++m.RecordNumber;
   }
+  EndProgressLine();
   m.UsersFile->Close();
   m.UsersFile.reset();
   if (m.Stopped) return;
