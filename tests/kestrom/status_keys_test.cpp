@@ -259,24 +259,36 @@ TEST_F(SysopKeys, HangUpDropsTheLineAndWritesExitInfo) {
   EXPECT_EQ(back.CreationTime(), "10:01");
 }
 
+// How a line ends on each kind of line: the driver calls and the time they
+// took on the clock.
+struct LineEnd {
+  const char* name;
+  bool dtr_wire;
+  std::vector<std::string> calls;
+  uint64_t waited_ms;
+};
+
+class LineEnds : public SysopKeys {
+ protected:
+  // A remote call on a serial line with its modem, or on a line without.
+  void StartOnLine(bool dtr_wire) {
+    StartLibraryOnBoard(true);
+    line.calls.clear();
+    line.dtr_wire = dtr_wire;
+  }
+};
+
 // EXITINFO.BBS is written before the line drops, on every line, so that a
 // board or a watchdog that acts on the hang-up at once finds it; a line
 // without a DTR wire is dropped at once, without the modem's pulse and its
 // 750 ms of waits; a serial line keeps them.
-TEST_F(SysopKeys, HangUpWritesExitInfoBeforeTheLineDrops) {
-  const struct {
-    const char* name;
-    bool dtr_wire;
-    std::vector<std::string> calls;
-    uint64_t waited_ms;
-  } cases[] = {
+TEST_F(LineEnds, HangUpWritesExitInfoBeforeTheLineDrops) {
+  const LineEnd cases[] = {
       {"serial line", true, {"06h 1", "06h 0", "06h 1", "06h 0"}, 750},
       {"socket, telnet, stdio or pipe", false, {"06h 0"}, 0},
   };
-  for (const auto& c : cases) {
-    StartLibraryOnBoard(true);
-    line.calls.clear();
-    line.dtr_wire = c.dtr_wire;
+  for (const LineEnd& c : cases) {
+    StartOnLine(c.dtr_wire);
     std::vector<std::string> security_at_drop;
     DoorExitInfo().User().SetSecurity(42);
     line.on_dtr = [&](bool) { security_at_drop.push_back(std::to_string(ReadBackExitInfo().User().Security())); };
@@ -293,20 +305,13 @@ TEST_F(SysopKeys, HangUpWritesExitInfoBeforeTheLineDrops) {
 // The normal close after Enter: a serial line waits the modem's 200 ms; a
 // line without a DTR wire waits only until what was sent has left (the
 // driver's own wait, at most a second), and neither is pulsed.
-TEST_F(SysopKeys, TheNormalCloseWaitsForAModemOnlyOnASerialLine) {
-  const struct {
-    const char* name;
-    bool dtr_wire;
-    std::vector<std::string> calls;
-    uint64_t waited_ms;
-  } cases[] = {
+TEST_F(LineEnds, TheNormalCloseWaitsForAModemOnlyOnASerialLine) {
+  const LineEnd cases[] = {
       {"serial line", true, {"05h"}, 200},
       {"socket, telnet, stdio or pipe", false, {"sent? 1000", "05h"}, 0},
   };
-  for (const auto& c : cases) {
-    StartLibraryOnBoard(true);
-    line.calls.clear();
-    line.dtr_wire = c.dtr_wire;
+  for (const LineEnd& c : cases) {
+    StartOnLine(c.dtr_wire);
     const uint64_t before = clock.MonotonicMs();
     FossilClose();
     EXPECT_EQ(line.calls, c.calls) << c.name;
