@@ -10,3 +10,14 @@ add_custom_target(bench_door_e2e
           $<TARGET_FILE:door_e2e_caller>
   DEPENDS vek_door vek_mkboard door_e2e_caller
   USES_TERMINAL)
+
+# The end of a call on a socket: vek_door beside a minimal door, from the
+# caller's hang-up to EXITINFO.BBS written and from Enter to the line's end.
+add_executable(door_end_minimal ${CMAKE_CURRENT_LIST_DIR}/door_end_minimal.cpp)
+add_executable(door_end_bench ${CMAKE_CURRENT_LIST_DIR}/door_end_bench.cpp)
+target_link_libraries(door_end_bench PRIVATE vek_platform)
+add_custom_target(bench_door_end
+  COMMAND $<TARGET_FILE:door_end_bench> $<TARGET_FILE:vek_door> $<TARGET_FILE:vek_mkboard>
+          $<TARGET_FILE:door_end_minimal>
+  DEPENDS door_end_bench door_end_minimal vek_door vek_mkboard
+  USES_TERMINAL)

@@ -46,8 +46,20 @@ foreach(program ${VEK_INSTALLED_PROGRAMS})
     list(APPEND vek_man_pages ${page}.gz)
   endif()
 endforeach()
-add_custom_target(vek_man_pages ALL DEPENDS ${vek_man_pages})
+# The control file's page, the one of section 5.
+set(vek_file_pages)
+foreach(name vek.ctl)
+  set(page ${CMAKE_BINARY_DIR}/man/${name}.5)
+  add_custom_command(OUTPUT ${page}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/man/${name}.5 ${page}
+    COMMAND ${VEK_GZIP} -9nf ${page}
+    DEPENDS ${CMAKE_SOURCE_DIR}/man/${name}.5
+    VERBATIM)
+  list(APPEND vek_file_pages ${page}.gz)
+endforeach()
+add_custom_target(vek_man_pages ALL DEPENDS ${vek_man_pages} ${vek_file_pages})
 install(FILES ${vek_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${vek_file_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 
 # The changelog of a package whose version is the program's own (a native
 # package in Debian's words) is changelog.gz.
@@ -68,6 +80,8 @@ install(FILES
   ${CMAKE_SOURCE_DIR}/examples/VEK_PRG.DOW
   DESTINATION ${VEK_DOC_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/examples/vekmark-maint.timer DESTINATION ${VEK_DOC_DIR}/examples)
+# The README's pictures, where its links look for them.
+install(FILES ${CMAKE_SOURCE_DIR}/doc/vek_door.png ${CMAKE_SOURCE_DIR}/doc/vek_prg.png DESTINATION ${VEK_DOC_DIR}/doc)
 install(CODE "
   set(VEK_EXAMPLE_TEMPLATES
     \"${CMAKE_SOURCE_DIR}/examples/vekmark-maint.service.in\"

@@ -54,9 +54,9 @@ void KeepStderrOffTheLine() {
 bool StderrIsTheLine() { return g_stderr_is_line; }
 
 void StartDoorLog() {
+  g_exit_info_written = false;
   if (g_started) return;
   g_started = true;
-  g_exit_info_written = false;
   platform::AddExitHook([] {
     if (!g_exit_info_written) LogDoorEvent("Door ended: EXITINFO.BBS not written");
   });

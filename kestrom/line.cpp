@@ -10,6 +10,7 @@
 #include "platform/fossil.h"
 #include "platform/keyboard.h"
 #include "platform/program_exit.h"
+#include "platform/stop_signals.h"
 #include "platform/sysop_terminal.h"
 
 namespace vek {
@@ -28,6 +29,9 @@ constexpr uint32_t kDefaultDrainSeconds = 300;
 
 // Between two looks at the output buffer while it drains.
 constexpr uint32_t kDrainSliceMs = 50;
+
+// The longest a normal close on a socket waits for what was sent to leave.
+constexpr uint32_t kSentAtMostMs = 1000;
 
 // The longest wait once the sysop's terminal has gone.
 constexpr uint32_t kLostKeyboardSliceMs = 50;
@@ -53,6 +57,13 @@ std::string LineNextStep(uint8_t port) {
          " to the caller's line: a serial device such as /dev/ttyS0, fd:N, stdio or tcp-listen:ADDR:PORT";
 }
 
+bool CallCutOff() {
+  platform::Keyboard& keyboard = platform::GetKeyboard();
+  // A terminal that has gone is found out by looking at it.
+  if (!keyboard.Lost()) keyboard.KeyWaiting();
+  return platform::StopRequested() || keyboard.Lost();
+}
+
 void FossilOpen(uint32_t speed) {
   DoorState& door = Door();
   if (speed == 0) {
@@ -62,6 +73,10 @@ void FossilOpen(uint32_t speed) {
   door.LocalMode = false;
   // A tcp-listen line's "waiting for a caller" would scribble on the sysop's screen.
   platform::SetListenNotice(!platform::SysopTerminalActive());
+  // The question is an ANSI cursor report: a caller the board marks plain
+  // or AVATAR only gets no ESC byte the board promised not to send.
+  platform::SetTerminalQuestion(door.AnsiMode);
+  platform::SetOutputCutOff(CallCutOff);
   platform::FossilInitResult init = Driver().Initialise(door.ComPort);
   uint8_t revision = 0;
   if (init.ax == platform::kFossilSignature) {
@@ -86,7 +101,10 @@ void FossilOpen(uint32_t speed) {
 void FossilClose() {
   if (Door().LocalMode) return;
   DrainOutput();
-  LineDelay(200);
+  // A modem still sends what it holds after the port's last byte; a line
+  // without one has sent everything once the kernel has it off the socket.
+  if (Driver().HasDtrWire()) LineDelay(200);
+  else Driver().WaitSent(kSentAtMostMs);
   Driver().Deinitialise();
 }
 
@@ -121,6 +139,11 @@ void SetDtr(bool on) { Driver().SetDtr(on); }
 void PurgeOutput() { Driver().PurgeOutput(); }
 
 void DropLine() {
+  // No modem, no pulse: the line is dropped at once.
+  if (!Driver().HasDtrWire()) {
+    SetDtr(false);
+    return;
+  }
   SetDtr(true);
   LineDelay(250);
   SetDtr(false);
@@ -139,7 +162,8 @@ void WaitForOutput(uint16_t status_bit, const std::function<bool()>& between) {
   const uint16_t inactivity = DoorConfig().InactivitySeconds();
   platform::Clock& clock = platform::GetClock();
   const uint64_t give_up = clock.MonotonicMs() + 1000ull * (inactivity != 0 ? inactivity : kDefaultDrainSeconds);
-  while ((Driver().Status() & status_bit) == 0 && CarrierPresent() && clock.MonotonicMs() < give_up) {
+  while ((Driver().Status() & status_bit) == 0 && CarrierPresent() && !CallCutOff() &&
+         clock.MonotonicMs() < give_up) {
     if (!between) Driver().Wait(-1, kDrainSliceMs);
     else if (!between()) WaitLineOrKeyboard(kDrainSliceMs);
   }

@@ -21,7 +21,9 @@ uint8_t SpeedParameter(uint16_t speed);
 void FossilOpen(uint32_t speed);
 // What the sysop is told to do when the port's line cannot be opened.
 std::string LineNextStep(uint8_t port);
-// Normal end of a remote call: drain while the caller is there, release.
+// Normal end of a remote call: drain while the caller is there, release: a
+// serial line after the modem's 200 ms, a socket once what was sent has
+// left (at most a second), any other line at once.
 void FossilClose();
 
 // The caller's terminal as the line was told it or found it out at the
@@ -42,7 +44,8 @@ std::size_t SendBlock(std::string_view bytes);
 bool ReceiveChar(uint8_t& ch);
 void SetDtr(bool on);
 void PurgeOutput();
-// The DTR pulse that makes the modem hang up; DTR stays low.
+// The DTR pulse that makes the modem hang up; DTR stays low. A line without
+// a DTR wire (socket, telnet, stdio, pipe) is dropped at once, unpulsed.
 void DropLine();
 
 // Waits while queued output still goes to a caller who is there, but no
@@ -55,6 +58,11 @@ void DrainOutput(const std::function<bool()>& between = nullptr);
 // is empty: a writer that has the sysop's keys to watch waits here rather
 // than inside the driver, which watches none.
 void WaitForRoom(const std::function<bool()>& between);
+
+// True when the call is to end whatever the line does: a stop asked for
+// (SIGTERM, SIGINT; SIGHUP of a local call), the sysop's terminal gone.
+// Output that waits for room, and a drain, give up then.
+bool CallCutOff();
 
 // Blocks in the kernel for up to `ms` until the line or the local keyboard
 // has something (the line's output moves meanwhile).

@@ -1,11 +1,10 @@
 // PSF fonts: the header, the bitmaps and the Unicode table.
 #include "localterm/pc_font.h"
 
-#include <zlib.h>
-
 #include <map>
 
 #include "platform/charset.h"
+#include "platform/image/gzip_data.h"
 
 namespace vek {
 namespace {
@@ -32,26 +31,6 @@ std::optional<uint32_t> Utf8At(std::string_view b, std::size_t& at) {
 
 }  // namespace
 
-std::optional<std::string> Gunzip(std::string_view bytes, std::size_t limit) {
-  z_stream z{};
-  if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return std::nullopt;
-  std::string out;
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  z.avail_in = static_cast<uInt>(bytes.size());
-  int status = Z_OK;
-  char chunk[16384];
-  while (status == Z_OK && out.size() <= limit) {
-    z.next_out = reinterpret_cast<Bytef*>(chunk);
-    z.avail_out = sizeof chunk;
-    status = inflate(&z, Z_NO_FLUSH);
-    out.append(chunk, sizeof chunk - z.avail_out);
-    if (status == Z_BUF_ERROR && z.avail_in == 0) break;  // cut short
-  }
-  inflateEnd(&z);
-  if (status != Z_STREAM_END || out.size() > limit) return std::nullopt;
-  return out;
-}
-
 bool PcFont::Pixel(uint8_t cp437, int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
   const std::size_t at = (static_cast<std::size_t>(by_cp437_[cp437]) * static_cast<std::size_t>(height_) +
@@ -61,8 +40,8 @@ bool PcFont::Pixel(uint8_t cp437, int x, int y) const {
 
 std::optional<PcFont> PcFont::FromBytes(std::string_view bytes, std::string& error) {
   std::string inflated;
-  if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0x1F && static_cast<uint8_t>(bytes[1]) == 0x8B) {
-    auto out = Gunzip(bytes, 1u << 22);
+  if (platform::LooksGzipped(bytes)) {
+    auto out = platform::Gunzip(bytes, 1u << 22);
     if (!out) {
       error = "not a whole gzip file";
       return std::nullopt;

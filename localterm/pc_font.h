@@ -30,10 +30,6 @@ class PcFont {
   int by_cp437_[256] = {};
 };
 
-// A gzip stream's contents, or nothing when it is not one that inflates
-// whole (at most `limit` bytes).
-std::optional<std::string> Gunzip(std::string_view bytes, std::size_t limit);
-
 // The console font Debian's console-data package ships in the PC's own
 // character set and 8 x 16 cells.
 inline constexpr char kDefaultPcFont[] = "/usr/share/consolefonts/default8x16.psf.gz";

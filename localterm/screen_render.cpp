@@ -31,6 +31,23 @@ void AppendAttribute(std::string& out, uint8_t attr) {
 
 }  // namespace
 
+void ShowScreenImage(std::string_view bytes) {
+  using platform::TextScreen;
+  TextScreen& screen = platform::VideoMemory();
+  screen.Clear(0x07);
+  const std::size_t cells = std::min<std::size_t>(bytes.size() / 2, TextScreen::kCells);
+  for (std::size_t i = 0; i < cells; ++i)
+    screen.SetCell(static_cast<int>(i % TextScreen::kColumns) + 1, static_cast<int>(i / TextScreen::kColumns) + 1,
+                   static_cast<uint8_t>(bytes[2 * i]), static_cast<uint8_t>(bytes[2 * i + 1]));
+}
+
+bool IsScreenImageName(std::string_view name) {
+  if (name.size() < 4 || name[name.size() - 4] != '.') return false;
+  std::string ext(name.substr(name.size() - 3));
+  for (char& c : ext) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  return ext == "BIN";
+}
+
 size_t FeedDisplayFile(std::string_view bytes) {
   platform::CrtSetWindow(1, 1, platform::CrtScreenColumns(), platform::TextScreen::kRows);
   // Everything up to the next Ctrl-Z goes in one piece; the Ctrl-Z is data

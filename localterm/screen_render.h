@@ -13,6 +13,14 @@ namespace vek {
 // file, before any SAUCE record). Returns the bytes fed.
 size_t FeedDisplayFile(std::string_view bytes);
 
+// A screen image (.BIN: character then attribute for each cell, 160 bytes
+// a row, as the video memory holds them and VEK_SCREEN_IMAGE writes them)
+// put on the screen as it is, up to 25 rows; the rest of the screen blank.
+void ShowScreenImage(std::string_view bytes);
+
+// Whether a file name is a screen image's (.BIN, in any letter case).
+bool IsScreenImageName(std::string_view name);
+
 // The screen as 25 rows of UTF-8 text, trailing blanks cut, each row ended
 // by a line feed.
 std::string ScreenAsPlainText();

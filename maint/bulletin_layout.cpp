@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/terminal_colours.h"
+
 namespace vek {
 namespace {
 
@@ -97,11 +99,10 @@ std::string Figure(std::optional<int32_t> n) { return n ? std::to_string(*n) : "
 void SetColour(std::string& out, uint8_t& current, uint8_t colour) {
   if (colour == current) return;
   current = colour;
-  static const char kAnsiOrder[] = "04261537";  // PC colour number to ANSI colour digit
   out += "\x1b[0;";
   if (colour & 0x08) out += "1;";
   out += '3';
-  out += kAnsiOrder[colour & 7];
+  out += static_cast<char>('0' + platform::TerminalColourOfPc(colour & 7));
   out += 'm';
 }
 
@@ -165,15 +166,10 @@ std::string BulletinAsAnsi(const std::vector<BulletinRow>& rows) {
 }
 
 char AsciiOfBulletinChar(char ch) {
-  switch (ch) {
-    case kH2: return '=';
-    case kH1: return '-';
-    case kV2:
-    case kV1: return '|';
-    case kTopLeft: case kTopRight: case kBottomLeft: case kBottomRight: case kTeeLeft: case kTeeRight:
-    case kTeeDown: case kTeeUp: case kThinLeft: case kThinRight: case kCross: return '+';
-    default: return ch;
-  }
+  // Lines and corners as the sysop's plain terminal shows them; a name's
+  // own CP437 letters stay.
+  const auto byte = static_cast<uint8_t>(ch);
+  return byte >= 0xB3 && byte <= 0xDA ? platform::AsciiStandIn(byte) : ch;
 }
 
 std::string BulletinAsAscii(const std::vector<BulletinRow>& rows) {

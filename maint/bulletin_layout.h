@@ -27,7 +27,7 @@ std::vector<BulletinRow> LayOutBulletin(const Standings& standings, const std::s
 
 // VEKTOP.ANS: colours by SGR, CP437 boxes, CR LF line ends.
 std::string BulletinAsAnsi(const std::vector<BulletinRow>& rows);
-// VEKTOP.ASC: the same rows, boxes drawn with + - = |, no control codes.
+// VEKTOP.ASC: the same rows, boxes drawn with + - |, no control codes.
 std::string BulletinAsAscii(const std::vector<BulletinRow>& rows);
 
 // The ASCII stand-in of a CP437 character the bulletins draw with; other

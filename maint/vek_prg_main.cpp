@@ -108,6 +108,12 @@ int main(int argc, char** argv) {
     params.erase(params.begin() + static_cast<std::ptrdiff_t>(i), params.begin() + static_cast<std::ptrdiff_t>(i) + 2);
     break;
   }
+  if (bulletins && std::any_of(params.begin(), params.end(), [](std::string_view p) {
+        return p == "--bulletins" || p.starts_with("--bulletins=");
+      })) {
+    vek::platform::WriteStderr("vek_prg: --bulletins given twice: one directory a run\n");
+    return 2;
+  }
   if (const auto unknown = vek::UnknownLongOption(params, kLongOptions)) {
     vek::platform::WriteStderr("vek_prg: " + *unknown + "\n(vek_prg --help lists the options)\n");
     return 2;

@@ -70,6 +70,13 @@ class FossilDriver {
   // A driver without a descriptor waits on the clock in use instead.
   virtual void Wait(int keyboard_fd, uint32_t timeout_ms) = 0;
 
+  // Whether the line has a modem's DTR wire (a serial port): only there does
+  // a hang-up pulse DTR and wait for the modem.
+  virtual bool HasDtrWire() const { return true; }
+  // Waits until what was sent has left: the transmit queue and, on a socket,
+  // the kernel's send queue empty, or the caller gone, at most `at_most_ms`.
+  virtual void WaitSent(uint32_t /*at_most_ms*/) {}
+
   // The caller's terminal since the last Initialise (a ",auto" line has
   // asked it there, waiting at most a second for the answer).
   virtual CallerTerminal Terminal() const { return {}; }
@@ -122,6 +129,17 @@ void SetStalledLineLimitMs(uint64_t ms);
 // error may share, though always for port 0, which picks a port nobody
 // could know otherwise. The door library sets it; true until then.
 void SetListenNotice(bool on);
+
+// Asked between the waits of a write that waits for room in the transmit
+// queue: true when the call is to end now (a stop asked for, the sysop's
+// terminal gone), whatever the caller's line does. The line then counts as
+// lost and its unsent output is dropped. nullptr (the start) for none.
+void SetOutputCutOff(bool (*cut_off)());
+
+// Whether a ",auto" line may ask the caller's terminal at its opening: only
+// a caller the board marks as taking ANSI may get the question's ESC bytes;
+// any other speaks CP437 (or what ",utf8" forces) unasked. True until set.
+void SetTerminalQuestion(bool allowed);
 
 // Blocks until the keyboard descriptor is readable or the timeout passes;
 // without a descriptor waits on the clock in use (a fake clock advances).

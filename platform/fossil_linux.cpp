@@ -51,6 +51,8 @@ bool OnHangup(int) {
 bool HungUp() { return g_hangup != 0; }
 
 bool g_listen_notice = true;
+bool g_terminal_question = true;
+bool (*g_output_cut_off)() = nullptr;
 
 // Why the last opening of an endpoint failed; the driver's answer has room
 // only for "no driver", and a sysop needs the endpoint and the reason.
@@ -105,7 +107,7 @@ class LineFossil final : public FossilDriver {
     if (setting.telnet) telnet_.emplace(&LineFossil::ToLine, &LineFossil::ToDoor, this, setting.negotiate);
     if (!exit_hook_added_) AddExitHook([this] { Release(); });
     exit_hook_added_ = true;
-    if (setting.charset == CharsetChoice::Auto) AskTerminal();
+    if (setting.charset == CharsetChoice::Auto && g_terminal_question) AskTerminal();
     else if (setting.charset == CharsetChoice::Utf8) terminal_.charset = LineCharset::Utf8;
     if (terminal_.charset == LineCharset::Utf8) utf8_.emplace();
     // What the caller typed while the terminal was asked, read as what it speaks.
@@ -188,7 +190,19 @@ class LineFossil final : public FossilDriver {
 
   CallerTerminal Terminal() const override { return terminal_; }
 
+  bool HasDtrWire() const override { return endpoint_ && endpoint_->HasDtrWire(); }
+
+  void WaitSent(uint32_t at_most_ms) override {
+    Clock& clock = GetClock();
+    const uint64_t give_up = clock.MonotonicMs() + at_most_ms;
+    // The kernel says nothing when its send queue empties: short looks,
+    // each a wait in the kernel that the caller's going also ends.
+    while (Carrier() && (!tx_.Empty() || endpoint_->UnsentInKernel() > 0) && clock.MonotonicMs() < give_up)
+      Wait(-1, tx_.Empty() ? kSentLookMs : kRoomSliceMs);
+  }
+
  private:
+  static constexpr uint32_t kSentLookMs = 1;
   static constexpr uint8_t kRevision = 5;
   static constexpr std::size_t kReadChunk = 512;
   static constexpr std::size_t kTxHeadroom = 64;  // telnet may double a byte, and answers
@@ -394,6 +408,12 @@ class LineFossil final : public FossilDriver {
   // some, the sysop's screen kept drawn meanwhile.
   void FlushForRoom() {
     while (Carrier() && TxFree() < tx_capacity_ / 2) {
+      // A caller who reads nothing must not keep a stop or a lost terminal
+      // waiting until the line counts as stuck: the call ends now.
+      if (g_output_cut_off && g_output_cut_off()) {
+        lost_ = true;
+        break;
+      }
       // Woken for the screen's next frame, not for its keys: nothing here
       // reads them, so a pending lone ESC must not make this spin.
       Wait(-1, std::clamp(RunClockWaitHook(kRoomSliceMs), kFrameSliceMs, kRoomSliceMs));
@@ -463,6 +483,10 @@ FossilDriver& GetFossilDriver() {
 void SetFossilDriver(FossilDriver* driver) { g_driver = driver; }
 
 void SetListenNotice(bool on) { g_listen_notice = on; }
+
+void SetTerminalQuestion(bool allowed) { g_terminal_question = allowed; }
+
+void SetOutputCutOff(bool (*cut_off)()) { g_output_cut_off = cut_off; }
 
 void SetStalledLineLimitMs(uint64_t ms) { g_stalled_line_ms = ms != 0 ? ms : kDefaultStalledLineMs; }
 

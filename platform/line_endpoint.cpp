@@ -4,6 +4,8 @@
 #include "platform/line_endpoint.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,6 +92,12 @@ bool IsSocket(int fd) {
 
 ssize_t LineEndpoint::Read(uint8_t* into, std::size_t n) {
   return socket_ ? recv(in_fd_, into, n, MSG_DONTWAIT) : read(in_fd_, into, n);
+}
+
+std::size_t LineEndpoint::UnsentInKernel() const {
+  int queued = 0;
+  if (!socket_ || out_fd_ < 0 || ioctl(out_fd_, SIOCOUTQ, &queued) != 0 || queued < 0) return 0;
+  return static_cast<std::size_t>(queued);
 }
 
 ssize_t LineEndpoint::Write(const uint8_t* from, std::size_t n) {

@@ -71,6 +71,12 @@ class LineEndpoint {
   // Function 06h. True when dropping DTR has ended the call (the connection
   // shut, the descriptors closed); a modem's own drop is seen on its carrier.
   virtual bool SetDtr(bool on) = 0;
+  // A modem hangs up on a DTR pulse; a line without a DTR wire (a socket,
+  // telnet, stdio, a pipe) has no modem to pulse and is dropped at once.
+  virtual bool HasDtrWire() const { return false; }
+  // What the kernel still holds of what was sent on a socket (not yet taken
+  // by the other side); 0 on any other line.
+  std::size_t UnsentInKernel() const;
 
   // A modem's carrier drop wakes no poll: an endpoint with modem lines is
   // looked at between waits, and says here what the carrier is.

@@ -71,6 +71,8 @@ class SerialPort final : public LineEndpoint {
 
   void PurgeOutput() override { tcflush(in_fd_, TCOFLUSH); }
 
+  bool HasDtrWire() const override { return true; }
+
   bool SetDtr(bool on) override {
     int bits = TIOCM_DTR;
     ioctl(in_fd_, on ? TIOCMBIS : TIOCMBIC, &bits);

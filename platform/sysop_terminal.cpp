@@ -495,6 +495,28 @@ void WriteScreenDump() {
   std::fclose(f);
 }
 
+// The same screen with its colours: the video memory's 4000 bytes,
+// character then attribute for each cell, row by row, as a .BIN screen
+// image holds them (vek_render --png draws one).
+void WriteScreenImage() {
+  const std::string path = GetEnv("VEK_SCREEN_IMAGE");
+  if (path.empty()) return;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    WriteStderr("Cannot write the screen image " + path + "\r\n");
+    return;
+  }
+  const TextScreen& screen = VideoMemory();
+  std::string image;
+  for (int row = 1; row <= TextScreen::kRows; ++row)
+    for (int column = 1; column <= TextScreen::kColumns; ++column) {
+      image += static_cast<char>(screen.Char(column, row));
+      image += static_cast<char>(screen.Attr(column, row));
+    }
+  const bool written = std::fwrite(image.data(), 1, image.size(), f) == image.size();
+  if (std::fclose(f) != 0 || !written) WriteStderr("Cannot write the screen image " + path + "\r\n");
+}
+
 bool TakeOver(Terminal& t, const SysopTerminalOptions& options) {
   if (!OpenTerminal(t)) return false;
   if (!TerminalTypeUsable(fileno(t.out))) {
@@ -600,6 +622,7 @@ void StopSysopTerminal() {
   }
   RemoveSignalPart(OnSignal);  // also after a terminal that went away
   WriteScreenDump();
+  WriteScreenImage();
 }
 
 std::string ScreenAsText() {

@@ -45,7 +45,8 @@ void SuspendSysopTerminal();
 void ResumeSysopTerminal();
 
 // Draws the final frame and gives the terminal back. Also runs at every
-// program end through the exit hooks. Writes VEK_SCREEN_DUMP when set.
+// program end through the exit hooks. Writes VEK_SCREEN_DUMP and
+// VEK_SCREEN_IMAGE when set.
 void StopSysopTerminal();
 
 // The screen as 25 lines of text (UTF-8), as VEK_SCREEN_DUMP writes it.

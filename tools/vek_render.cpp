@@ -25,7 +25,9 @@ constexpr const char* kUsage =
     "       vek_render --png OUT.png [--font FONT] FILE\n"
     "Feeds a display file (.ANS, .AVT, .ASC) through the door's local terminal\n"
     "with the whole 80 x 25 screen as the window, up to a Ctrl-Z outside a\n"
-    "sequence, and prints the resulting screen.\n"
+    "sequence, and prints the resulting screen. A .BIN file is a screen image\n"
+    "(character and attribute per cell, as VEK_SCREEN_IMAGE writes one) and is\n"
+    "shown as it is.\n"
     "  --text   25 rows of plain UTF-8 text instead of colour\n"
     "  --png OUT.png\n"
     "           write the screen as a picture instead: 640 x 400 pixels, each\n"
@@ -116,7 +118,11 @@ int main(int argc, char** argv) {
   vek::platform::CrtReset();
   vek::StartMusic();
   vek::StartLocalTerminal();
-  vek::FeedDisplayFile(bytes);
+  // A screen image is the screen already: nothing to interpret.
+  if (vek::IsScreenImageName(file))
+    vek::ShowScreenImage(bytes);
+  else
+    vek::FeedDisplayFile(bytes);
   if (font) {
     vek::platform::SetClock(nullptr);
     std::string why;

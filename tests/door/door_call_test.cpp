@@ -73,6 +73,22 @@ TEST_F(DoorCall, StatusLineShowsTheLevelTheReportLeaves) {
   }
 }
 
+// From the moment the door says it raises the level, the level is the
+// caller's: a hang-up during the five dots writes the raised level back.
+TEST_F(DoorCall, AHangUpDuringTheDotsKeepsTheRaisedLevel) {
+  for (uint64_t after_ms : {1u, 399u, 401u, 1000u, 1999u}) {
+    SetCounters(10, 120, 10);
+    WriteBoard();
+    const uint64_t start = clock.MonotonicMs();
+    line.DropCarrierAt(start + after_ms);
+    EXPECT_EQ(ExitCodeOf([] { RunCall(); }, 0), 0) << after_ms;
+    const std::string text = SentText();
+    EXPECT_NE(text.find("Level upgraded"), std::string::npos) << after_ms;
+    EXPECT_EQ(text.find("Press [Enter] to continue:"), std::string::npos) << after_ms << ": gone before the prompt";
+    EXPECT_EQ(ReadBackExitInfo().User().Security(), 20) << after_ms;
+  }
+}
+
 TEST_F(DoorCall, TheFiveDotsTakeTwoSeconds) {
   WriteBoard();
   line.Send(0, "\r");

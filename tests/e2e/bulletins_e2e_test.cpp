@@ -268,7 +268,7 @@ TEST_P(Bulletins, VekRenderShowsTheAnsiFileAsTheAsciiOne) {
   fs::remove(shown);
   // vek_render's text is UTF-8: the boxes back to the ASCII file's stand-ins.
   const std::vector<std::pair<std::string, char>> boxes = {
-      {"\u2550", '='}, {"\u2500", '-'}, {"\u2551", '|'}, {"\u2502", '|'}, {"\u2554", '+'}, {"\u2557", '+'},
+      {"\u2550", '-'}, {"\u2500", '-'}, {"\u2551", '|'}, {"\u2502", '|'}, {"\u2554", '+'}, {"\u2557", '+'},
       {"\u255a", '+'}, {"\u255d", '+'}, {"\u2560", '+'}, {"\u2563", '+'}, {"\u2564", '+'}, {"\u2567", '+'},
       {"\u255f", '+'}, {"\u2562", '+'}, {"\u253c", '+'}};
   for (const auto& [glyph, ascii] : boxes)
@@ -339,10 +339,14 @@ TEST_P(Bulletins, ADryRunWritesNoneAndAMissingDirectoryStopsTheRunAtItsStart) {
     EXPECT_NE(r.out.find("Error: bulletin directory NOWHERE not found"), std::string::npos) << r.out;
     EXPECT_EQ(Hashes(dir_), before) << params;
   }
-  r = Prg("/L --bulletins");
-  EXPECT_EQ(r.code, 2);
-  EXPECT_NE(r.out.find("--bulletins needs a directory"), std::string::npos) << r.out;
-  EXPECT_EQ(Hashes(dir_), before);
+  for (const auto& [params, said] : {std::pair{"/L --bulletins", "--bulletins needs a directory"},
+                                     {"--bulletins TXT /L --bulletins=TXT", "--bulletins given twice"},
+                                     {"--bulletin TXT", "did you mean --bulletins?"}}) {
+    r = Prg(params);
+    EXPECT_EQ(r.code, 2) << params;
+    EXPECT_NE(r.out.find(said), std::string::npos) << r.out;
+    EXPECT_EQ(Hashes(dir_), before) << params;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, Bulletins, ::testing::Values(BoardLayout::Ra1x, BoardLayout::Ra2x),

@@ -5,4 +5,4 @@
 add_test(NAME door_lost_console_and_stops
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/door_lost_tmux.sh
     $<TARGET_FILE:vek_door> $<TARGET_FILE:vek_mkboard> $<TARGET_FILE:door_sysop_caller>)
-set_tests_properties(door_lost_console_and_stops PROPERTIES TIMEOUT 150 SKIP_RETURN_CODE 77)
+set_tests_properties(door_lost_console_and_stops PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)

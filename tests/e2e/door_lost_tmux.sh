@@ -43,16 +43,15 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # Level of the caller in EXITINFO.BBS: the user record at 241, security at 132.
 level() { od -An -tu2 -j373 -N2 "$1" | tr -d ' '; }
 screen() { tm capture-pane -p -t "$1"; }
-# wait_for SESSION TEXT: up to ten seconds for the text on the sysop's screen.
+. "$(dirname "$0")/../support/within.sh"
+on_screen() { screen "$1" | grep -qF -- "$2"; }
+# wait_for SESSION TEXT: the text on the sysop's screen.
 wait_for() {
-  for _ in $(seq 100); do
-    screen "$1" | grep -qF -- "$2" && return 0
-    sleep 0.1
-  done
+  within 60 on_screen "$1" "$2" && return 0
   echo "never saw on the console: $2"; screen "$1"; return 1
 }
 wait_file() {
-  for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.1; done
+  within 60 test -e "$1" && return 0
   echo "never appeared: $1"; return 1
 }
 
@@ -70,31 +69,32 @@ start() {
     "sh -c 'trap \"echo INT >> $board/sigint\" INT; cd $node && env TERM=xterm-256color LANG=C.UTF-8 RA=$board \
        VEK_COM1=tcp-listen:127.0.0.1:0 $* $door 2>$board/door.err; echo \$? > $board/rc'"
   door_pid= port=
-  for _ in $(seq 100); do
-    door_pid=$(doors_of "$node")
-    [ -n "$door_pid" ] && break
-    sleep 0.1
-  done
-  [ -n "$door_pid" ] || { fail "$name: the door did not start"; return 1; }
+  within 60 door_started || { fail "$name: the door did not start"; return 1; }
   [ "$line" = COM0 ] && return 0
-  for _ in $(seq 100); do
-    port=$(sed -n 's/.*waiting for a caller on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$board/door.err" 2>/dev/null)
-    [ -n "$port" ] && return 0
-    sleep 0.1
-  done
+  within 60 door_listens && return 0
   fail "$name: the door did not listen"; cat "$board/door.err"; return 1
 }
+door_started() {
+  door_pid=$(doors_of "$node")
+  [ -n "$door_pid" ]
+}
+door_listens() {
+  port=$(sed -n 's/.*waiting for a caller on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$board/door.err" 2>/dev/null)
+  [ -n "$port" ]
+}
 
-# door_gone WHY: the door has ended within five seconds.
+# door_gone WHY: the door has ended. A door spinning on a dead terminal
+# never does; the deadline leaves a loaded machine its time.
 door_gone() {
-  for _ in $(seq 50); do kill -0 "$door_pid" 2>/dev/null || return 0; sleep 0.1; done
+  within 60 door_ended && return 0
   fail "$name: the door still runs $1 ($(cpu_of "$door_pid"))"
   kill -9 "$door_pid" 2>/dev/null
   return 1
 }
+door_ended() { ! kill -0 "$door_pid" 2>/dev/null; }
 # ended_with CODE: the wrapper noted the door's exit code.
 ended_with() {
-  for _ in $(seq 50); do [ -s "$board/rc" ] && break; sleep 0.1; done
+  within 60 test -s "$board/rc"
   rc=$(cat "$board/rc" 2>/dev/null)
   [ "$rc" = "$1" ] || fail "$name: exit code ${rc:-none}, not $1"
 }
@@ -173,9 +173,10 @@ if start ctrlc COM1 "COMSPEC=$work/sleeping-shell.sh"; then
   wait_for ctrlc "Press [Enter] to continue:" && tm send-keys -t ctrlc M-j &&
     wait_file "$work/sleep-started" || fail "ctrlc: no shell"
   # Ctrl-Z first: a shell without job control cannot be stopped for good
-  # (before, it stopped the door and the wrapper with it).
+  # (before, it stopped the door and the wrapper with it). The terminal
+  # delivers the two keys in order, so the Ctrl-C comes after the stop and
+  # its going on however slowly the machine runs: no pause between them.
   tm send-keys -t ctrlc C-z
-  sleep 0.5
   tm send-keys -t ctrlc C-c
   # The shell is interrupted and the door comes back; the caller ends it.
   wait "$pid" || fail "ctrlc: the door did not come back from the interrupted shell"

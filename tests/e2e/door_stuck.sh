@@ -11,8 +11,9 @@ set -u
 door=$1 mkboard=$2 caller=$3
 command -v tmux >/dev/null 2>&1 || { echo "tmux not installed: skipped"; exit 77; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/vek-door-stuck.XXXXXX")
-sock="vek-stuck-$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+base="vek-stuck-$$"
+sock=$base
+trap 'for s in "$base" "$base-SIGTERM" "$base-terminal-gone"; do tmux -L "$s" kill-server 2>/dev/null; done; rm -rf "$work"' EXIT
 
 board="$work/board"
 "$mkboard" --port COM1 "$board" >/dev/null || { echo "FAIL: mkboard"; exit 1; }
@@ -38,8 +39,54 @@ if [ ! -s "$work/rc" ]; then
   exit 1
 fi
 failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 rc=$(cat "$work/rc")
-[ "$rc" = 0 ] || { echo "FAIL: exit code $rc"; cat "$work/door.err"; failures=1; }
-cmp -s "$work/exitinfo.before" "$board/NODE1/EXITINFO.BBS" && { echo "FAIL: EXITINFO.BBS not written"; failures=1; }
+[ "$rc" = 0 ] || { fail "exit code $rc"; cat "$work/door.err"; }
+cmp -s "$work/exitinfo.before" "$board/NODE1/EXITINFO.BBS" && fail "EXITINFO.BBS not written"
 [ "$failures" = 0 ] && echo "ok: a caller who stops reading ends the call"
+
+# The same stuck write with the board's inactivity time of 120 s: a stop
+# (SIGTERM from the board or a watchdog) and the sysop's terminal going
+# away each end the call within a second or so, not at the inactivity
+# time: EXITINFO.BBS written, exit code 0.
+printf '\170\000' | dd of="$board/CONFIG.RA" bs=1 seek=1479 conv=notrunc 2>/dev/null
+printf '#!/bin/sh\necho $$ >"%s/door.pid"\nexec "%s"\n' "$work" "$door" >"$work/door-wrapper"
+chmod +x "$work/door-wrapper"
+tmux -L "$sock" kill-server 2>/dev/null
+for how in SIGTERM terminal-gone; do
+  before=$failures
+  rm -f "$work/at-prompt" "$work/rc" "$work/door.pid"
+  cp "$work/exitinfo.before" "$board/NODE1/EXITINFO.BBS"
+  # A server of its own each time: a name taken again right after its
+  # server was killed can meet that server still going away.
+  sock="$base-$how"
+  tmux -L "$sock" -f /dev/null new-session -d -s stuck -x 80 -y 25 \
+    "cd '$board/NODE1' && env TERM=xterm-256color LANG=C.UTF-8 RA='$board' \
+       '$caller' '$work/door-wrapper' '$work/at-prompt' 2>'$work/door.err'; echo \$? > '$work/rc'; sleep 60"
+  for _ in $(seq 100); do [ -e "$work/at-prompt" ] && break; sleep 0.1; done
+  [ -e "$work/at-prompt" ] || { fail "$how: the door never reached its prompt"; cat "$work/door.err"; continue; }
+  pid=$(cat "$work/door.pid")
+  tmux -L "$sock" send-keys -t stuck M-c
+  # Long enough for the chat screen to fill the line and the door to wait for room.
+  sleep 2
+  kill -0 "$pid" 2>/dev/null || { fail "$how: the door ended before the stop"; continue; }
+  if [ "$how" = SIGTERM ]; then
+    kill -TERM "$pid"
+  else
+    tmux -L "$sock" kill-server
+  fi
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "$how: the door still waits for room on a caller who reads nothing"
+    kill -KILL "$pid" 2>/dev/null
+    continue
+  fi
+  if [ "$how" = SIGTERM ]; then
+    for _ in $(seq 50); do [ -s "$work/rc" ] && break; sleep 0.1; done
+    [ "$(cat "$work/rc" 2>/dev/null)" = 0 ] || fail "$how: exit code $(cat "$work/rc" 2>/dev/null)"
+  fi
+  cmp -s "$work/exitinfo.before" "$board/NODE1/EXITINFO.BBS" && fail "$how: EXITINFO.BBS not written"
+  grep -qF "Call ended: " "$board/NODE1/VEK_DOOR.LOG" || fail "$how: the log does not say how the call ended"
+  [ "$failures" = "$before" ] && echo "ok: $how while the output waits for room ends the call at once"
+done
 [ "$failures" = 0 ]

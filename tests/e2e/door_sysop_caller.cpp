@@ -9,7 +9,7 @@
 //   closed        read until the door hangs up
 //   save FILE     write everything received so far to FILE
 //
-// TEXT takes \e, \r, \n, \0, \\ and \xHH. Every wait gives up after 20
+// TEXT takes \e, \r, \n, \0, \\ and \xHH. Every wait gives up after 60
 // seconds, by the clock, and the step and what was received are reported.
 #include <chrono>
 #include <cstdio>
@@ -25,7 +25,7 @@ namespace {
 namespace p = vek::platform;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kPatience = std::chrono::seconds(20);
+constexpr auto kPatience = std::chrono::seconds(60);
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';

@@ -4,8 +4,9 @@
 # gets the box characters in UTF-8; one that answers as a CP437 terminal
 # gets CP437; one that does not answer, or answers after the second, gets
 # CP437 after that second; ,utf8 and ,cp437 force either without asking.
-# The sysop's status line says which. On a plain (no ANSI) caller's screen,
-# which the door never clears with ESC [2J, nothing of the question stays.
+# The sysop's status line says which. A caller whose record says plain text
+# or AVATAR without ANSI is never asked: not one ESC byte reaches that
+# caller in the whole call, and the line speaks CP437 (or what ,utf8 forces).
 # Usage: door_terminals.sh VEK_DOOR VEK_MKBOARD CALLER_PY
 #        (skips, code 77, without a Python that has pyte)
 set -u
@@ -56,8 +57,18 @@ call cp437-terminal "" "" "[CP437]" --terminal cp437 --expect cp437
 call silent-utf8-terminal "" "" "[CP437?]" --terminal utf8 --answer never --expect cp437
 call silent-cp437-terminal "" "" "[CP437?]" --terminal cp437 --answer never --expect cp437
 call late-terminal "" "" "[CP437?]" --terminal utf8 --answer late --expect cp437
-call plain-utf8-terminal "--plain" "" "[UTF-8]" --terminal utf8 --expect utf8
-call plain-silent-terminal "--plain" "" "[CP437?]" --terminal cp437 --answer never --expect cp437
+# Not one ESC byte in what the caller of NAME got.
+no_esc() {
+  escs=$(tr -dc '\033' <"$work/$1/caller.raw" | wc -c)
+  [ "$escs" = 0 ] || fail "$1: $escs ESC bytes to a caller the board marks without ANSI"
+}
+call plain-utf8-terminal "--plain" "" "[CP437]" --terminal utf8 --asked no --expect cp437
+no_esc plain-utf8-terminal
+call plain-cp437-terminal "--plain" "" "[CP437]" --terminal cp437 --answer never --asked no --expect cp437
+no_esc plain-cp437-terminal
+call avatar-terminal "--avatar" "" "[CP437]" --terminal utf8 --asked no --expect cp437
+no_esc avatar-terminal
+call plain-forced-utf8 "--plain" ",utf8" "[UTF-8]" --terminal utf8 --answer never --asked no --expect utf8
 call auto-named "" ",auto" "[UTF-8]" --terminal utf8 --expect utf8
 call forced-utf8 "" ",utf8" "[UTF-8]" --terminal utf8 --answer never --asked no --expect utf8
 call forced-cp437 "" ",cp437" "[CP437]" --terminal utf8 --asked no --expect cp437

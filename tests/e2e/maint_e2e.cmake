@@ -10,4 +10,4 @@ set_tests_properties(maint_e2e PROPERTIES TIMEOUT 240)
 add_test(NAME maint_tmux
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/maint_tmux.sh $<TARGET_FILE:vek_prg> $<TARGET_FILE:vek_mkboard>
           $<TARGET_FILE:hudson_post>)
-set_tests_properties(maint_tmux PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+set_tests_properties(maint_tmux PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)

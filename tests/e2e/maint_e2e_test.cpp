@@ -434,16 +434,28 @@ TEST_F(MaintE2E, TheControlFileIsFoundInTheSystemAndMessageBaseDirectories) {
   EXPECT_EQ(testing_support::ReadUsers(dir_ / "MSGBASE" / "USERS.BBS")[0].Security(), 10);
 }
 
+// The banner, then 20 marks on a line of their own that ends with a line
+// end; a board of fewer than 20 users gets no marks at all (as ever).
 TEST_F(MaintE2E, SilentOutputIsTheBannerAndTheProgressMarks) {
-  std::vector<TestUser> users(40, TestUser{"SOME ONE", 20, 0, 10});
-  board_.WriteAll(users);
-  RunResult r = Run("/S", "LC_ALL=C");
-  EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out, "- THE VEKMARK SYSTEM  v2.51 -\n" + std::string(20, '\xFE'));
-
-  board_.WriteUsers(std::vector<TestUser>(19, TestUser{"FEW", 20, 0, 10}));
-  r = Run("/S", "LC_ALL=C");
-  EXPECT_EQ(r.out, "- THE VEKMARK SYSTEM  v2.51 -\n") << "fewer than 20 records: no marks";
+  const std::string banner = "- THE VEKMARK SYSTEM  v2.51 -\n";
+  const std::string marks = std::string(20, '\xFE') + "\n";
+  const struct {
+    int users;
+    std::string out;
+  } cases[] = {
+      {1, banner}, {19, banner}, {20, banner + marks}, {21, banner + marks}, {40, banner + marks}, {57, banner + marks},
+  };
+  bool first = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.users);
+    const std::vector<TestUser> users(static_cast<std::size_t>(c.users), TestUser{"SOME ONE", 20, 0, 10});
+    if (first) board_.WriteAll(users);
+    else board_.WriteUsers(users);
+    first = false;
+    const RunResult r = Run("/S", "LC_ALL=C");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, c.out);
+  }
 
   board_.WriteUsers({});
   ASSERT_EQ(Run("/S /L").code, 0);
@@ -496,7 +508,7 @@ TEST_F(MaintE2E, AUserFileOfMoreThan32767RecordsIsWrittenInPlace) {
   EXPECT_EQ(log[5], " Total users     : 33010");
   EXPECT_EQ(log[6], " Total upgraded  : 3");
   EXPECT_EQ(log[9 + 8 + 8 + 1], L(" Dossier    : 33000    Name   : FAR USER 33000"));
-  EXPECT_EQ(r.out, "- THE VEKMARK SYSTEM  v2.51 -\n" + std::string(20, '\xFE'));
+  EXPECT_EQ(r.out, "- THE VEKMARK SYSTEM  v2.51 -\n" + std::string(20, '\xFE') + "\n");
 }
 
 TEST_F(MaintE2E, TheSampleBoardRunsEndToEnd) {
@@ -539,7 +551,8 @@ std::string HeadersWithoutTime(const fs::path& dir) {
 }
 
 // Output, log, letters and user file of runs on a generated board, as the
-// run made them before its pass was made faster: every byte must stay.
+// run made them before its pass was made faster: every byte must stay (but
+// for the line end the /S marks' line now ends with).
 TEST_F(MaintE2E, ASampleBoardGivesTheSameBytesAsEver) {
   const uint64_t kNothing = Fingerprint("");  // no such file
   struct Case {
@@ -547,11 +560,12 @@ TEST_F(MaintE2E, ASampleBoardGivesTheSameBytesAsEver) {
     uint64_t out, log, users, hdr, txt, idx, toidx, info;
   };
   const Case cases[] = {
-      {"/S /L /M2", 0x319581534e15f3d2, 0x7edb57327e206c87, 0xd4a432a257f1ff5c, 0x8c131cc1d1247101,
+      // 0x56fe988daf4d5808 is the output of before (0x319581534e15f3d2) and one line end.
+      {"/S /L /M2", 0x56fe988daf4d5808, 0x7edb57327e206c87, 0xd4a432a257f1ff5c, 0x8c131cc1d1247101,
        0xdbb357d863448afd, 0x2ecf5a7fef80f6ca, 0xe41feb6e0ff77ed3, 0x13fca5d6767d648},
       {"/L /M2", 0xc1455579ff592d8d, 0x7edb57327e206c87, 0xd4a432a257f1ff5c, 0x8c131cc1d1247101,
        0xdbb357d863448afd, 0x2ecf5a7fef80f6ca, 0xe41feb6e0ff77ed3, 0x13fca5d6767d648},
-      {"/S", 0x319581534e15f3d2, kNothing, 0xd4a432a257f1ff5c, kNothing, kNothing, kNothing, kNothing, kNothing},
+      {"/S", 0x56fe988daf4d5808, kNothing, 0xd4a432a257f1ff5c, kNothing, kNothing, kNothing, kNothing, kNothing},
   };
   for (const Case& c : cases) {
     const fs::path sample = dir_ / "board";

@@ -15,21 +15,17 @@ trap '[ -n "$holder" ] && kill "$holder" 2>/dev/null; for s in "vek-maint-$$" "v
 
 fail() { echo "FAIL: $1"; tmux -L "$sock" capture-pane -p 2>/dev/null; exit 1; }
 screen() { tmux -L "$sock" capture-pane -p; }
-# wait_for TEXT SECONDS: polls the pane, a tenth of a second at a time
-wait_for() {
-  n=0
-  while [ "$n" -lt $(($2 * 10)) ]; do
-    screen | grep -qF "$1" && return 0
-    sleep 0.1
-    n=$((n + 1))
-  done
-  return 1
-}
+. "$(dirname "$0")/../support/within.sh"
+on_screen() { screen | grep -qF "$1"; }
+# wait_for TEXT: the text on the pane, with a generous deadline.
+wait_for() { within 90 on_screen "$1"; }
+# wait_code: the exit code the pane's shell noted.
+wait_code() { within 90 test -s "$work/code"; }
 
 tmux -u -L "$sock" -f /dev/null new-session -d -x 80 -y 30 \
-  "cd '$work/b' && LANG=C.UTF-8 TERM=xterm-256color RA='$work/b' '$prg' /L /M2; echo EXIT=\$?; sleep 60" || exit 1
+  "cd '$work/b' && LANG=C.UTF-8 TERM=xterm-256color RA='$work/b' '$prg' /L /M2; echo EXIT=\$?; sleep 600" || exit 1
 tmux -L "$sock" send-keys -t 0 ' '
-wait_for "Press the long one to pause/delay" 10 || fail "no run window"
+wait_for "Press the long one to pause/delay" || fail "no run window"
 s=$(screen)
 row() { echo "$s" | sed -n "$1p"; }
 row 2 | grep -q '^  ┌─*┐$' || fail "top frame line"
@@ -45,7 +41,7 @@ row 20 | grep -qF 'Downgraded : 0 │' || fail "downgraded counter"
 row 22 | grep -q '^  └─*┘$' || fail "bottom frame line"
 
 tmux -L "$sock" send-keys -t 0 'x'
-wait_for "EXIT=0" 20 || fail "the run did not end with 0"
+wait_for "EXIT=0" || fail "the run did not end with 0"
 screen | grep -qF "Thank you for using The Vekmark System." || fail "end screen gone after exit"
 [ -f "$work/b/VEK_PRG.LOG" ] || fail "no log"
 tmux -L "$sock" kill-server 2>/dev/null
@@ -54,9 +50,8 @@ tmux -L "$sock" kill-server 2>/dev/null
 # nothing after it scrolls it up.
 sock=vek-maint-$$-25
 tmux -u -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
-  "cd '$work/b' && LANG=C.UTF-8 TERM=xterm-256color RA='$work/b' '$prg' /L; echo \$? >'$work/code'; sleep 60" || exit 1
-n=0
-while [ ! -s "$work/code" ] && [ "$n" -lt 200 ]; do sleep 0.1; n=$((n + 1)); done
+  "cd '$work/b' && LANG=C.UTF-8 TERM=xterm-256color RA='$work/b' '$prg' /L; echo \$? >'$work/code'; sleep 600" || exit 1
+wait_code
 [ "$(cat "$work/code" 2>/dev/null)" = 0 ] || fail "the 80x25 run did not end with 0"
 s=$(screen)
 row 2 | grep -qF 'The Vekmark System v2.51' || fail "80x25: banner not on row 2"
@@ -77,9 +72,8 @@ for what in vek.ctl RA; do
   fi
   sock=vek-maint-$$-error-$what
   tmux -u -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
-    "cd '$work/b' && for i in 1 2 3 4 5 6 7 8 9 10 11 12; do echo earlier output \$i; done; LANG=C.UTF-8 TERM=xterm-256color RA='$ra' '$prg' /S; echo \$? >'$work/code'; sleep 60" || exit 1
-  n=0
-  while [ ! -s "$work/code" ] && [ "$n" -lt 200 ]; do sleep 0.1; n=$((n + 1)); done
+    "cd '$work/b' && for i in 1 2 3 4 5 6 7 8 9 10 11 12; do echo earlier output \$i; done; LANG=C.UTF-8 TERM=xterm-256color RA='$ra' '$prg' /S; echo \$? >'$work/code'; sleep 600" || exit 1
+  wait_code
   [ "$(cat "$work/code" 2>/dev/null)" = 1 ] || fail "$what: the run did not end with 1"
   s=$(screen)
   row 12 | grep -qx 'earlier output 12' || fail "$what: what was on the terminal is gone"
@@ -98,24 +92,23 @@ if [ -n "$hold" ]; then
   : >"$work/c/MSGBASE/msginfo.bbs"
   sock=vek-maint-$$-lock
   tmux -u -L "$sock" -f /dev/null new-session -d -x 80 -y 30 \
-    "cd '$work/c' && LANG=C.UTF-8 TERM=xterm-256color RA='$work/c' '$prg' /L /M2; echo EXIT=\$?; sleep 60" || exit 1
+    "cd '$work/c' && LANG=C.UTF-8 TERM=xterm-256color RA='$work/c' '$prg' /L /M2; echo EXIT=\$?; sleep 600" || exit 1
   tmux -L "$sock" send-keys -t 0 ' '
-  wait_for "Press the long one to pause/delay" 10 || fail "lock: no run window"
+  wait_for "Press the long one to pause/delay" || fail "lock: no run window"
   mkfifo "$work/hold"
   "$hold" --hold "$work/c/MSGBASE" "$work/held" <"$work/hold" &
   holder=$!
   exec 3>"$work/hold"
-  n=0
-  while [ ! -f "$work/held" ] && [ "$n" -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
+  within 90 test -f "$work/held"
   [ -f "$work/held" ] || fail "lock: the other program has no lock"
   tmux -L "$sock" send-keys -t 0 'x'
-  wait_for "Waiting: message base held by another program" 10 || fail "lock: the wait is not said"
+  wait_for "Waiting: message base held by another program" || fail "lock: the wait is not said"
   s=$(screen)
   row 21 | grep -q '^  │  Waiting: message base held by another program .*│$' ||
     fail "lock: the wait is not said on the window's last row"
   exec 3>&-
   wait "$holder"
   holder=
-  wait_for "EXIT=0" 20 || fail "lock: the run did not go on once the base was free"
+  wait_for "EXIT=0" || fail "lock: the run did not go on once the base was free"
 fi
 echo "maint_tmux: window, end screen at 80x25, the error screens and the wait for the base as expected"

@@ -26,9 +26,10 @@ grep -v '^#' "$expected" | sed '/^$/d' | sort > "$stage/want"
 if ! diff -u "$stage/want" "$stage/got"; then
   fail "the installed files differ from $expected (- expected, + installed)"
 fi
-for page in "$man_dir"/*.1; do
+for page in "$man_dir"/*.1 "$man_dir"/*.5; do
   name=$(basename "$page")
-  gzip -dc "$stage/usr-root/usr/share/man/man1/$name.gz" | cmp -s - "$page" || fail "$name.gz is not $page"
+  section=man${name##*.}
+  gzip -dc "$stage/usr-root/usr/share/man/$section/$name.gz" | cmp -s - "$page" || fail "$name.gz is not $page"
 done
 examples_call "$stage/usr-root" /usr
 

@@ -10,11 +10,11 @@ command -v mandoc >/dev/null 2>&1 || { echo "SKIP: mandoc is not installed"; exi
 fail=0
 rendered=$(mktemp -d)
 trap 'rm -rf "$rendered"' EXIT
-for page in "$man_dir"/*.1; do
+for page in "$man_dir"/*.1 "$man_dir"/*.5; do
   if ! mandoc -T lint -W warning "$page"; then
     echo "FAIL: $page has lint warnings"; fail=1
   fi
-  mandoc -T ascii "$page" | sed 's/.\x08//g' > "$rendered/$(basename "$page" .1).txt"
+  mandoc -T ascii "$page" | sed 's/.\x08//g' > "$rendered/$(basename "$page" | sed 's/\.[15]$//').txt"
 done
 
 # The names --help mentions: options (--word, /X, ,flag) and settings.
@@ -43,6 +43,23 @@ sed -n '/^## Settings/,/^## /p' "$readme" | grep -oE '^\| `[^`]+`' | grep -oE '`
 sed -n '/^## The maintenance run/,/^## /p' "$readme" | grep -oE '^\| `/[A-Z]' | grep -oE '/[A-Z]' | while read -r option; do
   grep -qF -- "$option" "$rendered/vek_prg.txt" || { echo "FAIL: README option $option is not in vek_prg(1)"; echo x >> "$rendered/failed"; }
 done
+# The control file's page: every rule setting of the README's table and
+# every letter code the README names, and the programs' pages point to it.
+ctl="$rendered/vek.ctl.txt"
+if [ ! -f "$ctl" ]; then
+  echo "FAIL: no vek.ctl(5)"; fail=1
+else
+  sed -n '/^### Rule settings/,/^### /p' "$readme" | grep -oE '^\| `[a-z]+=' | grep -oE '[a-z]+=' | while read -r setting; do
+    grep -qF -- "$setting" "$ctl" || { echo "FAIL: README setting $setting is not in vek.ctl(5)"; echo x >> "$rendered/failed"; }
+  done
+  for code in $(grep -oE '@[A-Z]' "$readme" | sort -u); do
+    grep -qE -- "^ *$code " "$ctl" || { echo "FAIL: the letter code $code is not in vek.ctl(5)"; echo x >> "$rendered/failed"; }
+  done
+  for page in vek_prg vek_door; do
+    sed -n '/^SEE ALSO/,$p' "$rendered/$page.txt" | grep -qF 'vek.ctl(5)' ||
+      { echo "FAIL: $page(1) does not name vek.ctl(5) under SEE ALSO"; fail=1; }
+  done
+fi
 [ -f "$rendered/failed" ] && fail=1
 [ $fail -eq 0 ] && echo "man pages agree with --help and the README"
 exit $fail

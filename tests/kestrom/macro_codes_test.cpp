@@ -124,6 +124,16 @@ TEST_F(MacroCodes, EverySystemCode) {
   for (const auto& c : cases) EXPECT_EQ(ExpandSystemCode(c.code).str(), c.text) << "Ctrl-K " << c.code;
 }
 
+// Ctrl-K R gives the caller's speed as a person reads it: 115200 for the
+// 11520 that 2.x boards store.
+TEST_F(MacroCodes, TheSpeedCodeGives115200ForTheStored11520) {
+  StartWithKnownCaller();
+  DoorExitInfo().SetBaudRate(11520);
+  EXPECT_EQ(ExpandSystemCode('R').str(), "115200");
+  DoorExitInfo().SetBaudRate(19200);
+  EXPECT_EQ(ExpandSystemCode('R').str(), "19200");
+}
+
 TEST_F(MacroCodes, DaysOfTheWeek) {
   StartLibraryOnBoard(false);
   const char* const full[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};

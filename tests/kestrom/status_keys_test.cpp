@@ -6,6 +6,7 @@
 
 #include "kestrom/door_state.h"
 #include "kestrom/input.h"
+#include "kestrom/line.h"
 #include "kestrom/output.h"
 #include "kestrom/status_line.h"
 #include "kestrom/sysop_keys.h"
@@ -26,6 +27,21 @@ std::string At(int row, int column, std::size_t n) {
 }
 
 class StatusLine : public testing_support::DoorFixture {};
+
+// The 16-bit baud field holds 115200 as 11520 (RemoteAccess 2.x, EleBBS):
+// the sysop reads the caller's real speed; every other speed as it stands.
+TEST_F(StatusLine, TheSpeedIsShownAsTheCallerHasIt) {
+  const struct {
+    uint16_t stored;
+    const char* shown;
+  } cases[] = {{11520, "at 115200 baud"}, {57600, "at 57600 baud"}, {2400, "at 2400 baud"}};
+  for (const auto& c : cases) {
+    exit_info.SetBaudRate(c.stored);
+    StartLibraryOnBoard(true);
+    EXPECT_NE(ScreenRow(24).find(c.shown), std::string::npos) << ScreenRow(24);
+    EXPECT_EQ(DoorExitInfo().BaudRate(), c.stored) << "the field stays as the board wrote it";
+  }
+}
 
 TEST_F(StatusLine, MainPageFieldsAndColours) {
   StartLibraryOnBoard(true);
@@ -241,6 +257,66 @@ TEST_F(SysopKeys, HangUpDropsTheLineAndWritesExitInfo) {
   EXPECT_EQ(back.TimeLimit(), 59);
   EXPECT_EQ(back.User().Elapsed(), 6);
   EXPECT_EQ(back.CreationTime(), "10:01");
+}
+
+// How a line ends on each kind of line: the driver calls and the time they
+// took on the clock.
+struct LineEnd {
+  const char* name;
+  bool dtr_wire;
+  std::vector<std::string> calls;
+  uint64_t waited_ms;
+};
+
+class LineEnds : public SysopKeys {
+ protected:
+  // A remote call on a serial line with its modem, or on a line without.
+  void StartOnLine(bool dtr_wire) {
+    StartLibraryOnBoard(true);
+    line.calls.clear();
+    line.dtr_wire = dtr_wire;
+  }
+};
+
+// EXITINFO.BBS is written before the line drops, on every line, so that a
+// board or a watchdog that acts on the hang-up at once finds it; a line
+// without a DTR wire is dropped at once, without the modem's pulse and its
+// 750 ms of waits; a serial line keeps them.
+TEST_F(LineEnds, HangUpWritesExitInfoBeforeTheLineDrops) {
+  const LineEnd cases[] = {
+      {"serial line", true, {"06h 1", "06h 0", "06h 1", "06h 0"}, 750},
+      {"socket, telnet, stdio or pipe", false, {"06h 0"}, 0},
+  };
+  for (const LineEnd& c : cases) {
+    StartOnLine(c.dtr_wire);
+    std::vector<std::string> security_at_drop;
+    DoorExitInfo().User().SetSecurity(42);
+    line.on_dtr = [&](bool) { security_at_drop.push_back(std::to_string(ReadBackExitInfo().User().Security())); };
+    const uint64_t before = clock.MonotonicMs();
+    EXPECT_EQ(Press(scan::kAltH), 0) << c.name;
+    EXPECT_EQ(line.calls, c.calls) << c.name;
+    EXPECT_EQ(clock.MonotonicMs() - before, c.waited_ms) << c.name;
+    ASSERT_FALSE(security_at_drop.empty()) << c.name;
+    EXPECT_EQ(security_at_drop.front(), "42") << c.name << ": EXITINFO.BBS written before the line dropped";
+    line.on_dtr = nullptr;
+  }
+}
+
+// The normal close after Enter: a serial line waits the modem's 200 ms; a
+// line without a DTR wire waits only until what was sent has left (the
+// driver's own wait, at most a second), and neither is pulsed.
+TEST_F(LineEnds, TheNormalCloseWaitsForAModemOnlyOnASerialLine) {
+  const LineEnd cases[] = {
+      {"serial line", true, {"05h"}, 200},
+      {"socket, telnet, stdio or pipe", false, {"sent? 1000", "05h"}, 0},
+  };
+  for (const LineEnd& c : cases) {
+    StartOnLine(c.dtr_wire);
+    const uint64_t before = clock.MonotonicMs();
+    FossilClose();
+    EXPECT_EQ(line.calls, c.calls) << c.name;
+    EXPECT_EQ(clock.MonotonicMs() - before, c.waited_ms) << c.name;
+  }
 }
 
 TEST_F(SysopKeys, KeepExitTimesLeavesTheTimeFields) {

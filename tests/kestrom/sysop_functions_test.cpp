@@ -623,6 +623,26 @@ TEST_F(SysopFunctions, TheSysopsTerminalGoneDuringTheShellEndsTheCallAfterIt) {
   EXPECT_NE(ReadBackExitInfo().bytes, exit_info.bytes);
 }
 
+// The caller hangs up while the sysop is in the shell, the sysop's
+// terminal still there: the shell is not cut off; the call ends when it is
+// left, at the first wait after it, EXITINFO.BBS written then.
+TEST_F(SysopFunctions, ACallerWhoHangsUpDuringTheShellEndsTheCallWhenTheShellIsLeft) {
+  StartCall(true);
+  bool shell_ran_to_its_end = false;
+  shell.during = [&] {
+    line.DropCarrierAt(Now());
+    clock.Advance(5000);  // the sysop works on in the shell
+    shell_ran_to_its_end = true;
+  };
+  const int code = ExitCodeOf([] {
+    HandleSysopScanCode(scan::kAltJ);
+    for (;;) GetKey();
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(shell_ran_to_its_end);
+  EXPECT_NE(ReadBackExitInfo().bytes, exit_info.bytes) << "EXITINFO.BBS written after the shell";
+}
+
 bool StopKey(uint8_t code) {
   if (code != kProbeKey) return false;
   platform::RequestStop(SIGTERM);

@@ -23,6 +23,7 @@
 #include "platform/clock.h"
 #include "platform/crt_console.h"
 #include "platform/speaker.h"
+#include "tests/localterm/local_screen_fixture.h"
 #include "tests/support/shell.h"
 #include "tests/support/temp_dir.h"
 
@@ -215,36 +216,29 @@ TEST(ScreenPicture, CellsInTheirColoursAndBlinkingOnesInTheOnPhase) {
     for (int x = 0; x < 640; ++x) ASSERT_EQ(back.At(x, y), picture.At(x, y)) << x << "," << y;
 }
 
-std::string ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testing_support::ReadFile;
 
-class RenderPng : public ::testing::Test {
+class RenderPng : public testing_support::LocalScreenFixture<platform::SilentSpeaker> {
  protected:
   void SetUp() override {
     if (!fs::is_directory(VEK_CORPUS_DIR)) GTEST_SKIP() << "no display-file corpus at " << VEK_CORPUS_DIR;
     std::string why;
-    const std::string bytes = ReadWhole(kDefaultPcFont);
+    const std::string bytes = ReadFile(kDefaultPcFont);
     ASSERT_FALSE(bytes.empty()) << kDefaultPcFont << " is missing: scripts/install-deps installs console-data";
     font_ = PcFont::FromBytes(bytes, why);
     ASSERT_TRUE(font_) << why;
     dir_ = testing_support::MakeTempDir("vek-png");
-    platform::SetClock(&clock_);
-    platform::SetSpeaker(&speaker_);
+    LocalScreenFixture::SetUp();
   }
   void TearDown() override {
-    platform::SetSpeaker(nullptr);
-    platform::SetClock(nullptr);
-    platform::CrtReset();
-    StartLocalTerminal();
+    LocalScreenFixture::TearDown();
     if (!HasFailure()) fs::remove_all(dir_);
   }
   // The screen the interpreter makes of a file, as vek_render feeds it.
   TextScreen Interpret(const std::string& bytes) {
+    // A fresh screen for each file, as vek_render starts with.
     platform::CrtReset();
     platform::VideoMemory().Clear(0x07);
-    StartMusic();
     StartLocalTerminal();
     FeedDisplayFile(bytes);
     return platform::VideoMemory();
@@ -255,7 +249,7 @@ class RenderPng : public ::testing::Test {
                             testing_support::Quote(std::string(VEK_CORPUS_DIR) + "/" + file);
     const int status = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
-    return ReadPng(ReadWhole(out));
+    return ReadPng(ReadFile(out));
   }
   // Every pixel of a cell against its glyph in the font and the colours of
   // its attribute.
@@ -270,8 +264,6 @@ class RenderPng : public ::testing::Test {
   }
   std::optional<PcFont> font_;
   fs::path dir_;
-  platform::FakeClock clock_;
-  platform::SilentSpeaker speaker_;
 };
 
 TEST_F(RenderPng, CorpusFilesAsTheInterpreterDrewThem) {
@@ -280,7 +272,7 @@ TEST_F(RenderPng, CorpusFilesAsTheInterpreterDrewThem) {
     const Png png = Render(file);
     ASSERT_EQ(png.width, 640);
     ASSERT_EQ(png.height, 400);
-    const TextScreen screen = Interpret(ReadWhole(fs::path(VEK_CORPUS_DIR) / file));
+    const TextScreen screen = Interpret(ReadFile(fs::path(VEK_CORPUS_DIR) / file));
     // The first cell drawn in two colours, a blinking one where there is
     // one, and the corners.
     int two = 0, blinking = 0;
@@ -298,6 +290,33 @@ TEST_F(RenderPng, CorpusFilesAsTheInterpreterDrewThem) {
     if (std::string(file) == "blink.ans") {
       EXPECT_NE(blinking, 0) << "blink.ans has blinking cells";
     }
+  }
+}
+
+TEST_F(RenderPng, AScreenImageIsDrawnAsItIs) {
+  // Cells no display file would leave where they are: ESC, a form feed
+  // and a Ctrl-Z are characters here, and the last cell is written.
+  std::string image;
+  for (int i = 0; i < TextScreen::kCells; ++i) {
+    image += static_cast<char>(i % 256);
+    image += static_cast<char>((i * 37) % 256);
+  }
+  for (const std::size_t bytes : {image.size(), std::size_t{160 * 3 + 1}}) {
+    SCOPED_TRACE(bytes);
+    const fs::path bin = dir_ / "SCREEN.BIN", out = dir_ / "screen.png";
+    testing_support::WriteFile(bin, image.substr(0, bytes));
+    const std::string cmd = testing_support::Quote(VEK_RENDER) + " --png " + testing_support::Quote(out.string()) + " " +
+                            testing_support::Quote(bin.string());
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const Png png = ReadPng(ReadFile(out));
+    ASSERT_EQ(png.width, 640);
+    TextScreen expected;
+    expected.Clear(0x07);
+    for (std::size_t i = 0; i < bytes / 2; ++i)
+      expected.SetCell(static_cast<int>(i % 80) + 1, static_cast<int>(i / 80) + 1, static_cast<uint8_t>(image[2 * i]),
+                       static_cast<uint8_t>(image[2 * i + 1]));
+    for (const auto& [column, row] : {std::pair{1, 1}, {28, 1}, {27, 1}, {13, 1}, {80, 3}, {1, 4}, {80, 25}, {40, 13}})
+      ExpectCell(png, expected, column, row);
   }
 }
 

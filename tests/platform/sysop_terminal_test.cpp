@@ -189,6 +189,7 @@ class ScreenText : public ::testing::Test {
   void TearDown() override {
     VideoMemory().Clear(0x07);
     unsetenv("VEK_SCREEN_DUMP");
+    unsetenv("VEK_SCREEN_IMAGE");
   }
   static void Put(int column, int row, const std::string& cp437) {
     for (size_t i = 0; i < cp437.size(); ++i) {
@@ -235,6 +236,31 @@ TEST_F(ScreenText, DumpIsWrittenAtStopEvenHeadless) {
   got << in.rdbuf();
   EXPECT_EQ(got.str(), ScreenAsText());
   EXPECT_NE(got.str().find("  Ratio \u2502 ok\n"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(ScreenText, ImageHoldsEveryCellWithItsAttribute) {
+  std::filesystem::path dir = testing_support::MakeTempDir("vek-image");
+  const std::string path = (dir / "SCREEN.BIN").string();
+  setenv("VEK_SCREEN_IMAGE", path.c_str(), 1);
+  Put(3, 2, "Ratio \xB3 ok");
+  VideoMemory().SetCell(80, 25, 0xDB, 0x8E);  // the last cell, blinking yellow
+  SysopTerminalOptions options;
+  options.allowed = false;
+  EXPECT_FALSE(StartSysopTerminal(options));
+  StopSysopTerminal();
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream got;
+  got << in.rdbuf();
+  const std::string image = got.str();
+  ASSERT_EQ(image.size(), 4000u);
+  for (int row = 1; row <= TextScreen::kRows; ++row)
+    for (int column = 1; column <= TextScreen::kColumns; ++column) {
+      const std::size_t at = static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2);
+      ASSERT_EQ(static_cast<uint8_t>(image[at]), VideoMemory().Char(column, row)) << column << "," << row;
+      ASSERT_EQ(static_cast<uint8_t>(image[at + 1]), VideoMemory().Attr(column, row)) << column << "," << row;
+    }
+  EXPECT_EQ(image.substr(2 * 82, 4), std::string("R\x1F" "a\x1F", 4));
   std::filesystem::remove_all(dir);
 }
 

@@ -57,7 +57,11 @@ FossilInitResult FakeFossil::Initialise(uint8_t port) {
 }
 
 void FakeFossil::Deinitialise() { calls.push_back("05h"); }
-void FakeFossil::SetDtr(bool on) { calls.push_back(on ? "06h 1" : "06h 0"); }
+void FakeFossil::SetDtr(bool on) {
+  if (on_dtr) on_dtr(on);
+  calls.push_back(on ? "06h 1" : "06h 0");
+}
+void FakeFossil::WaitSent(uint32_t at_most_ms) { calls.push_back("sent? " + std::to_string(at_most_ms)); }
 void FakeFossil::PurgeOutput() { calls.push_back("09h"); }
 void FakeFossil::SetFlowControl(uint8_t mask) { calls.push_back("0Fh " + Hex(mask)); }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,14 @@ class FakeFossil final : public FossilDriver {
   void SetFlowControl(uint8_t mask) override;
   void Wait(int keyboard_fd, uint32_t timeout_ms) override;
   CallerTerminal Terminal() const override { return terminal; }
+  bool HasDtrWire() const override { return dtr_wire; }
+  void WaitSent(uint32_t at_most_ms) override;
+
+  // A serial line with a modem (the default), or a socket, stdio, a pipe.
+  bool dtr_wire = true;
+  // Called at each DTR change, before it is recorded: what the test needs to
+  // see at that moment (the board's files as they then are).
+  std::function<void(bool on)> on_dtr;
 
   // Input from the caller, due at a moment of the clock (monotonic ms).
   void Send(uint64_t at_ms, const std::string& bytes);
