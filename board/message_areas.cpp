@@ -44,6 +44,14 @@ const MessageArea* FindMessageArea(const std::vector<MessageArea>& areas, int nu
   return nullptr;
 }
 
+std::vector<const MessageArea*> NamedBoards(const std::vector<MessageArea>& areas) {
+  std::vector<const MessageArea*> named;
+  for (const MessageArea& a : areas)
+    if (a.Number >= 1 && a.Number <= 199 && !a.Name.empty() && FindMessageArea(areas, a.Number) == &a)
+      named.push_back(&a);
+  return named;
+}
+
 std::vector<Text> BoardNamesByNumber(const std::vector<MessageArea>& areas) {
   std::vector<Text> names;
   std::vector<bool> named;

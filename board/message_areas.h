@@ -34,6 +34,10 @@ std::optional<std::vector<MessageArea>> ReadMessageAreas(const std::vector<Text>
 // board, the first counts, as on the board itself.
 const MessageArea* FindMessageArea(const std::vector<MessageArea>& areas, int number);
 
+// The boards a run can post its letters to, in file order: numbers 1 to
+// 199 with a name, each number by its first record.
+std::vector<const MessageArea*> NamedBoards(const std::vector<MessageArea>& areas);
+
 // The names by board number: board n is names[n - 1], empty where no area
 // has that number; as long as the highest number.
 std::vector<Text> BoardNamesByNumber(const std::vector<MessageArea>& areas);

@@ -39,10 +39,12 @@ LetterPair PairOf(const ControlFile& ctl, int slot) {
   return {name + ".up", name + ".dow", true};
 }
 
+// The pair and the files its letters are read from, or what is missing.
 std::string PairText(const LetterPair& pair) {
-  const bool up = LetterFileThere(pair.up), down = LetterFileThere(pair.down);
+  const std::optional<Text> up = FindLetterFile(pair.up), down = FindLetterFile(pair.down);
   std::string text = pair.up.str() + " and " + pair.down.str();
-  if (up && down) return text + " (both there)";
+  if (up && down)
+    return text + " (" + platform::ShownHostPath(up->view()) + ", " + platform::ShownHostPath(down->view()) + ")";
   if (!up && !down) return text + " (both missing)";
   return text + " (" + (up ? pair.down : pair.up).str() + " missing)";
 }
@@ -104,6 +106,7 @@ void ShowControlFile(CheckReport& out, const std::optional<ControlFiles>& files)
     return;
   }
   const ControlFile& ctl = files->run;
+  SetControlPlace(files->place);
   out.Found("VEK.CTL", platform::ShownHostPath(files->place.view()));
   out.Found("Free download", std::to_string(FreeDownloadK(ctl)) + " K");
   out.Found("Default ratio",
@@ -123,10 +126,10 @@ void ShowControlFile(CheckReport& out, const std::optional<ControlFiles>& files)
                        (pair.own ? "letters " + PairText(pair) : std::string("default letters"));
     if (ctl.Settings(slot).GraceDays) {
       const Text name(LetterNameOf(ctl.Slot(slot).view()));
-      const bool own = !name.empty() && LetterFileThere(name + ".wrn");
-      line += ", warning letter " + (own                                    ? name + ".wrn"
-                                     : LetterFileThere(Text("VEK_PRG.WRN")) ? Text("VEK_PRG.WRN")
-                                                                            : Text("built in"));
+      std::optional<Text> warning;
+      if (!name.empty()) warning = FindLetterFile(name + ".wrn");
+      if (!warning) warning = FindLetterFile(Text("VEK_PRG.WRN"));
+      line += ", warning letter " + (warning ? platform::ShownHostPath(warning->view()) : std::string("built in"));
     }
     out.Item(line);
   }
@@ -190,17 +193,14 @@ void ShowMessageAreas(CheckReport& out, const Board& b) {
     return;
   }
   CheckMessageAreasLayout();
-  int named = 0;
-  for (const MessageArea& a : *areas)
-    if (a.Number >= 1 && a.Number <= 199 && !a.Name.empty() && FindMessageArea(*areas, a.Number) == &a) ++named;
-  out.Found("MESSAGES.RA", platform::ShownHostPath(found->view()) + ", " + Plural(named, "board", "boards") +
-                               " a run can post to (/M<n>):");
+  const std::vector<const MessageArea*> named = NamedBoards(*areas);
+  out.Found("MESSAGES.RA", platform::ShownHostPath(found->view()) + ", " +
+                               Plural(static_cast<int>(named.size()), "board", "boards") + " a run can post to (/M<n>):");
   bool hudson = false;
-  for (const MessageArea& a : *areas)
-    hudson = hudson || (!a.Jam && a.Number >= 1 && a.Number <= 199 && !a.Name.empty());
+  for (const MessageArea* a : named) hudson = hudson || !a->Jam;
   const HudsonState base = hudson ? JudgeHudsonBase(out, b) : HudsonState{};
-  for (const MessageArea& a : *areas) {
-    if (a.Number < 1 || a.Number > 199 || a.Name.empty() || FindMessageArea(*areas, a.Number) != &a) continue;
+  for (const MessageArea* area : named) {
+    const MessageArea& a = *area;
     std::string line = "/M" + std::to_string(a.Number);
     line.append(line.size() < 6 ? 6 - line.size() : 1, ' ');
     line += a.Name.str();
@@ -223,25 +223,93 @@ std::vector<Text> RunControlPlaces() {
   return {Text("VEK.CTL"), m.SystemDir + "vek.ctl", m.MsgBasePath + "vek.ctl"};
 }
 
-bool LetterFileThere(const Text& name) {
-  return platform::DosFile::Open(name.view(), om::kRead | om::kDenyNone).has_value();
+namespace {
+
+bool Opens(const Text& name) { return platform::DosFile::Open(name.view(), om::kRead | om::kDenyNone).has_value(); }
+
+Text DirectoryOf(const Text& place) {
+  const std::string s = place.str();
+  const std::size_t at = s.find_last_of("/\\");
+  return at == std::string::npos ? Text() : Text(s.substr(0, at + 1));
 }
+
+}  // namespace
+
+void SetControlPlace(const Text& place) { Maint().ControlDir = DirectoryOf(place); }
+
+std::optional<Text> FindLetterFile(const Text& name) {
+  if (Opens(name)) return name;
+  const Text& dir = Maint().ControlDir;
+  if (!dir.empty() && Opens(dir + name)) return dir + name;
+  return std::nullopt;
+}
+
+bool LetterFileThere(const Text& name) { return FindLetterFile(name).has_value(); }
+
+std::optional<Text> LetterFileElsewhere(const Text& name) {
+  for (const Text& place : RunControlPlaces()) {
+    const Text dir = DirectoryOf(place);
+    if (dir.empty() || dir == Maint().ControlDir) continue;
+    if (Opens(dir + name)) return dir + name;
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// Where the letters are looked for, as a warning says it.
+std::string LetterPlacesText() {
+  const Text& dir = Maint().ControlDir;
+  return dir.empty() ? std::string("the current directory")
+                     : "the current directory and beside VEK.CTL (" + platform::ShownHostPath(dir.view()) + ")";
+}
+
+// What of a pair is missing ("the letter X.dow is"), with the files of those
+// names that stand elsewhere on the board's search path; empty when whole.
+std::string MissingLetters(const LetterPair& pair) {
+  const bool up = LetterFileThere(pair.up), down = LetterFileThere(pair.down);
+  if (up && down) return {};
+  std::string text = !up && !down ? "the letters " + pair.up.str() + " and " + pair.down.str() + " are"
+                     : !up        ? "the letter " + pair.up.str() + " is"
+                                  : "the letter " + pair.down.str() + " is";
+  text += " missing";
+  std::string elsewhere;
+  for (const Text* name : {&pair.up, &pair.down}) {
+    if ((name == &pair.up ? up : down)) continue;
+    if (const std::optional<Text> there = LetterFileElsewhere(*name))
+      elsewhere += (elsewhere.empty() ? "" : ", ") + platform::ShownHostPath(there->view());
+  }
+  if (!elsewhere.empty())
+    text += " from " + LetterPlacesText() + ", where letters are looked for, though " + elsewhere +
+            (elsewhere.find(", ") == std::string::npos ? " stands" : " stand") + " on the board's path";
+  return text;
+}
+
+}  // namespace
 
 std::vector<ControlWarning> LetterWarnings(const ControlFile& ctl) {
   std::vector<ControlWarning> warnings;
+  bool default_pair_used = false;
   for (int slot = 3; slot <= ControlFile::kSlots; ++slot) {
     if (!SlotHoldsRule(ctl, slot) || LooksLikeComment(ctl.Slot(slot).view())) continue;
     const LetterPair pair = PairOf(ctl, slot);
-    if (!pair.own) continue;
-    const bool up = LetterFileThere(pair.up), down = LetterFileThere(pair.down);
-    if (up && down) continue;
+    if (!pair.own) {
+      default_pair_used = true;
+      continue;
+    }
+    const std::string missing = MissingLetters(pair);
+    if (missing.empty()) continue;
     const int line = ctl.file_line[static_cast<std::size_t>(slot - 1)];
-    const std::string missing = !up && !down ? "the letters " + pair.up.str() + " and " + pair.down.str() + " are"
-                                : !up        ? "the letter " + pair.up.str() + " is"
-                                             : "the letter " + pair.down.str() + " is";
     warnings.push_back({line, "VEK.CTL line " + std::to_string(line) + ": " + missing +
-                                  " missing: with /M, callers of this rule get the built-in letters instead"});
+                                  ": with /M, callers of this rule get the built-in letters instead"});
   }
+  // The board's own pair is no mistake when missing, but one that stands
+  // where the run does not look was meant to be used.
+  const LetterPair board_pair{Text("VEK_PRG.UP"), Text("VEK_PRG.DOW"), false};
+  const std::string missing = MissingLetters(board_pair);
+  if (default_pair_used && missing.find(" though ") != std::string::npos)
+    warnings.insert(warnings.begin(),
+                    {0, missing + ": with /M, callers of rules without a letter name get the built-in letters instead"});
   return warnings;
 }
 

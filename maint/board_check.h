@@ -3,6 +3,7 @@
 // run at its start, on standard error and in the log.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,16 @@ std::vector<Text> RunControlPlaces();
 // name has a file missing.
 std::vector<ControlWarning> LetterWarnings(const ControlFile& ctl);
 
+// Notes where VEK.CTL was found (the place that opened), for the letters.
+void SetControlPlace(const Text& place);
+// Where a letter template is read from: the current directory, then beside
+// VEK.CTL. The name that opens, or nullopt.
+std::optional<Text> FindLetterFile(const Text& name);
 // Whether a letter template can be read, without keeping it.
 bool LetterFileThere(const Text& name);
+// A template of that name in another directory VEK.CTL is looked for in,
+// where letters are not: the name that opens there, or nullopt.
+std::optional<Text> LetterFileElsewhere(const Text& name);
 
 // At a run's start: every warning of VEK.CTL (the letters' too with /M) on
 // standard error through Warn, and kept for the log.

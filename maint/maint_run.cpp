@@ -175,6 +175,7 @@ void ReadMaintControlFile() {
   // can be said.
   auto files = ReadControlFiles(RunControlPlaces());
   if (!files) FatalError("vek.ctl not found !", {}, ControlFileNextStep());
+  SetControlPlace(files->place);
   WarnAboutControlFile(*files);
   SetControl(files->run);
   m.Dossier.Clear();
@@ -184,7 +185,10 @@ void ReadMaintControlFile() {
 const std::vector<std::string>* LetterTemplate(const Text& name) {
   auto& cache = Maint().Templates;
   auto it = cache.find(name.str());
-  if (it == cache.end()) it = cache.emplace(name.str(), platform::ReadTextLines(name.view(), om::kRead)).first;
+  if (it == cache.end()) {
+    const std::optional<Text> found = FindLetterFile(name);
+    it = cache.emplace(name.str(), found ? platform::ReadTextLines(found->view(), om::kRead) : std::nullopt).first;
+  }
   return it->second ? &*it->second : nullptr;
 }
 
@@ -443,6 +447,22 @@ Text JamBaseName(const Text& jam_base) {
 
 std::vector<Text> MessageAreaPlaces() { return {Text("MESSAGES.RA"), Maint().SystemDir + "MESSAGES.RA"}; }
 
+namespace {
+
+// Said at the start (standard error, and the log after its header).
+void WarnAboutUnnamedBoard(const std::vector<MessageArea>& areas) {
+  const int board = Maint().LetterBoard;
+  std::string boards;
+  for (const MessageArea* a : NamedBoards(areas))
+    boards += (boards.empty() ? "" : ", ") + ("/M" + std::to_string(a->Number)) + " " + a->Name.str();
+  Warn("Warning: /M" + std::to_string(board) + ": MESSAGES.RA names no board " + std::to_string(board) +
+       ", so the letters go into a board no reader shows (\"Posting msg in\" with no name); " +
+       (boards.empty() ? std::string("MESSAGES.RA names no board at all") : "the boards it names are " + boards) +
+       "\n");
+}
+
+}  // namespace
+
 // MESSAGES.RA of the other layout would be read as records of the wrong
 // size: no board name found, letters to a board of no name. It stops the
 // run before anything is written, as USERS.BBS does.
@@ -495,6 +515,9 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
     m.BoardNames = BoardNamesByNumber(*areas);
     // A JAM area's letters go into its own base instead of the Hudson one.
     const MessageArea* area = FindMessageArea(*areas, m.LetterBoard);
+    // A batch line may rely on posting to such a board, so the run still
+    // does; but nobody reads letters in a board no area names.
+    if (!area || area->Name.empty()) WarnAboutUnnamedBoard(*areas);
     m.LetterAreaIsJam = area && area->Jam;
     if (m.LetterAreaIsJam) m.LetterJamBase = JamBaseName(area->JamBase);
   }

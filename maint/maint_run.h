@@ -115,6 +115,9 @@ struct MaintState {
   Text MsgBasePath;
   Text SystemDir;
   Text UpLetterFile, DownLetterFile;
+  // Where VEK.CTL was found, with its separator; empty for the current
+  // directory. Letter templates are looked for there after the current one.
+  Text ControlDir;
   SystemConfig Config;
   ControlFile Control;  // lines cut to 80 characters
   RuleTable RuleCache;

@@ -535,6 +535,73 @@ TEST_F(DoorCheckE2E, TheFirstErrorsOfACallSayWhatToDo) {
             "tcp-listen:ADDR:PORT");
 }
 
+// /M of a board MESSAGES.RA names no area for: the run still posts there
+// (a batch line may rely on it) but says so at its start, on standard
+// error and in the log, with the boards there are.
+TEST_F(DoorCheckE2E, ALetterBoardMessagesRaDoesNotNameIsSaidAtTheStart) {
+  const std::string said =
+      "Warning: /M9: MESSAGES.RA names no board 9, so the letters go into a board no reader shows (\"Posting msg "
+      "in\" with no name); the boards it names are /M1 General chat, /M2 Sysop letters, /M3 Files, /M4 Ratio news, "
+      "/M5 Local news";
+  const Result r = RunIn(dir_, dir_.string(), Quote(g_prg) + " /S /L /M9");
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(LinesStartingWith(r.err, ""), std::vector<std::string>{said});
+  const std::string log = ReadFile(dir_ / "VEK_PRG.LOG");
+  EXPECT_NE(log.find("------\r\n\r\n" + said + "\r\n\r\n Total users"), std::string::npos) << log;
+  EXPECT_NE(log.find(" Posting msg in " + std::string(34, ' ') + "\r\n"), std::string::npos) << "the letters still go out";
+  Remake();
+  const Result named = RunIn(dir_, dir_.string(), Quote(g_prg) + " /S /L /M2");
+  EXPECT_EQ(named.code, 0);
+  EXPECT_EQ(named.err, "");
+}
+
+// Run from another directory with RA set, the letters come from the
+// templates beside VEK.CTL, not the built-in text; the check names the
+// files each kind of letter is read from, and warns when templates of those
+// names stand elsewhere on the board's path while the built-in letters go out.
+TEST_F(DoorCheckE2E, LettersAreLookedForBesideTheControlFileAsWell) {
+  WriteFile(dir_ / "VEK_PRG.UP", "Raised, in the board's own words XQZUP\r\n");
+  WriteFile(dir_ / "VEK_PRG.DOW", "Lowered, in the board's own words XQZDOWN\r\n");
+  const fs::path away = dir_ / "elsewhere";
+  fs::create_directories(away);
+  const std::string sys = dir_.string() + "/";
+
+  Result r = RunIn(away, dir_.string(), Quote(g_prg) + " --check");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("Letters       : VEK_PRG.UP and VEK_PRG.DOW (" + sys + "VEK_PRG.UP, " + sys +
+                       "VEK_PRG.DOW), for rules without a letter name"),
+            std::string::npos)
+      << r.out;
+  r = RunIn(away, dir_.string(), Quote(g_prg) + " /S /M2");
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("Cannot find"), std::string::npos) << r.out;
+  const std::string text = ReadFile(dir_ / "MSGBASE" / "msgtxt.bbs");
+  EXPECT_NE(text.find("XQZUP"), std::string::npos) << "a raised caller got the built-in letter";
+  EXPECT_NE(text.find("XQZDOWN"), std::string::npos) << "a lowered caller got the built-in letter";
+
+  // The templates in the message base directory, where VEK.CTL could stand
+  // but does not: the built-in letters go out, and the check says why.
+  Remake();
+  WriteFile(dir_ / "VEK.CTL", "100\r\n3\r\n10 20 3 NEWBIE\r\n30 40 2\r\n");
+  fs::rename(dir_ / "VEK_PRG.UP", dir_ / "MSGBASE" / "VEK_PRG.UP");
+  fs::rename(dir_ / "VEK_PRG.DOW", dir_ / "MSGBASE" / "VEK_PRG.DOW");
+  WriteFile(dir_ / "MSGBASE" / "NEWBIE.dow", "x\r\n");
+  fs::create_directories(away);
+  r = RunIn(away, dir_.string(), Quote(g_prg) + " --check");
+  EXPECT_EQ(r.code, 1) << r.out;
+  const std::string where = "missing from the current directory and beside VEK.CTL (" + sys +
+                            "), where letters are looked for, though ";
+  EXPECT_EQ(Warnings(r.out),
+            (std::vector<std::string>{
+                W("the letters VEK_PRG.UP and VEK_PRG.DOW are " + where + sys + "MSGBASE/VEK_PRG.UP, " + sys +
+                  "MSGBASE/VEK_PRG.DOW stand on the board's path: with /M, callers of rules without a letter name "
+                  "get the built-in letters instead"),
+                W("VEK.CTL line 3: the letters NEWBIE.up and NEWBIE.dow are " + where + sys +
+                  "MSGBASE/NEWBIE.dow stands on the board's path: with /M, callers of this rule get the built-in "
+                  "letters instead")}))
+      << r.out;
+}
+
 // A port another program listens on, for as long as the object lives.
 class TakenPort {
  public:
