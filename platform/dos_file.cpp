@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <set>
 
+#include "platform/charset.h"
 #include "platform/dos_path.h"
 
 namespace vek::platform {
@@ -47,7 +48,8 @@ void SetLockWaitNotice(int after_ms, LockWaitNotice notice) {
 
 void ReportPathProblem(const std::string& problem) {
   static std::set<std::string> told;
-  if (told.insert(problem).second) std::fprintf(stderr, "vek: %s\n", problem.c_str());
+  if (!told.insert(problem).second) return;
+  if (!WriteToStderrSink("vek: " + problem + "\n")) std::fprintf(stderr, "vek: %s\n", problem.c_str());
 }
 
 DosFile::~DosFile() { Close(); }
