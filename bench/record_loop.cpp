@@ -1,15 +1,50 @@
 // The floor for vek_prg's pass: read every 158-byte record of USERS.BBS and
 // write it back positioned, nothing else. Prints records per second.
+// With --cpu it instead runs a command (its output thrown away) and prints
+// the CPU time it took, user and system, in microseconds: finer than the
+// shell's clock ticks, for runs of a few tens of milliseconds.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "board/board_records.h"
 #include "platform/dos_file.h"
 
+namespace {
+
+int CpuOf(char** command) {
+  const pid_t child = fork();
+  if (child < 0) return 1;
+  if (child == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      dup2(null, 1);
+      dup2(null, 2);
+    }
+    execvp(command[0], command);
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child) return 1;
+  const long long us = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL + usage.ru_utime.tv_usec +
+                       usage.ru_stime.tv_usec;
+  std::printf("%lld\n", us);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "--cpu") == 0) return CpuOf(argv + 2);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: vek_bench_record_loop USERS.BBS\n");
+    std::fprintf(stderr, "usage: vek_bench_record_loop USERS.BBS | --cpu COMMAND...\n");
     return 2;
   }
   namespace om = vek::platform::open_mode;

@@ -6,6 +6,7 @@
 
 #include "common/text_helpers.h"
 #include "platform/charset.h"
+#include "platform/clock.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/environment.h"
@@ -224,13 +225,14 @@ uint16_t FindLineNumber(const SystemConfig& config, std::string_view system_dir,
   return found;
 }
 
-std::vector<Text> UsersOnLine(const SystemConfig& config, std::string_view system_dir) {
+namespace {
+
+std::vector<Text> NamesOnLine(std::optional<platform::DosFile> file, BoardLayout layout) {
   std::vector<Text> names;
-  auto file = platform::DosFile::Open((Text(system_dir) + "USERON.BBS").view(), om::kRead | om::kDenyNone);
   if (!file) return names;
   auto size = file->Size();
   if (!size) return names;
-  UseronRecord record(config.Layout());
+  UseronRecord record(layout);
   const std::size_t record_size = record.bytes.size();
   for (uint64_t n = *size / record_size; n > 0; --n) {
     if (!file->ReadExact(record.bytes.data(), record_size)) break;
@@ -238,6 +240,34 @@ std::vector<Text> UsersOnLine(const SystemConfig& config, std::string_view syste
     if (!name.empty()) names.push_back(UpperCase(name));
   }
   return names;
+}
+
+}  // namespace
+
+std::vector<Text> UsersOnLine(const SystemConfig& config, std::string_view system_dir) {
+  return NamesOnLine(platform::DosFile::Open((Text(system_dir) + "USERON.BBS").view(), om::kRead | om::kDenyNone),
+                     config.Layout());
+}
+
+OnLineWatch::OnLineWatch(const SystemConfig& config, std::string_view system_dir)
+    : layout_(config.Layout()), host_path_(platform::ResolveDosPath((Text(system_dir) + "USERON.BBS").view()).path) {}
+
+const std::vector<Text>& OnLineWatch::Names() {
+  // Looked at most once per millisecond of the clock: a run asks for
+  // thousands of users a second, and a log-on is as much a millisecond late
+  // as it can be a moment after any look.
+  const uint64_t ms = platform::GetClock().CoarseMs();
+  if (read_ && ms == looked_ms_) return names_;
+  looked_ms_ = ms;
+  std::optional<platform::FileStamp> now = platform::HostPathStamp(host_path_);
+  if (read_ && now == stamp_) return names_;
+  // A file written a moment ago may be written again within the same file
+  // time: it is read again at the next ask rather than taken as unchanged.
+  read_ = !now || !platform::StampTooRecent(*now);
+  stamp_ = now;
+  names_ = now ? NamesOnLine(platform::DosFile::Open(host_path_, om::kRead | om::kDenyNone), layout_)
+               : std::vector<Text>();
+  return names_;
 }
 
 }  // namespace vek

@@ -81,6 +81,27 @@ uint16_t FindLineNumber(const SystemConfig& config, std::string_view system_dir,
 // empty; a cut last record is no line.
 std::vector<Text> UsersOnLine(const SystemConfig& config, std::string_view system_dir);
 
+// USERON.BBS asked again and again, as a run asks before every change: the
+// name is found once (finding it without regard to case scans the
+// directory), and each ask is one stat (at most one per millisecond of the
+// clock), the file read again only when its size, time or file changed, so
+// that a caller who logs on meanwhile is still seen. A file not there at
+// the first ask is looked for as USERON.BBS, the board's own spelling.
+class OnLineWatch {
+ public:
+  OnLineWatch(const SystemConfig& config, std::string_view system_dir);
+  // UsersOnLine as the file is now.
+  const std::vector<Text>& Names();
+
+ private:
+  BoardLayout layout_;
+  std::string host_path_;
+  std::optional<platform::FileStamp> stamp_;
+  bool read_ = false;
+  uint64_t looked_ms_ = 0;
+  std::vector<Text> names_;
+};
+
 // Whether a time of day lies outside the paging hours (the door's QuietMode).
 bool OutsidePagingHours(std::string_view paging_start, std::string_view paging_end,
                         uint16_t hour, uint16_t minute);

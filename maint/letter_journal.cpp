@@ -55,7 +55,7 @@ uint32_t MessagesInBase() {
 
 void WriteNote(const uint8_t* bytes, std::size_t n) {
   platform::DosFile& note = *Maint().JournalFile;
-  if (!note.Seek(0) || !note.Write(bytes, n)) IoFailure(101, "writing VEK_PRG.JRN");
+  if (!note.WriteAt(0, bytes, n)) IoFailure(101, "writing VEK_PRG.JRN");
 }
 
 // The record the note speaks of gets its new level when the letter is in

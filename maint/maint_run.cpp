@@ -361,8 +361,8 @@ void DrawProgress() {
 void WriteUserBack() {
   MaintState& m = Maint();
   if (!m.UsersFile || m.DryRun) return;
-  if (!m.UsersFile->Seek(UserRecordOffset(m.RecordNumber)) ||
-      !m.UsersFile->Write(m.User.bytes.data(), m.User.bytes.size()))
+  // Positioned: one call per record, and the pass reads on from where it was.
+  if (!m.UsersFile->WriteAt(UserRecordOffset(m.RecordNumber), m.User.bytes.data(), m.User.bytes.size()))
     IoFailure(101, "writing USERS.BBS");
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/board_files.h"
 #include "board/board_records.h"
 #include "common/control_file.h"
 #include "common/lenstr.h"
@@ -157,6 +158,7 @@ struct MaintState {
   // Users whose level would have changed but who are on line (USERON.BBS):
   // the board writes their record back at log-off, so they wait.
   int32_t OnLineCount = 0;
+  std::optional<OnLineWatch> OnLine;  // USERON.BBS, found at the first ask
   // grace=: the users warned and when, by record number (VEK_PRG.GRC beside
   // USERS.BBS), kept only when a rule has grace.
   struct GraceEntry {

@@ -27,6 +27,55 @@ void WriteLines(std::optional<platform::DosFile>& file, const char* name, const 
   if (!file || !file->Write(text)) LogFailure(101, std::string("writing ") + name);
 }
 
+// The staged records after the totals, read as text lines are (up to a
+// ^Z, a line ending at LF with a CR before it dropped, the last line
+// without one still a line) and each cut to 255 characters, in blocks: a
+// big board's records never stand whole in memory. False when the staging
+// file cannot be read.
+bool CopyStagedRecords() {
+  MaintState& m = Maint();
+  auto stage = platform::DosFile::Open(kStageName, om::kRead);
+  if (!stage) return false;
+  constexpr std::size_t kBlock = 64 * 1024;
+  constexpr std::size_t kLineMost = 255;
+  std::string in(kBlock, '\0'), out;
+  out.reserve(kBlock + kLineMost + 2);
+  std::size_t column = 0;              // characters of the line so far
+  bool line_open = false, cr = false;  // a line has begun; a CR waits for what follows it
+  auto put = [&](char c) {
+    if (column++ < kLineMost) out += c;
+  };
+  for (bool more = true; more;) {
+    const long got = stage->Read(in.data(), kBlock);
+    if (got < 0) return false;
+    if (got == 0) break;
+    for (long i = 0; i < got; ++i) {
+      const char c = in[static_cast<std::size_t>(i)];
+      if (c == '\x1a') {
+        more = false;
+        break;
+      }
+      if (c == '\n') {
+        out += "\r\n";
+        column = 0;
+        line_open = cr = false;
+        continue;
+      }
+      if (cr) put('\r');
+      cr = c == '\r';
+      if (!cr) put(c);
+      line_open = true;
+    }
+    if (out.size() >= kBlock) {
+      WriteLines(m.LogFile, LogName(), out);
+      out.clear();
+    }
+  }
+  if (line_open) out += "\r\n";
+  WriteLines(m.LogFile, LogName(), out);
+  return true;
+}
+
 }  // namespace
 
 void CreateLogFiles() {
@@ -78,16 +127,7 @@ void RunReport() {
     totals += "\r\n";
     WriteLines(m.LogFile, LogName(), totals);
     m.StageFile.reset();
-    auto lines = platform::ReadTextLines(kStageName, om::kRead);
-    if (lines) {
-      std::string copy;
-      for (const std::string& line : *lines) {
-        copy += Text(line).view();  // each line up to 255 characters
-        copy += "\r\n";
-      }
-      WriteLines(m.LogFile, LogName(), copy);
-      platform::DeleteFile(kStageName);
-    }
+    if (CopyStagedRecords()) platform::DeleteFile(kStageName);
   }
   // A run cut short keeps its window: the end screen says every user was done.
   if (!m.SilentRun && !m.Stopped) {

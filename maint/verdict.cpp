@@ -212,8 +212,11 @@ Text TwoDigits(uint16_t n) {
 
 bool UserOnLineNow() {
   MaintState& m = Maint();
+  if (!m.OnLine) m.OnLine.emplace(m.Config, m.SystemDir.view());
+  const std::vector<Text>& names = m.OnLine->Names();
+  if (names.empty()) return false;
   const Text name = UpperCase(m.User.Name());
-  for (const Text& on_line : UsersOnLine(m.Config, m.SystemDir.view()))
+  for (const Text& on_line : names)
     if (on_line == name) return true;
   return false;
 }

@@ -29,11 +29,11 @@ Text FileName(JamBaseFile file) { return JamBase().BaseName + kExtensions[file];
 platform::DosFile& File(JamBaseFile file) { return JamBase().files[file]; }
 
 bool ReadAt(JamBaseFile file, uint64_t position, void* buffer, std::size_t n) {
-  return File(file).Seek(position) && File(file).ReadExact(buffer, n);
+  return File(file).ReadAt(position, buffer, n) == static_cast<long>(n);
 }
 
 bool WriteAt(JamBaseFile file, uint64_t position, const void* buffer, std::size_t n) {
-  return File(file).Seek(position) && File(file).Write(buffer, n);
+  return File(file).WriteAt(position, buffer, n);
 }
 
 std::optional<std::vector<uint8_t>> ReadWhole(JamBaseFile file, uint64_t size) {

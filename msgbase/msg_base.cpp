@@ -42,7 +42,7 @@ int16_t WriteRecord(MsgBaseFile file, uint64_t record, const uint8_t* bytes) {
   platform::DosFile& f = MsgBase().files[file];
   std::size_t size = kFiles[file].record;
   if (!f.IsOpen()) return msg_error::kFileNotOpen;
-  if (!f.Seek(record * size) || !f.Write(bytes, size)) return msg_error::kDiskWrite;
+  if (!f.WriteAt(record * size, bytes, size)) return msg_error::kDiskWrite;
   return msg_error::kNone;
 }
 
@@ -62,8 +62,7 @@ constexpr uint64_t kLockLength = 2;
 constexpr uint64_t kMostLooseBlocks = 1024;
 
 bool ReadAt(MsgBaseFile file, uint64_t position, void* bytes, std::size_t n) {
-  platform::DosFile& f = MsgBase().files[file];
-  return f.Seek(position) && f.ReadExact(bytes, n);
+  return MsgBase().files[file].ReadAt(position, bytes, n) == static_cast<long>(n);
 }
 
 // MSGINFO.BBS as it reads: 406 bytes, those past a short file zero.
@@ -71,15 +70,7 @@ bool ReadInfo(MsgInfo& info) {
   info = MsgInfo{};
   platform::DosFile& f = MsgBase().files[kMsgInfo];
   if (!f.IsOpen()) return true;  // not made yet: an empty file
-  if (!f.Seek(0)) return false;
-  std::size_t got = 0;
-  while (got < MsgInfo::kSize) {
-    long n = f.Read(info.bytes.data() + got, MsgInfo::kSize - got);
-    if (n < 0) return false;
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  return true;
+  return f.ReadAt(0, info.bytes.data(), MsgInfo::kSize) >= 0;
 }
 
 bool Live(const MsgIdxEntry& e) { return e.MsgNum() != MsgIdxEntry::kDeleted; }
@@ -512,7 +503,7 @@ int16_t PostLocked(MsgHeader& header, const MsgText& text) {
       platform::DosFile& txt = s.files[kMsgTxt];
       if (!txt.IsOpen()) return msg_error::kFileNotOpen;
       // One write for the whole run of blocks: they are consecutive records.
-      if (!txt.Seek(text_records * MsgTextBlock::kSize) || !txt.Write(raw.data(), raw.size()))
+      if (!txt.WriteAt(text_records * MsgTextBlock::kSize, raw.data(), raw.size()))
         return WriteFailed(kMsgTxt);
     }
     if (int16_t e = WriteRecord(kMsgHdr, static_cast<uint64_t>(p), header.bytes.data())) return WriteFailed(kMsgHdr, e);

@@ -105,6 +105,12 @@ void (*g_stderr_sink)(std::string_view) = nullptr;
 
 void SetStderrSink(void (*sink)(std::string_view)) { g_stderr_sink = sink; }
 
+bool WriteToStderrSink(std::string_view text) {
+  if (!g_stderr_sink) return false;
+  g_stderr_sink(text);
+  return true;
+}
+
 void WriteStderr(std::string_view cp437) {
   if (g_stderr_sink) {
     g_stderr_sink(cp437);

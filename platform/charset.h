@@ -32,5 +32,8 @@ void WriteStderr(std::string_view cp437);
 // again): a door whose standard error is the caller's line keeps its own
 // words off the caller's screen.
 void SetStderrSink(void (*sink)(std::string_view cp437));
+// Hands the text to that sink; false when none is set (the caller writes
+// standard error itself then).
+bool WriteToStderrSink(std::string_view text);
 
 }  // namespace vek::platform

@@ -4,12 +4,14 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <set>
 
+#include "platform/charset.h"
 #include "platform/dos_path.h"
 
 namespace vek::platform {
@@ -46,7 +48,8 @@ void SetLockWaitNotice(int after_ms, LockWaitNotice notice) {
 
 void ReportPathProblem(const std::string& problem) {
   static std::set<std::string> told;
-  if (told.insert(problem).second) std::fprintf(stderr, "vek: %s\n", problem.c_str());
+  if (!told.insert(problem).second) return;
+  if (!WriteToStderrSink("vek: " + problem + "\n")) std::fprintf(stderr, "vek: %s\n", problem.c_str());
 }
 
 DosFile::~DosFile() { Close(); }
@@ -145,6 +148,31 @@ bool DosFile::Write(const void* buffer, std::size_t n) {
   return true;
 }
 
+bool DosFile::WriteAt(uint64_t position, const void* buffer, std::size_t n) {
+  const auto* p = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < n) {
+    ssize_t put = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(position + done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+long DosFile::ReadAt(uint64_t position, void* buffer, std::size_t n) {
+  auto* p = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < n) {
+    ssize_t got = ::pread(fd_, p + done, n - done, static_cast<off_t>(position + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<long>(done);
+}
+
 bool DosFile::Seek(uint64_t position) {
   return ::lseek(fd_, static_cast<off_t>(position), SEEK_SET) == static_cast<off_t>(position);
 }
@@ -218,6 +246,23 @@ std::optional<FileIdentity> HostPathIdentity(const std::string& host_path) {
   struct stat st {};
   if (host_path.empty() || ::stat(host_path.c_str(), &st) != 0) return std::nullopt;
   return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+std::optional<FileStamp> HostPathStamp(const std::string& host_path) {
+  struct stat st {};
+  if (host_path.empty() || ::stat(host_path.c_str(), &st) != 0) return std::nullopt;
+  return FileStamp{{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)},
+                   static_cast<uint64_t>(st.st_size),
+                   static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+bool StampTooRecent(const FileStamp& stamp) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const int64_t now_ns = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+  // File times move in steps of the kernel's clock tick, a few
+  // milliseconds; a tenth of a second is well past the coarsest.
+  return now_ns - stamp.modified_ns < 100000000;
 }
 
 bool FileExists(std::string_view dos_name) {

@@ -57,6 +57,12 @@ class DosFile {
   long Read(void* buffer, std::size_t n);
   bool Write(const void* buffer, std::size_t n);
   bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+  // All of the bytes at `position`, in one call where the system takes them
+  // so; the file's own position stays where it was.
+  bool WriteAt(uint64_t position, const void* buffer, std::size_t n);
+  // Up to n bytes from `position` (fewer at the end of the file), or -1;
+  // the file's own position stays where it was.
+  long ReadAt(uint64_t position, void* buffer, std::size_t n);
   bool Seek(uint64_t position);
   std::optional<uint64_t> Size();
   // The open file's identity and size, from one fstat.
@@ -88,6 +94,21 @@ struct DosFile::Opened {
 // name walk: whether a name still reaches the file that is open on it.
 // nullopt when the name gives none.
 std::optional<FileIdentity> HostPathIdentity(const std::string& host_path);
+
+// What one stat of a host path says of the file there: which file, its size
+// and when it was last written, to tell whether it changed since a look.
+struct FileStamp {
+  FileIdentity identity;
+  uint64_t size = 0;
+  int64_t modified_ns = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> HostPathStamp(const std::string& host_path);
+// Whether the stamp's time is so near the system's time now (a tenth of a
+// second) that a second write could still come with the same time, file
+// times being coarser than writes: a reader that takes an unchanged stamp
+// for an unchanged file reads such a file again next time.
+bool StampTooRecent(const FileStamp& stamp);
 
 // Called with true once a LockRange has waited `after_ms` for another
 // program, and with false when that wait ends, with the lock or without:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "console/direct_video.h"
@@ -215,6 +216,52 @@ TEST_F(RulesRun, UsersOnLineByUseronOfBothLayouts) {
     EXPECT_EQ(Log().find("on line"), std::string::npos);
     fs::remove(dir_ / "USERON.BBS");
   }
+}
+
+// USERON.BBS asked before each change: found once under the board's
+// spelling of any case, looked at once per millisecond at most, read again
+// only when it changed, and a caller who logs on meanwhile is seen, even
+// within the same file time.
+TEST_F(RulesRun, TheUsersOnLineAreReadAgainOnlyWhenUseronChanged) {
+  auto useron = [](std::initializer_list<const char*> names) {
+    std::string bytes;
+    for (const char* name : names) {
+      UseronRecord r(BoardLayout::Ra1x);
+      r.SetName(name);
+      bytes += testing_support::BytesOf(r);
+    }
+    return bytes;
+  };
+  platform::FakeClock clock(Day(1), {4, 30, 0, 0});
+  platform::ScopedClock use(clock);
+  const fs::path file = dir_ / "useron.bbs";
+  WriteFile(file, useron({"mary jones", ""}));
+  OnLineWatch watch(SystemConfig(BoardLayout::Ra1x), dir_.string() + "/");
+  EXPECT_EQ(watch.Names(), std::vector<Text>{Text("MARY JONES")});
+  // The same size at once: a write within the same file time still counts.
+  WriteFile(file, useron({"mary jones", "anne black"}));
+  EXPECT_EQ(watch.Names(), (std::vector<Text>{Text("MARY JONES"), Text("ANNE BLACK")}));
+  // An older file, unchanged: the names as read; changed under the same
+  // time and size: taken as unchanged; another size: read again.
+  const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::last_write_time(file, old_time);
+  clock.Advance(1);
+  EXPECT_EQ(watch.Names().size(), 2u);
+  std::string same = ReadFile(file);
+  same.replace(same.find("anne black"), 10, "bert brown");
+  WriteFile(file, same);
+  fs::last_write_time(file, old_time);
+  clock.Advance(1);
+  EXPECT_EQ(watch.Names().size(), 2u);
+  EXPECT_EQ(watch.Names()[1], Text("ANNE BLACK")) << "the same size and time";
+  WriteFile(file, useron({"bert brown"}));
+  fs::last_write_time(file, old_time);
+  EXPECT_EQ(watch.Names().size(), 2u) << "the same millisecond: not looked at again";
+  clock.Advance(1);
+  EXPECT_EQ(watch.Names(), std::vector<Text>{Text("BERT BROWN")}) << "another size";
+  fs::remove(file);
+  clock.Advance(1);
+  EXPECT_TRUE(watch.Names().empty()) << "gone: nobody on line";
 }
 
 TEST_F(RulesRun, ALogRecordKeepsTheLinesARuleAdds) {
