@@ -27,11 +27,13 @@ make_node() {
   printf '%s\n-1\n38400\nEleBBS 0.12\n1\nJohn Smith\nJohnny\n10\n55\n1\n1\n' "$type" >"$dir/NODE1/door32.sys"
 }
 
-# The caller at the door: ACTION enter or hangup; $rc and DIR/caller.bytes.
+# The caller at the door: ACTION enter or hangup, after TEXT when given;
+# $rc and DIR/caller.bytes.
 call() {
   dir=$1 action=$2
+  shift 2
   env -u RA -u VEK_COM1 -u VEK_COM2 -u VEK_COM3 -u VEK_COM4 -u VEK_CONSOLE_SOCKET ELEBBS="$dir" LC_ALL=C.UTF-8 \
-    "$caller" "$door" "$dir/NODE1" "$dir/caller.bytes" "$action"
+    "$caller" "$door" "$dir/NODE1" "$dir/caller.bytes" "$action" "$@"
   rc=$?
 }
 
@@ -92,6 +94,26 @@ call "$node" hangup
 grep -qF "Call ended: the caller hung up" "$node/NODE1/VEK_DOOR.LOG" || { fail "hang-up: not in the log"; cat "$node/NODE1/VEK_DOOR.LOG"; }
 grep -qF "EXITINFO.BBS written" "$node/NODE1/VEK_DOOR.LOG" || fail "hang-up: the log does not say EXITINFO.BBS was written"
 [ $failures -eq $before ] && echo "ok: a hang-up at the prompt, said in the log"
+
+# 5. A local call (EXITINFO.BBS gives a speed of 0) on the same node: the
+# terminal that runs the door is the sysop's console, as in any local call.
+# It shows the banner and the prompt, and Enter ends the call.
+node="$work/local"
+make_node "$node" 1
+printf '\000\000' | dd of="$node/NODE1/exitinfo.bbs" bs=1 conv=notrunc 2>/dev/null
+before=$failures
+export TERM=xterm-256color  # the sysop terminal draws with it
+call "$node" enter "continue:"
+[ "$rc" = 0 ] || { fail "local call: exit code $rc"; cat "$node/NODE1/VEK_DOOR.LOG" 2>/dev/null; }
+grep -qaF "VEK_DOOR" "$node/caller.bytes" || fail "local call: the banner never reached the terminal"
+[ "$(level2 "$node/NODE1/exitinfo.bbs")" = 20 ] || fail "local call: level $(level2 "$node/NODE1/exitinfo.bbs"), not 20"
+grep -qF "a local call on the console" "$node/NODE1/VEK_DOOR.LOG" || fail "local call: the log does not say a local call"
+grep -qF "EXITINFO.BBS written: $node/NODE1/exitinfo.bbs" "$node/NODE1/VEK_DOOR.LOG" ||
+  fail "local call: the log does not say EXITINFO.BBS was written"
+(cd "$node/NODE1" && env -u RA -u VEK_COM1 ELEBBS="$node" "$door" --check >"$node/check.out" 2>&1)
+grep -qF "but EXITINFO.BBS gives a speed of 0: a local call on the console" "$node/check.out" ||
+  { fail "local call: --check does not say a local call on the console"; cat "$node/check.out"; }
+[ $failures -eq $before ] && echo "ok: a local call on an EleBBS node shows on the terminal and ends with Enter"
 
 [ "$failures" = 0 ] || exit 1
 echo "EleBBS node: all passed"
