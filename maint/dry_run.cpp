@@ -47,11 +47,15 @@ void NoteDryRunChange() {
   const RatioAccount& a = v.Account;
   std::string line = "  " + PadRight(m.User.Name(), 35).str() + " " + std::to_string(v.OldLevel) + " -> " +
                      std::to_string(m.User.Security());
-  // What the user has still to upload; nothing for a user the run raises.
-  const int64_t k = a.KShort ? int64_t{m.UploadNeeded} + 1 : 0;
-  line += "   " + std::to_string(k) + " K";
-  if (a.FilesInForce) line += ", " + std::to_string(a.FilesShort ? a.FilesNeeded : 0) + " files";
-  line += " to upload";
+  // What the user has still to upload: the least K that keeps the ratio;
+  // nothing for a user the run raises.
+  if (a.KShort && a.UploadToKeepK == 0) {
+    line += "   no upload of K helps (a ratio of 0 or below)";
+  } else {
+    line += "   " + std::to_string(a.UploadToKeepK) + " K";
+    if (a.FilesInForce) line += ", " + std::to_string(a.FilesShort ? a.FilesNeeded : 0) + " files";
+    line += " to upload";
+  }
   m.DryRunChanges.push_back(line);
 }
 
