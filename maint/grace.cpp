@@ -166,6 +166,8 @@ Text BoardDate(int32_t day) {
   return Text(std::string_view(text, 8));
 }
 
+Text GraceFileName() { return Beside("VEK_PRG.GRC"); }
+
 void ReadGraceFile() {
   MaintState& m = Maint();
   m.GraceInUse = false;
@@ -253,12 +255,17 @@ bool GraceHoldsLowering(int32_t grace_days, const Text& rule_line) {
     m.GraceHeld = true;
     m.Verdict.GraceDate = BoardDate(entry->warned_day + grace_days);
     AddDossierLine(("Ratio not correct, in grace until " + m.Verdict.GraceDate).view());
+    // Every night of the grace the user stands in the log and the totals.
+    ++m.InGraceCount;
+    if (m.DryRun) NoteDryRunGrace(false);
+    if (m.LogRun) WriteLogRecord();
     return true;
   }
   m.GraceHeld = true;
   m.Verdict.GraceDate = BoardDate(today + grace_days);
   AddDossierLine(("Ratio not correct, warned: lowered on " + m.Verdict.GraceDate).view());
   ++m.WarnedCount;
+  if (m.DryRun) NoteDryRunGrace(true);
   const bool noted = m.PostRun && !m.DryRun;
   if (m.PostRun) {
     // The letter note covers the warning: a run cut off after the letter
