@@ -59,6 +59,13 @@ void NoteDryRunChange() {
   m.DryRunChanges.push_back(line);
 }
 
+void NoteDryRunGrace(bool warned_now) {
+  MaintState& m = Maint();
+  m.DryRunGraces.push_back("  " + PadRight(m.User.Name(), 35).str() + " " + std::to_string(m.User.Security()) + "   " +
+                           (warned_now ? "warned" : "in grace") + ": lowered on " + m.Verdict.GraceDate.str() +
+                           " unless the ratio is kept by then");
+}
+
 void ShowDryRunChanges() {
   const MaintState& m = Maint();
   std::string text = "Dry run (/N): nothing of the board's was written. ";
@@ -68,6 +75,11 @@ void ShowDryRunChanges() {
     text += "The run would change " + std::to_string(m.DryRunChanges.size()) +
             (m.DryRunChanges.size() == 1 ? " user" : " users") + " (level now -> after):\n";
     for (const std::string& line : m.DryRunChanges) text += line + "\n";
+  }
+  if (!m.DryRunGraces.empty()) {
+    text += "Under grace= it would warn " + std::to_string(m.WarnedCount) + " and leave " +
+            std::to_string(m.InGraceCount) + " in grace (level now):\n";
+    for (const std::string& line : m.DryRunGraces) text += line + "\n";
   }
   OperatorText(text);
 }

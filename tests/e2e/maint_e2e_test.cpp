@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -253,6 +254,8 @@ TEST_F(MaintE2E, LettersIntoAnEmptyBase) {
   EXPECT_NE(std::system((Quote(g_msgdump) + " --board x " + Quote(base.string()) + " >/dev/null 2>&1").c_str()), 0);
 }
 
+std::string PadTo(const std::string& s, std::size_t n) { return s + std::string(n > s.size() ? n - s.size() : 0, ' '); }
+
 // The figure after "Upload" and the one after "You downloaded" in a
 // lowered user's letter of the sample template; -1 where missing.
 std::pair<int, int> LetterFigures(const std::string& text) {
@@ -322,6 +325,39 @@ TEST_F(MaintE2E, TheSampleLettersStateTrueFiguresForEveryUser) {
           << "after uploading " << more << " K";
     }
   }
+}
+
+// The dry run's summary names each user it would warn and each user in a
+// grace already, with the day of the lowering; its end screen says that
+// nothing was written.
+TEST_F(MaintE2E, ADryRunNamesTheUsersItWouldWarnAndThoseInGrace) {
+  board_.WriteAll({{"NEW WARNING", 20, 10, 150}, {"SECOND NIGHT", 20, 10, 150}, {"JUST FINE", 20, 100, 150}});
+  board_.WriteControl("100\r\n3\r\n10 20 3 grace=7\r\n");
+  // SECOND NIGHT was warned two days ago.
+  const auto day = [](int offset) {
+    const std::time_t t = std::time(nullptr) + offset * 86400;
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char iso[16], board[16];
+    std::strftime(iso, sizeof iso, "%Y-%m-%d", &tm);
+    std::strftime(board, sizeof board, "%m-%d-%y", &tm);
+    return std::pair<std::string, std::string>{iso, board};
+  };
+  WriteFile(dir_ / "VEK_PRG.GRC", "2 " + day(-2).first + " SECOND NIGHT\r\n");
+  const std::string before = ReadFile(dir_ / "USERS.BBS");
+  const std::string dump = (dir_ / "screen.txt").string();
+  const RunResult r = Run("/N", "LC_ALL=C VEK_SCREEN_DUMP=" + Quote(dump));
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(ReadFile(dir_ / "USERS.BBS"), before);
+  const std::string summary =
+      "Under grace= it would warn 1 and leave 1 in grace (level now):\n"
+      "  " + PadTo("NEW WARNING", 35) + " 20   warned: lowered on " + day(7).second + " unless the ratio is kept by then\n" +
+      "  " + PadTo("SECOND NIGHT", 35) + " 20   in grace: lowered on " + day(5).second +
+      " unless the ratio is kept by then\n";
+  EXPECT_NE(r.out.find(summary), std::string::npos) << r.out;
+  const std::string screen = ReadFile(dump);
+  EXPECT_NE(screen.find("Dry run: nothing was written, USERS.BBS is as it was."), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("have their levels in USERS.BBS"), std::string::npos) << screen;
 }
 
 TEST_F(MaintE2E, LettersIntoAnExistingBaseWithTheBuiltInTexts) {
