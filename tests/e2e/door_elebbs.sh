@@ -28,12 +28,13 @@ make_node() {
 }
 
 # The caller at the door: ACTION enter or hangup, after TEXT when given;
-# $rc and DIR/caller.bytes.
+# $rc and DIR/caller.bytes. VEK_COM1 is $com1 when that is not empty.
+com1=
 call() {
   dir=$1 action=$2
   shift 2
-  env -u RA -u VEK_COM1 -u VEK_COM2 -u VEK_COM3 -u VEK_COM4 -u VEK_CONSOLE_SOCKET ELEBBS="$dir" LC_ALL=C.UTF-8 \
-    "$caller" "$door" "$dir/NODE1" "$dir/caller.bytes" "$action" "$@"
+  env -u RA -u VEK_COM1 -u VEK_COM2 -u VEK_COM3 -u VEK_COM4 -u VEK_CONSOLE_SOCKET ${com1:+VEK_COM1=$com1} \
+    ELEBBS="$dir" LC_ALL=C.UTF-8 "$caller" "$door" "$dir/NODE1" "$dir/caller.bytes" "$action" "$@"
   rc=$?
 }
 
@@ -95,25 +96,33 @@ grep -qF "Call ended: the caller hung up" "$node/NODE1/VEK_DOOR.LOG" || { fail "
 grep -qF "EXITINFO.BBS written" "$node/NODE1/VEK_DOOR.LOG" || fail "hang-up: the log does not say EXITINFO.BBS was written"
 [ $failures -eq $before ] && echo "ok: a hang-up at the prompt, said in the log"
 
-# 5. A local call (EXITINFO.BBS gives a speed of 0) on the same node: the
-# terminal that runs the door is the sysop's console, as in any local call.
-# It shows the banner and the prompt, and Enter ends the call.
-node="$work/local"
-make_node "$node" 1
-printf '\000\000' | dd of="$node/NODE1/exitinfo.bbs" bs=1 conv=notrunc 2>/dev/null
-before=$failures
+# 5. A local call (EXITINFO.BBS gives a speed of 0) on the same node, the
+# line stdio by DOOR32.SYS or by VEK_COM1: the terminal that runs the door
+# is the sysop's console, as in any local call. It shows the banner and the
+# prompt, and Enter ends the call.
 export TERM=xterm-256color  # the sysop terminal draws with it
-call "$node" enter "continue:"
-[ "$rc" = 0 ] || { fail "local call: exit code $rc"; cat "$node/NODE1/VEK_DOOR.LOG" 2>/dev/null; }
-grep -qaF "VEK_DOOR" "$node/caller.bytes" || fail "local call: the banner never reached the terminal"
-[ "$(level2 "$node/NODE1/exitinfo.bbs")" = 20 ] || fail "local call: level $(level2 "$node/NODE1/exitinfo.bbs"), not 20"
-grep -qF "a local call on the console" "$node/NODE1/VEK_DOOR.LOG" || fail "local call: the log does not say a local call"
-grep -qF "EXITINFO.BBS written: $node/NODE1/exitinfo.bbs" "$node/NODE1/VEK_DOOR.LOG" ||
-  fail "local call: the log does not say EXITINFO.BBS was written"
-(cd "$node/NODE1" && env -u RA -u VEK_COM1 ELEBBS="$node" "$door" --check >"$node/check.out" 2>&1)
-grep -qF "but EXITINFO.BBS gives a speed of 0: a local call on the console" "$node/check.out" ||
-  { fail "local call: --check does not say a local call on the console"; cat "$node/check.out"; }
-[ $failures -eq $before ] && echo "ok: a local call on an EleBBS node shows on the terminal and ends with Enter"
+for named in door32 vek_com1; do
+  node="$work/local-$named"
+  make_node "$node" 1
+  printf '\000\000' | dd of="$node/NODE1/exitinfo.bbs" bs=1 conv=notrunc 2>/dev/null
+  com1=
+  [ "$named" = vek_com1 ] && { rm "$node/NODE1/door32.sys"; com1=stdio; }
+  before=$failures
+  call "$node" enter "continue:"
+  log="$node/NODE1/VEK_DOOR.LOG"
+  [ "$rc" = 0 ] || { fail "local call ($named): exit code $rc"; cat "$log" 2>/dev/null; }
+  grep -qaF "VEK_DOOR" "$node/caller.bytes" || fail "local call ($named): the banner never reached the terminal"
+  [ "$(level2 "$node/NODE1/exitinfo.bbs")" = 20 ] ||
+    fail "local call ($named): level $(level2 "$node/NODE1/exitinfo.bbs"), not 20"
+  grep -qF "a local call on the console" "$log" || fail "local call ($named): the log does not say a local call"
+  grep -qF "Call ended: the caller pressed Enter" "$log" || fail "local call ($named): Enter did not end the call"
+  grep -qF "EXITINFO.BBS written: $node/NODE1/exitinfo.bbs" "$log" ||
+    fail "local call ($named): the log does not say EXITINFO.BBS was written"
+  (cd "$node/NODE1" && env -u RA -u VEK_COM1 ${com1:+VEK_COM1=$com1} ELEBBS="$node" "$door" --check >"$node/check.out" 2>&1)
+  grep -qF "but EXITINFO.BBS gives a speed of 0: a local call on the console" "$node/check.out" ||
+    { fail "local call ($named): --check does not say a local call on the console"; cat "$node/check.out"; }
+  [ $failures -eq $before ] && echo "ok: a local call ($named) shows on the terminal that runs the door, Enter ends it"
+done
 
 [ "$failures" = 0 ] || exit 1
 echo "EleBBS node: all passed"
