@@ -28,6 +28,7 @@ RatioAccount WeighAccount(const RuleInForce& rule, const AccountCounters& user) 
   a.Balance = a.WithinFreeDownload ? Add(a.X, earned) : Sub(a.X, earned);
   a.KShort = !a.WithinFreeDownload && a.Balance > 0;
   a.UploadNeededK = rule.Ratio == 0 ? 0 : Div(a.Balance, rule.Ratio);
+  if (a.KShort && rule.Ratio > 0) a.UploadToKeepK = Add(Div(Sub(a.Balance, 1), rule.Ratio), 1);
 
   if (s.FileRatio) {
     a.FilesInForce = true;

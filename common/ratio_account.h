@@ -45,6 +45,10 @@ struct RatioAccount {
   bool KShort = false;    // downloaded more than the free download and the credits
   // K still to upload: Balance divided by the ratio (0 for a ratio of 0).
   int32_t UploadNeededK = 0;
+  // The least K whose upload keeps the K ratio: Balance divided by the
+  // ratio, rounded up; 0 when the ratio is kept or no upload helps (a ratio
+  // of 0 or below).
+  int32_t UploadToKeepK = 0;
 
   bool FilesInForce = false;  // files= is set
   int32_t FileRatio = 0, FreeFiles = 0;

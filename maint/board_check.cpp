@@ -87,6 +87,7 @@ void ShowUsers(CheckReport& out, const Board& b) {
     out.Stop(("Error: " + b.msg_base_path + "Users.bbs not found !").str() + "\n" + UsersFileNextStep());
     return;
   }
+  Maint().UsersName = name;  // VEK_PRG.GRC stands beside it
   const auto size = users->Size();
   if (!size) {
     out.Stop("I/O error 100 reading USERS.BBS");
@@ -321,6 +322,36 @@ void WarnAboutLetters(const ControlFile& ctl) {
   for (const ControlWarning& w : LetterWarnings(ctl)) Warn("Warning: " + w.text + "\n");
 }
 
+namespace {
+
+// VEK_PRG.GRC, read as a run reads it and left as it is: how many users are
+// in grace, and the first day one of them can be lowered.
+void ShowGraceFile(CheckReport& out, const std::optional<ControlFiles>& files) {
+  MaintState& m = Maint();
+  if (!files || m.UsersName.empty()) return;
+  m.Control = files->run;
+  int32_t shortest = 0;
+  for (int k = 3; k <= ControlFile::kSlots; ++k)
+    if (const int32_t d = m.Control.Settings(k).GraceDays.value_or(0); d > 0 && (shortest == 0 || d < shortest))
+      shortest = d;
+  if (shortest == 0) return;  // no grace= rule: a run never reads the file
+  m.DryRun = true;  // a check removes nothing the file's last rewrite left
+  ReadGraceFile();
+  const std::string name = platform::ShownHostPath(GraceFileName().view());
+  if (m.Grace.empty()) {
+    out.Found("VEK_PRG.GRC", name + ": no user in grace");
+    return;
+  }
+  int32_t first = m.Grace.begin()->second.warned_day;
+  for (const auto& [record, entry] : m.Grace) first = std::min(first, entry.warned_day);
+  out.Found("VEK_PRG.GRC", name + ": " + Plural(m.Grace.size(), "user", "users") +
+                               " in grace; the next lowering on " + BoardDate(first + shortest).str() +
+                               " at the earliest (warned " + BoardDate(first).str() + ", the shortest grace " +
+                               Plural(static_cast<std::size_t>(shortest), "day", "days") + ")");
+}
+
+}  // namespace
+
 int CheckBoardForRun() {
   MaintState& m = Maint();
   CheckReport out;
@@ -333,7 +364,9 @@ int CheckBoardForRun() {
   m.SystemDir = b.system_dir;
   m.MsgBasePath = b.msg_base_path;
   ShowUsers(out, b);
-  ShowControlFile(out, ReadControlFiles(RunControlPlaces()));
+  const std::optional<ControlFiles> control = ReadControlFiles(RunControlPlaces());
+  ShowControlFile(out, control);
+  ShowGraceFile(out, control);
   ShowMessageAreas(out, b);
   return out.Finish("a run could not start");
 }

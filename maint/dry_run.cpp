@@ -47,12 +47,23 @@ void NoteDryRunChange() {
   const RatioAccount& a = v.Account;
   std::string line = "  " + PadRight(m.User.Name(), 35).str() + " " + std::to_string(v.OldLevel) + " -> " +
                      std::to_string(m.User.Security());
-  // What the user has still to upload; nothing for a user the run raises.
-  const int64_t k = a.KShort ? int64_t{m.UploadNeeded} + 1 : 0;
-  line += "   " + std::to_string(k) + " K";
-  if (a.FilesInForce) line += ", " + std::to_string(a.FilesShort ? a.FilesNeeded : 0) + " files";
-  line += " to upload";
+  // What the user has still to upload: the least K that keeps the ratio;
+  // nothing for a user the run raises.
+  if (a.KShort && a.UploadToKeepK == 0) {
+    line += "   no upload of K helps (a ratio of 0 or below)";
+  } else {
+    line += "   " + std::to_string(a.UploadToKeepK) + " K";
+    if (a.FilesInForce) line += ", " + std::to_string(a.FilesShort ? a.FilesNeeded : 0) + " files";
+    line += " to upload";
+  }
   m.DryRunChanges.push_back(line);
+}
+
+void NoteDryRunGrace(bool warned_now) {
+  MaintState& m = Maint();
+  m.DryRunGraces.push_back("  " + PadRight(m.User.Name(), 35).str() + " " + std::to_string(m.User.Security()) + "   " +
+                           (warned_now ? "warned" : "in grace") + ": lowered on " + m.Verdict.GraceDate.str() +
+                           " unless the ratio is kept by then");
 }
 
 void ShowDryRunChanges() {
@@ -64,6 +75,11 @@ void ShowDryRunChanges() {
     text += "The run would change " + std::to_string(m.DryRunChanges.size()) +
             (m.DryRunChanges.size() == 1 ? " user" : " users") + " (level now -> after):\n";
     for (const std::string& line : m.DryRunChanges) text += line + "\n";
+  }
+  if (!m.DryRunGraces.empty()) {
+    text += "Under grace= it would warn " + std::to_string(m.WarnedCount) + " and leave " +
+            std::to_string(m.InGraceCount) + " in grace (level now):\n";
+    for (const std::string& line : m.DryRunGraces) text += line + "\n";
   }
   OperatorText(text);
 }

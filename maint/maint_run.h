@@ -108,6 +108,9 @@ struct MaintState {
   // have changed.
   bool DryRun = false;
   std::vector<std::string> DryRunChanges;
+  // The users the dry run would warn and those in a grace already, each
+  // with the day of the lowering.
+  std::vector<std::string> DryRunGraces;
   int16_t LetterBoard = 0;
   // Board LetterBoard is a JAM area: its JAM base is open instead of the Hudson base.
   bool LetterAreaIsJam = false;
@@ -176,6 +179,7 @@ struct MaintState {
   uint64_t GraceFileSize = 0;
   bool GraceAppendable = false, GraceDirty = false;
   int32_t WarnedCount = 0;
+  int32_t InGraceCount = 0;  // warned on an earlier night, the grace not yet over
   bool LetterIsWarning = false;
   // Letter templates by name, read once: their lines, or nothing when the
   // file cannot be opened. A run posts thousands of letters from two files.
@@ -221,6 +225,8 @@ void RepeatWarnings();
 const std::vector<std::string>& StartWarnings();
 // The dry run's line for the user in hand, just changed in memory.
 void NoteDryRunChange();
+// The dry run's line for the user in hand, warned now or in a grace.
+void NoteDryRunGrace(bool warned_now);
 // The dry run's closing list, for the operator.
 void ShowDryRunChanges();
 
@@ -321,6 +327,8 @@ void FinishGrace(int32_t records, bool whole_pass);
 // that was cut off says.
 void NoteGraceWarning(int32_t record, int32_t day, const std::string& name, bool sync);
 void NoteGraceEnd(int32_t record, const std::string& name);
+// VEK_PRG.GRC beside USERS.BBS, as the run names it.
+Text GraceFileName();
 // The board's date of a day number (MM-DD-YY).
 Text BoardDate(int32_t day);
 void PostLetter(const Text& rule_line);

@@ -124,6 +124,7 @@ void RunReport() {
     // Only a run that met someone on line says so: other logs stay as they were.
     if (m.OnLineCount > 0) totals += " Total on line   : " + NumberText(m.OnLineCount).str() + "\r\n";
     if (m.WarnedCount > 0) totals += " Total warned    : " + NumberText(m.WarnedCount).str() + "\r\n";
+    if (m.InGraceCount > 0) totals += " Total in grace  : " + NumberText(m.InGraceCount).str() + "\r\n";
     totals += "\r\n";
     WriteLines(m.LogFile, LogName(), totals);
     m.StageFile.reset();
@@ -145,7 +146,9 @@ void RunReport() {
     Text banner = PadRight("  The Vekmark System v2.51  -  ratio maintenance for RemoteAccess boards", 80);
     WriteAt(1, 2, 14, 4, banner);
     WriteCentred(5, 7, 0, "Every user has been weighed against the ratio rules.");
-    WriteCentred(6, 7, 0, "Lowered and raised users have their levels in USERS.BBS.");
+    WriteCentred(6, 7, 0,
+                 m.DryRun ? "Dry run: nothing was written, USERS.BBS is as it was."
+                          : "Lowered and raised users have their levels in USERS.BBS.");
     WriteCentred(8, 7, 0, "Thank you for using The Vekmark System.");
   }
 }

@@ -540,6 +540,9 @@ Text CodeReplacement(char code) {
     case 'W': return NumberText(v.Account.FreeFiles);
     case 'X': return v.GraceDate;
     case 'Y': return NumberText(v.Account.GraceDays);
+    // The K whose upload gives the level back at the next run: the least
+    // that keeps the ratio (@Q is the balance over the ratio, cut short).
+    case 'Z': return NumberText(v.Account.UploadToKeepK);
     default: return Text();
   }
 }

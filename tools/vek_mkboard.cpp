@@ -240,9 +240,9 @@ const char kUpLetter[] =
 const char kDownLetter[] =
     " Dear @B,\r\n"
     "\r\n"
-    " You downloaded @N K more than your uploads (@I K at 1:@O) allow,\r\n"
-    " so your level went from @R to @S. Upload at least @Q K more and\r\n"
-    " the next run gives your old level back.\r\n";
+    " You downloaded @L K more than the free download and your uploads\r\n"
+    " (@I K at 1:@O) allow, so your level went from @R to @S. Upload\r\n"
+    " @Z K more and the next run gives your old level back.\r\n";
 
 Options Parse(int argc, char** argv) {
   Options o;

@@ -602,6 +602,29 @@ TEST_F(DoorCheckE2E, LettersAreLookedForBesideTheControlFileAsWell) {
       << r.out;
 }
 
+// The check says how many users VEK_PRG.GRC holds in grace and the first
+// day one can be lowered, and leaves the file (and a leftover of its last
+// rewrite) as it is.
+TEST_F(DoorCheckE2E, TheRunsCheckSaysWhoIsInGraceAndTheNextLowering) {
+  WriteFile(dir_ / "VEK.CTL", "100\r\n3\r\n10 20 3 grace=7\r\n30 40 2 grace=3\r\n");
+  const std::string grc = (dir_ / "MSGBASE" / "VEK_PRG.GRC").string();
+  Result r = RunIn(dir_, dir_.string(), Quote(g_prg) + " --check");
+  EXPECT_NE(r.out.find("VEK_PRG.GRC   : " + grc + ": no user in grace\n"), std::string::npos) << r.out;
+  WriteFile(dir_ / "MSGBASE" / "VEK_PRG.GRC", "2 2026-12-20 Mary Jones\r\n11 2026-12-18 Bert Bos\r\n");
+  WriteFile(dir_ / "MSGBASE" / "VEK_PRG.GR~", "left by a rewrite cut short\r\n");
+  const auto before = Snapshot(dir_);
+  r = RunIn(dir_, dir_.string(), Quote(g_prg) + " --check");
+  EXPECT_NE(r.out.find("VEK_PRG.GRC   : " + grc +
+                       ": 2 users in grace; the next lowering on 12-21-26 at the earliest (warned 12-18-26, the "
+                       "shortest grace 3 days)\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(Snapshot(dir_), before);
+  WriteFile(dir_ / "VEK.CTL", "100\r\n3\r\n10 20 3\r\n");
+  r = RunIn(dir_, dir_.string(), Quote(g_prg) + " --check");
+  EXPECT_EQ(r.out.find("VEK_PRG.GRC"), std::string::npos) << "without a grace= rule a run never reads it";
+}
+
 // A port another program listens on, for as long as the object lives.
 class TakenPort {
  public:

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -251,6 +252,112 @@ TEST_F(MaintE2E, LettersIntoAnEmptyBase) {
   EXPECT_NE(dump.find("down from 20 to 10"), std::string::npos) << dump;
   // A board that is no number is refused rather than read as "every board".
   EXPECT_NE(std::system((Quote(g_msgdump) + " --board x " + Quote(base.string()) + " >/dev/null 2>&1").c_str()), 0);
+}
+
+std::string PadTo(const std::string& s, std::size_t n) { return s + std::string(n > s.size() ? n - s.size() : 0, ' '); }
+
+// The figure after "Upload" and the one after "You downloaded" in a
+// lowered user's letter of the sample template; -1 where missing.
+std::pair<int, int> LetterFigures(const std::string& text) {
+  auto after = [&](const std::string& head) {
+    const std::size_t at = text.find(head);
+    if (at == std::string::npos) return -1;
+    std::size_t from = at + head.size();
+    while (from < text.size() && (text[from] == ' ' || text[from] == '\r' || text[from] == '\n')) ++from;
+    return std::atoi(text.c_str() + from);
+  };
+  return {after("You downloaded"), after("Upload")};
+}
+
+// The sample letters as shipped (examples/ and the ones vek_mkboard writes,
+// which are the same) state true figures for every user of a table, run for
+// real: the K downloaded past what the free download and the uploads allow,
+// and K to upload such that uploading exactly that gives the level back at
+// the next run while one K less does not.
+TEST_F(MaintE2E, TheSampleLettersStateTrueFiguresForEveryUser) {
+  const std::string up = ReadFile(fs::path(VEK_EXAMPLES_DIR) / "VEK_PRG.UP");
+  const std::string down = ReadFile(fs::path(VEK_EXAMPLES_DIR) / "VEK_PRG.DOW");
+  ASSERT_FALSE(down.empty());
+  const fs::path sample = dir_ / "sample";
+  ASSERT_EQ(std::system((Quote(g_mkboard) + " " + Quote(sample.string()) + " >/dev/null").c_str()), 0);
+  EXPECT_EQ(ReadFile(sample / "VEK_PRG.UP"), up) << "vek_mkboard writes the letters examples/ ships";
+  EXPECT_EQ(ReadFile(sample / "VEK_PRG.DOW"), down) << "vek_mkboard writes the letters examples/ ships";
+  fs::remove_all(sample);
+
+  struct Case {
+    const char* name;
+    TestUser user;   // at a rule's to-level, lowered by the first run
+    uint16_t from;   // the level it is lowered to
+    int over;        // K past what the free download and the uploads allow
+    int to_upload;   // the least K that gives the level back
+  };
+  // 100 K free, 10 20 3, 30 40 2, 50 60 4 free=10.
+  const std::vector<Case> cases = {
+      {"the issue's caller: 20 K at 1:3", {"JOHN SMITH", 20, 10, 150}, 10, 20, 7},
+      {"a balance the ratio divides", {"EVEN STEVEN", 20, 10, 151}, 10, 21, 7},
+      {"one K over", {"JUST OVER", 20, 0, 101}, 10, 1, 1},
+      {"no uploads at 1:2", {"NEVER UPLOADS", 40, 0, 300}, 30, 200, 100},
+      {"an odd balance at 1:2", {"ODD ONE", 40, 5, 211}, 30, 101, 51},
+      {"a rule's own free download at 1:4", {"OWN FREE", 60, 3, 100}, 50, 78, 20},
+      {"a long way to go", {"HEAVY USER", 20, 1000, 9000}, 10, 5900, 1967},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    board_.WriteAll({c.user});
+    board_.WriteControl("100\r\n3\r\n10 20 3\r\n30 40 2\r\n50 60 4 free=10\r\n");
+    board_.WriteTemplates(up, down);
+    ASSERT_EQ(Run("/S /M2").code, 0);
+    ASSERT_EQ(testing_support::ReadUsers(dir_ / "USERS.BBS")[0].Security(), c.from);
+    const std::string letter = TextOf(dir_, HeaderOf(dir_, 0));
+    const auto [over, to_upload] = LetterFigures(letter);
+    EXPECT_EQ(over, c.over) << letter;
+    EXPECT_EQ(to_upload, c.to_upload) << letter;
+    // The next run, after uploads of one K less than the letter names, then of that K.
+    for (const int more : {to_upload - 1, to_upload}) {
+      TestUser after = c.user;
+      after.security = c.from;
+      after.uploads_k = static_cast<uint16_t>(c.user.uploads_k + more);
+      board_.WriteUsers({after});
+      ASSERT_EQ(Run("/S").code, 0);
+      EXPECT_EQ(testing_support::ReadUsers(dir_ / "USERS.BBS")[0].Security(), more == to_upload ? c.user.security : c.from)
+          << "after uploading " << more << " K";
+    }
+  }
+}
+
+// The dry run's summary names each user it would warn and each user in a
+// grace already, with the day of the lowering; its end screen says that
+// nothing was written.
+TEST_F(MaintE2E, ADryRunNamesTheUsersItWouldWarnAndThoseInGrace) {
+  board_.WriteAll({{"NEW WARNING", 20, 10, 150}, {"SECOND NIGHT", 20, 10, 150}, {"JUST FINE", 20, 100, 150}});
+  board_.WriteControl("100\r\n3\r\n10 20 3 grace=7\r\n");
+  // SECOND NIGHT was warned two days ago.
+  const auto day = [](int offset) {
+    const std::time_t t = std::time(nullptr) + offset * 86400;
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char iso[16], board[16];
+    std::strftime(iso, sizeof iso, "%Y-%m-%d", &tm);
+    std::strftime(board, sizeof board, "%m-%d-%y", &tm);
+    return std::pair<std::string, std::string>{iso, board};
+  };
+  WriteFile(dir_ / "VEK_PRG.GRC", "2 " + day(-2).first + " SECOND NIGHT\r\n");
+  const std::string before = ReadFile(dir_ / "USERS.BBS");
+  const std::string dump = (dir_ / "screen.txt").string();
+  const RunResult r = Run("/N", "LC_ALL=C VEK_SCREEN_DUMP=" + Quote(dump));
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(ReadFile(dir_ / "USERS.BBS"), before);
+  const std::string summary =
+      "Under grace= it would warn 1 and leave 1 in grace (level now):\n"
+      "  " + PadTo("NEW WARNING", 35) + " 20   warned: lowered on " + day(7).second + " unless the ratio is kept by then\n" +
+      "  " + PadTo("SECOND NIGHT", 35) + " 20   in grace: lowered on " + day(5).second +
+      " unless the ratio is kept by then\n";
+  EXPECT_NE(r.out.find(summary), std::string::npos) << r.out;
+  const std::string screen = ReadFile(dump);
+  EXPECT_NE(screen.find("Dry run: nothing was written, USERS.BBS is as it was."), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("have their levels in USERS.BBS"), std::string::npos) << screen;
 }
 
 TEST_F(MaintE2E, LettersIntoAnExistingBaseWithTheBuiltInTexts) {
@@ -572,6 +679,12 @@ TEST_F(MaintE2E, ASampleBoardGivesTheSameBytesAsEver) {
     fs::remove_all(sample);
     ASSERT_EQ(std::system((Quote(g_mkboard) + " --users 600 --seed 11 " + Quote(sample.string()) + " >/dev/null").c_str()), 0);
     fs::remove(sample / "USERON.BBS");  // nobody on line
+    // The sample letter as it stood when these bytes were taken: the run's
+    // bytes are what must stay, whatever the sample letter now says.
+    WriteFile(sample / "VEK_PRG.DOW",
+              " Dear @B,\r\n\r\n You downloaded @N K more than your uploads (@I K at 1:@O) allow,\r\n"
+              " so your level went from @R to @S. Upload at least @Q K more and\r\n"
+              " the next run gives your old level back.\r\n");
     const fs::path out = dir_ / "golden.out";
     std::string cmd = "cd " + Quote(sample.string()) + " && env -u VEK_SCREEN_DUMP -u VEK_VIDEO -u VEK_SPEAKER LC_ALL=C RA=" +
                       Quote(sample.string()) + " " + Quote(g_prg) + " " + c.params + " >" + Quote(out.string()) +

@@ -318,7 +318,9 @@ TEST_F(MaintTest, LetterCodes) {
       {"@G @H @I @J @K", "42 3 10 9 150"},
       {"@L @M @N @O @P", "20 100 50 3 30"},
       {"@Q @R @S", "6 20 10"},
-      {"x@Zy", "xy"},
+      // 20 K not covered at 1:3: 6 K (@Q, cut short) are not enough, 7 K are.
+      {"@Q @Z", "6 7"},
+      {"x@9y", "xy"},
       {"ends in @", "ends in "},
       {"@@B", "B"},
       {"no codes", "no codes"},

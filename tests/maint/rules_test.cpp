@@ -89,7 +89,11 @@ TEST_F(RulesRun, GraceWarnsOnDayZeroAndLowersOnDayD) {
   ASSERT_EQ(RunOn(Day(7), {"/S", "/L", "/M2"}), 0);
   EXPECT_EQ(LevelOf(0), 20) << "day 6 of 7: still in grace";
   EXPECT_EQ(Letters(), 1u) << "no second warning";
-  EXPECT_EQ(Log().find("MARY JONES"), std::string::npos) << "nothing changed: no record in the log";
+  // In grace from the second night: in the log with the day of the
+  // lowering, and counted beside the others.
+  EXPECT_NE(Log().find(" Ratio not correct, in grace until 12-08-26"), std::string::npos) << Log();
+  EXPECT_NE(Log().find(" Total in grace  : 1\r\n"), std::string::npos) << Log();
+  EXPECT_EQ(Log().find(" Total warned"), std::string::npos) << "no new warning";
 
   ASSERT_EQ(RunOn(Day(8), {"/S", "/L", "/M2"}), 0);
   EXPECT_EQ(LevelOf(0), 10) << "day 7: still slipped, lowered";
