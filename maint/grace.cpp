@@ -51,13 +51,26 @@ int32_t Today() {
   return DayOf(t.year, t.month, t.day);
 }
 
+// n decimal digits of value, leading zeros kept: a big board's first
+// night formats thousands of dates.
+void PutDigits(char* at, unsigned value, int n) {
+  for (int i = n - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
+}
+
 std::string IsoDate(int32_t day) {
   int y;
   unsigned m, d;
   CivilOf(day, y, m, d);
   char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", y, m, d);
-  return text;
+  if (y < 0 || y > 9999) {
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", y, m, d);
+    return text;
+  }
+  PutDigits(text, static_cast<unsigned>(y), 4);
+  text[4] = text[7] = '-';
+  PutDigits(text + 5, m, 2);
+  PutDigits(text + 8, d, 2);
+  return std::string(text, 10);
 }
 
 std::optional<int32_t> DayOfIso(std::string_view text) {
@@ -145,9 +158,12 @@ Text BoardDate(int32_t day) {
   int y;
   unsigned m, d;
   CivilOf(day, y, m, d);
-  char text[16];
-  std::snprintf(text, sizeof text, "%02u-%02u-%02d", m, d, ((y % 100) + 100) % 100);
-  return Text(text);
+  char text[8];
+  PutDigits(text, m, 2);
+  text[2] = text[5] = '-';
+  PutDigits(text + 3, d, 2);
+  PutDigits(text + 6, static_cast<unsigned>(((y % 100) + 100) % 100), 2);
+  return Text(std::string_view(text, 8));
 }
 
 Text GraceFileName() { return Beside("VEK_PRG.GRC"); }
