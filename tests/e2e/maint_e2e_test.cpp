@@ -350,10 +350,10 @@ TEST_F(MaintE2E, ADryRunNamesTheUsersItWouldWarnAndThoseInGrace) {
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(ReadFile(dir_ / "USERS.BBS"), before);
   const std::string summary =
-      "Under grace= it would warn 1 and leave 1 in grace (level now):\n"
-      "  " + PadTo("NEW WARNING", 35) + " 20   warned: lowered on " + day(7).second + " unless the ratio is kept by then\n" +
-      "  " + PadTo("SECOND NIGHT", 35) + " 20   in grace: lowered on " + day(5).second +
-      " unless the ratio is kept by then\n";
+      "Under grace= it would warn 1 and leave 1 in grace, each lowered on the day given unless the ratio is kept by\n"
+      "then (level now):\n"
+      "  " + PadTo("NEW WARNING", 35) + " 20   warned: lowered on " + day(7).second + "\n" +
+      "  " + PadTo("SECOND NIGHT", 35) + " 20   in grace: lowered on " + day(5).second + "\n";
   EXPECT_NE(r.out.find(summary), std::string::npos) << r.out;
   const std::string screen = ReadFile(dump);
   EXPECT_NE(screen.find("Dry run: nothing was written, USERS.BBS is as it was."), std::string::npos) << screen;
