@@ -145,7 +145,7 @@ void LoadSystemConfig(SystemConfig& config, Text& system_dir, uint8_t share) {
             " of the RemoteAccess " + std::string(LayoutName(named)) + " layout that its version " + version +
             " names";
     }
-    BoardError((" ERROR: Cannot read " + system_dir + "CONFIG.RA").view(), why);
+    BoardError(platform::WithFileErrorWords(" ERROR: Cannot read " + system_dir.str() + "CONFIG.RA"), why);
   }
   file->Close();
 }
@@ -200,12 +200,18 @@ std::optional<BoardFileError> ReadExitInfo(ExitInfo& exit_info, const SystemConf
   auto file = OpenExitInfo(name, system_dir);
   if (!file) {
     // A file that is there but will not open is no wrong directory.
+    const std::string words = platform::FileErrorWords();
     const bool there = platform::FileExists(name.view());
+    const std::string shown = platform::ShownHostPath(name.view());
+    const std::string locked = platform::FileErrorWordsOfLock();
     return BoardFileError{" ERROR: Could not open exitinfo.bbs",
-                          there ? platform::ShownHostPath(name.view()) +
-                                      " is there, but held by another program or not readable and writable for"
-                                      " the door's user"
-                                : kExitInfoNextStep};
+                          !there            ? std::string(kExitInfoNextStep)
+                          : words.empty()   ? shown +
+                                                " is there, but held by another program or not readable and "
+                                                "writable for the door's user"
+                          : words == locked ? shown + " is there, but " + locked
+                                            : shown + " is there, but the door's user cannot open it for reading and "
+                                                      "writing: " + words};
   }
   const BoardLayout layout = config.Layout();
   const std::size_t own = ExitTableOf(layout).Size;
@@ -218,14 +224,15 @@ std::optional<BoardFileError> ReadExitInfo(ExitInfo& exit_info, const SystemConf
   exit_info.SetLayout(layout);
   exit_info.FileName = name;
   if (!file->ReadExact(exit_info.bytes.data(), exit_info.Size()))
-    return BoardFileError{" ERROR: Could not read exitinfo.bbs", {}};
+    return BoardFileError{platform::WithFileErrorWords(" ERROR: Could not read exitinfo.bbs"), {}};
   file->Close();
   return std::nullopt;
 }
 
 std::optional<std::string> WriteExitInfo(const ExitInfo& exit_info) {
   auto file = platform::DosFile::Open(exit_info.FileName.view(), om::kWrite | om::kDenyAll);
-  if (!file || !file->Write(exit_info.bytes.data(), exit_info.Size())) return " ERROR: Problems writing exitinfo.bbs";
+  if (!file || !file->Write(exit_info.bytes.data(), exit_info.Size()))
+    return platform::WithFileErrorWords(" ERROR: Problems writing exitinfo.bbs");
   file->Close();
   return std::nullopt;
 }

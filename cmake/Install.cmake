@@ -32,31 +32,28 @@ endif()
 
 # Man pages go compressed, as Debian has them; gzip -n leaves out the time,
 # so that the same pages make the same package.
+# vek_compressed_page(PAGE LIST): man/PAGE made PAGE.gz in the build tree,
+# its name added to LIST.
+function(vek_compressed_page name list)
+  set(page ${CMAKE_BINARY_DIR}/man/${name})
+  add_custom_command(OUTPUT ${page}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/man/${name} ${page}
+    COMMAND ${VEK_GZIP} -9nf ${page}
+    DEPENDS ${CMAKE_SOURCE_DIR}/man/${name}
+    VERBATIM)
+  set(${list} ${${list}} ${page}.gz PARENT_SCOPE)
+endfunction()
 set(vek_man_pages)
 set(VEK_INSTALLED_PROGRAMS vek_door vek_prg vek_mkboard vek_msgdump vek_render vek_console)
 foreach(program ${VEK_INSTALLED_PROGRAMS})
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    set(page ${CMAKE_BINARY_DIR}/man/${program}.1)
-    add_custom_command(OUTPUT ${page}.gz
-      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/man/${program}.1 ${page}
-      COMMAND ${VEK_GZIP} -9nf ${page}
-      DEPENDS ${CMAKE_SOURCE_DIR}/man/${program}.1
-      VERBATIM)
-    list(APPEND vek_man_pages ${page}.gz)
+    vek_compressed_page(${program}.1 vek_man_pages)
   endif()
 endforeach()
 # The control file's page, the one of section 5.
 set(vek_file_pages)
-foreach(name vek.ctl)
-  set(page ${CMAKE_BINARY_DIR}/man/${name}.5)
-  add_custom_command(OUTPUT ${page}.gz
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/man/${name}.5 ${page}
-    COMMAND ${VEK_GZIP} -9nf ${page}
-    DEPENDS ${CMAKE_SOURCE_DIR}/man/${name}.5
-    VERBATIM)
-  list(APPEND vek_file_pages ${page}.gz)
-endforeach()
+vek_compressed_page(vek.ctl.5 vek_file_pages)
 add_custom_target(vek_man_pages ALL DEPENDS ${vek_man_pages} ${vek_file_pages})
 install(FILES ${vek_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${vek_file_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)

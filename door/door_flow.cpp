@@ -25,6 +25,7 @@
 #include "platform/fossil.h"
 #include "platform/keyboard.h"
 #include "platform/program_exit.h"
+#include "platform/speaker.h"
 #include "platform/stop_signals.h"
 #include "platform/sysop_terminal.h"
 
@@ -213,6 +214,11 @@ int RunDoor() {
 int RunCall() {
   StartDoorLog();
   StartDoorModules();
+  // The speaker is built now rather than at the first tone, so that what
+  // VEK_SPEAKER cannot give is said at the start where the door's warnings
+  // go, never on a standard error that is the caller's line.
+  platform::GetSpeaker();
+  if (const std::string problem = platform::TakeSpeakerProblem(); !problem.empty()) ReportOnStderr(problem);
   // 2 to 4: the board's files.
   LoadDoorSystemConfig(DoorConfig(), DoorSystemDir());
   LoadExitInfo(DoorExitInfo());

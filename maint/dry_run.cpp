@@ -62,8 +62,7 @@ void NoteDryRunChange() {
 void NoteDryRunGrace(bool warned_now) {
   MaintState& m = Maint();
   m.DryRunGraces.push_back("  " + PadRight(m.User.Name(), 35).str() + " " + std::to_string(m.User.Security()) + "   " +
-                           (warned_now ? "warned" : "in grace") + ": lowered on " + m.Verdict.GraceDate.str() +
-                           " unless the ratio is kept by then");
+                           (warned_now ? "warned" : "in grace") + ": lowered on " + m.Verdict.GraceDate.str());
 }
 
 void ShowDryRunChanges() {
@@ -78,7 +77,8 @@ void ShowDryRunChanges() {
   }
   if (!m.DryRunGraces.empty()) {
     text += "Under grace= it would warn " + std::to_string(m.WarnedCount) + " and leave " +
-            std::to_string(m.InGraceCount) + " in grace (level now):\n";
+            std::to_string(m.InGraceCount) + " in grace, each lowered on the day given unless the ratio is kept by\n"
+            "then (level now):\n";
     for (const std::string& line : m.DryRunGraces) text += line + "\n";
   }
   OperatorText(text);

@@ -140,8 +140,9 @@ void JournalLetter(NoteGrace grace, int32_t day) {
       // files are not: the letters and levels are still right, only a
       // kill between the two is no longer put right. Said once.
       m.JournalUnwritable = true;
-      const std::string line = "The letter note " + JournalName().str() +
-                               " cannot be written: a run killed between a letter and its level may send that "
+      const std::string line = platform::WithFileErrorWords("The letter note " + JournalName().str() +
+                                                            " cannot be written") +
+                               ": a run killed between a letter and its level may send that "
                                "letter again; the run goes on without the note";
       Warn(line + "\n");
       if (m.LogRun) WriteLogNote(line);

@@ -54,7 +54,9 @@ void EmitOperatorText(std::string_view cp437) {
 }  // namespace
 
 void IoFailure(int code, std::string_view what) {
-  OperatorText("I/O error " + std::to_string(code) + " " + std::string(what) + "\n");
+  // The file's words, then the system's: a full disk and a permission read
+  // differently.
+  OperatorText(platform::WithFileErrorWords("I/O error " + std::to_string(code) + " " + std::string(what)) + "\n");
   platform::ExitProgram(code);
 }
 
@@ -120,6 +122,7 @@ void FatalError(std::string_view message, std::string_view why, std::string_view
   std::string text = "Error: " + std::string(message) + "\n";
   if (!why.empty()) text += std::string(why) + "\n";
   if (!next_step.empty()) text += std::string(next_step) + "\n";
+  if (const std::string problem = platform::TakeSpeakerProblem(); !problem.empty()) text += problem + "\n";
   OperatorText(text);
   ShowCursor();
   platform::ExitProgram(1);
@@ -483,7 +486,9 @@ std::string LetterBaseTrouble(int16_t code) {
   const MaintState& m = Maint();
   // The Hudson base says more than its code: the numbers it found wrong.
   if (code != msg_error::kLocked && !m.LetterAreaIsJam) return MsgBase().ErrorText;
-  return MsgErrorText(code, m.LetterAreaIsJam ? MsgBaseKind::kJam : MsgBaseKind::kHudson, m.LetterJamBase.view());
+  std::string text =
+      MsgErrorText(code, m.LetterAreaIsJam ? MsgBaseKind::kJam : MsgBaseKind::kHudson, m.LetterJamBase.view());
+  return MsgIoError(code) ? platform::WithFileErrorWords(std::move(text)) : text;
 }
 
 int RunMaintenance(const std::vector<std::string_view>& params) {

@@ -19,8 +19,7 @@ const char* LogName() { return Maint().DryRun ? "VEK_PRG.DRY" : "VEK_PRG.LOG"; }
 constexpr char kStageName[] = "VEK_PRG.TMP";
 
 [[noreturn]] void LogFailure(int code, std::string_view what) {
-  OperatorText("I/O error " + std::to_string(code) + " " + std::string(what) + "\n");
-  platform::ExitProgram(code);
+  IoFailure(code, what);
 }
 
 void WriteLines(std::optional<platform::DosFile>& file, const char* name, const std::string& text) {

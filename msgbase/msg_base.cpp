@@ -138,14 +138,18 @@ int16_t Refuse(int16_t code, std::string why) {
   return code;
 }
 
-// A code whose words need nothing but the file.
+// A code whose words need nothing but the file; a file that failed says
+// the system's words after its own.
 int16_t Refuse(int16_t code, MsgBaseFile file) {
-  return Refuse(code, MsgErrorText(code, MsgBaseKind::kHudson, Named(file)));
+  std::string why = MsgErrorText(code, MsgBaseKind::kHudson, Named(file));
+  if (MsgIoError(code)) why = platform::WithFileErrorWords(std::move(why));
+  return Refuse(code, std::move(why));
 }
 
 int16_t ReadFailed(MsgBaseFile file) { return Refuse(msg_error::kDiskRead, file); }
 int16_t WriteFailed(MsgBaseFile file, int16_t code = msg_error::kDiskWrite) {
-  return Refuse(code, MsgErrorText(msg_error::kDiskWrite, MsgBaseKind::kHudson, Named(file)));
+  return Refuse(code,
+                platform::WithFileErrorWords(MsgErrorText(msg_error::kDiskWrite, MsgBaseKind::kHudson, Named(file))));
 }
 
 int16_t IndexOutOfOrder(const std::vector<MsgIdxEntry>& index, std::size_t count) {
@@ -648,7 +652,7 @@ int16_t CheckMsgBase() {
     if (auto opened = platform::DosFile::Open(path.view(), om::kRead | om::kDenyNone))
       s.files[file] = std::move(*opened);
     else if (platform::FileExists(path.view()))
-      result = Refuse(msg_error::kAccessDenied, Named(file) + " cannot be opened for reading");
+      result = Refuse(msg_error::kAccessDenied, platform::WithFileErrorWords(Named(file) + " cannot be opened for reading"));
   }
   if (result == msg_error::kNone) result = Judge();
   for (auto& f : s.files) f.Close();

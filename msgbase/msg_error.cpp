@@ -29,6 +29,11 @@ std::string MsgErrorText(int16_t code, MsgBaseKind kind, std::string_view where)
   }
 }
 
+bool MsgIoError(int16_t code) {
+  return code == msg_error::kPathNotFound || code == msg_error::kAccessDenied || code == msg_error::kDiskRead ||
+         code == msg_error::kDiskWrite;
+}
+
 bool MsgBaseIsFull(int16_t code) { return code == msg_error::kNumbersFull || code == msg_error::kTextFull; }
 
 }  // namespace vek

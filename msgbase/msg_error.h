@@ -52,5 +52,8 @@ std::string MsgErrorText(int16_t code, MsgBaseKind kind, std::string_view where 
 // Whether a code says a Hudson base can take no further letter, however
 // sound it is: its message numbers or text blocks are used up.
 bool MsgBaseIsFull(int16_t code);
+// A file of the base that could not be made, opened, read or written: its
+// words are followed by the system's.
+bool MsgIoError(int16_t code);
 
 }  // namespace vek

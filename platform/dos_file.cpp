@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "platform/charset.h"
@@ -39,7 +40,35 @@ bool LockForSharing(int fd, uint8_t mode) {
 LockWaitNotice g_lock_notice = nullptr;
 int g_lock_notice_after_ms = 0;
 
+// Why the last file operation failed: errno, kLockedOut for a sharing lock
+// another program holds, 0 after one that went well or fell short without
+// an error (the end of a file).
+constexpr int kLockedOut = -1;
+int g_last_error = 0;
+
+// The start of an operation: nothing failed yet.
+void Begin() { g_last_error = 0; }
+// A failed operation and its reason; false, for the caller to return.
+bool Failed(int error) {
+  g_last_error = error;
+  return false;
+}
+
 }  // namespace
+
+std::string FileErrorWordsOfLock() { return "held by another program"; }
+
+std::string FileErrorWords() {
+  if (g_last_error == kLockedOut) return FileErrorWordsOfLock();
+  if (g_last_error == 0) return "";
+  return std::strerror(g_last_error);
+}
+
+std::string WithFileErrorWords(std::string text) {
+  const std::string words = FileErrorWords();
+  if (!words.empty()) text += ": " + words;
+  return text;
+}
 
 void SetLockWaitNotice(int after_ms, LockWaitNotice notice) {
   g_lock_notice_after_ms = after_ms;
@@ -69,6 +98,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
 }
 
 std::optional<DosFile> DosFile::Open(std::string_view dos_name, uint8_t mode) {
+  Begin();
   HostPath host = ResolveDosPath(dos_name);
   if (!host.ok) {
     ReportPathProblem(host.error);
@@ -77,9 +107,14 @@ std::optional<DosFile> DosFile::Open(std::string_view dos_name, uint8_t mode) {
   int access = mode & 0x07;
   int flags = access == open_mode::kWrite ? O_WRONLY : access == open_mode::kReadWrite ? O_RDWR : O_RDONLY;
   int fd = ::open(host.path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) {
+    Failed(errno);
+    return std::nullopt;
+  }
   struct stat st {};
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || !LockForSharing(fd, mode)) {
+  const bool directory = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+  if (directory || !LockForSharing(fd, mode)) {
+    Failed(directory ? EISDIR : kLockedOut);
     ::close(fd);
     return std::nullopt;
   }
@@ -90,13 +125,17 @@ std::optional<DosFile> DosFile::Open(std::string_view dos_name, uint8_t mode) {
 }
 
 std::optional<DosFile> DosFile::Create(std::string_view dos_name) {
+  Begin();
   HostPath host = ResolveDosPath(dos_name);
   if (!host.ok) {
     ReportPathProblem(host.error);
     return std::nullopt;
   }
   int fd = ::open(host.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0664);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) {
+    Failed(errno);
+    return std::nullopt;
+  }
   DosFile file;
   file.fd_ = fd;
   file.host_path_ = host.path;
@@ -117,56 +156,65 @@ DosFile::Opened DosFile::OpenOrCreate(std::string_view dos_name, uint8_t mode) {
 }
 
 bool DosFile::ReadExact(void* buffer, std::size_t n) {
+  Begin();
   auto* p = static_cast<char*>(buffer);
   std::size_t done = 0;
   while (done < n) {
     ssize_t got = ::read(fd_, p + done, n - done);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
+    if (got <= 0) return Failed(got < 0 ? errno : 0);
     done += static_cast<std::size_t>(got);
   }
   return true;
 }
 
 long DosFile::Read(void* buffer, std::size_t n) {
+  Begin();
   for (;;) {
     ssize_t got = ::read(fd_, buffer, n);
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0) Failed(errno);
     return static_cast<long>(got);
   }
 }
 
 bool DosFile::Write(const void* buffer, std::size_t n) {
+  Begin();
   const auto* p = static_cast<const char*>(buffer);
   std::size_t done = 0;
   while (done < n) {
     ssize_t put = ::write(fd_, p + done, n - done);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
+    if (put <= 0) return Failed(put < 0 ? errno : ENOSPC);
     done += static_cast<std::size_t>(put);
   }
   return true;
 }
 
 bool DosFile::WriteAt(uint64_t position, const void* buffer, std::size_t n) {
+  Begin();
   const auto* p = static_cast<const char*>(buffer);
   std::size_t done = 0;
   while (done < n) {
     ssize_t put = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(position + done));
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
+    if (put <= 0) return Failed(put < 0 ? errno : ENOSPC);
     done += static_cast<std::size_t>(put);
   }
   return true;
 }
 
 long DosFile::ReadAt(uint64_t position, void* buffer, std::size_t n) {
+  Begin();
   auto* p = static_cast<char*>(buffer);
   std::size_t done = 0;
   while (done < n) {
     ssize_t got = ::pread(fd_, p + done, n - done, static_cast<off_t>(position + done));
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
+    if (got < 0) {
+      Failed(errno);
+      return -1;
+    }
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
   }
@@ -174,7 +222,9 @@ long DosFile::ReadAt(uint64_t position, void* buffer, std::size_t n) {
 }
 
 bool DosFile::Seek(uint64_t position) {
-  return ::lseek(fd_, static_cast<off_t>(position), SEEK_SET) == static_cast<off_t>(position);
+  Begin();
+  if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) == static_cast<off_t>(position)) return true;
+  return Failed(errno);
 }
 
 std::optional<uint64_t> DosFile::Size() {
@@ -190,12 +240,16 @@ std::optional<FileStatus> DosFile::Status() {
                     static_cast<uint64_t>(st.st_size)};
 }
 
-bool DosFile::Flush() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+bool DosFile::Flush() {
+  Begin();
+  return (fd_ >= 0 && ::fsync(fd_) == 0) || Failed(fd_ >= 0 ? errno : EBADF);
+}
 
 bool DosFile::Truncate(uint64_t size) {
+  Begin();
   for (;;) {
     if (::ftruncate(fd_, static_cast<off_t>(size)) == 0) return true;
-    if (errno != EINTR) return false;
+    if (errno != EINTR) return Failed(errno);
   }
 }
 
@@ -278,6 +332,7 @@ bool DirectoryExists(std::string_view dos_name) {
 }
 
 bool MakeDirectories(std::string_view dos_name) {
+  Begin();
   HostPath host = ResolveDosPath(dos_name);
   if (!host.ok) return false;
   std::string sofar;
@@ -285,11 +340,12 @@ bool MakeDirectories(std::string_view dos_name) {
     sofar += host.path[i];
     if (host.path[i] == '/' || i + 1 == host.path.size()) {
       if (sofar == "/") continue;
-      if (::mkdir(sofar.c_str(), 0775) != 0 && errno != EEXIST) return false;
+      if (::mkdir(sofar.c_str(), 0775) != 0 && errno != EEXIST) return Failed(errno);
     }
   }
   struct stat st {};
-  return ::stat(host.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (::stat(host.path.c_str(), &st) != 0) return Failed(errno);
+  return S_ISDIR(st.st_mode) || Failed(ENOTDIR);
 }
 
 std::string CurrentDirectory() {

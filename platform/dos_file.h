@@ -134,6 +134,16 @@ bool ReplaceFile(std::string_view from, std::string_view to);
 std::optional<std::vector<std::string>> ReadTextLines(std::string_view dos_name,
                                                       uint8_t mode = open_mode::kRead);
 
+// The system's words for why the last file operation here failed ("No space
+// left on device", "Permission denied", "held by another program"); empty
+// after one that went well or only met the end of its file. Every message
+// that a file cannot be opened, read or written says them after the file's.
+std::string FileErrorWords();
+// Those words for a sharing lock another program holds.
+std::string FileErrorWordsOfLock();
+// The text, then ": " and those words when there are any.
+std::string WithFileErrorWords(std::string text);
+
 // Prints why a DOS name could not be turned into a host path, once per
 // setting, on standard error; the caller then reports the failed open in its
 // own words.

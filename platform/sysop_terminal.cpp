@@ -15,6 +15,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -487,7 +488,7 @@ void WriteScreenDump() {
   if (path.empty()) return;
   FILE* f = std::fopen(path.c_str(), "w");
   if (!f) {
-    WriteStderr("Cannot write the screen dump " + path + "\r\n");
+    WriteStderr("Cannot write the screen dump " + path + ": " + std::strerror(errno) + "\r\n");
     return;
   }
   std::string text = ScreenAsText();
@@ -503,7 +504,7 @@ void WriteScreenImage() {
   if (path.empty()) return;
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
-    WriteStderr("Cannot write the screen image " + path + "\r\n");
+    WriteStderr("Cannot write the screen image " + path + ": " + std::strerror(errno) + "\r\n");
     return;
   }
   const TextScreen& screen = VideoMemory();
@@ -514,7 +515,9 @@ void WriteScreenImage() {
       image += static_cast<char>(screen.Attr(column, row));
     }
   const bool written = std::fwrite(image.data(), 1, image.size(), f) == image.size();
-  if (std::fclose(f) != 0 || !written) WriteStderr("Cannot write the screen image " + path + "\r\n");
+  const int why = written ? 0 : errno;
+  if (std::fclose(f) != 0 || !written)
+    WriteStderr("Cannot write the screen image " + path + ": " + std::strerror(why != 0 ? why : errno) + "\r\n");
 }
 
 bool TakeOver(Terminal& t, const SysopTerminalOptions& options) {

@@ -107,7 +107,7 @@ bool WriteFile(const std::string& path, const void* data, size_t size) {
 }
 
 void WriteOrFail(const std::string& path, const void* data, size_t size) {
-  if (!WriteFile(path, data, size)) Fail("cannot write " + path);
+  if (!WriteFile(path, data, size)) Fail(vek::platform::WithFileErrorWords("cannot write " + path));
 }
 
 void WriteText(const std::string& path, const std::string& text) {
@@ -115,7 +115,7 @@ void WriteText(const std::string& path, const std::string& text) {
 }
 
 void MakeDirectory(const std::string& path) {
-  if (!vek::platform::MakeDirectories(path)) Fail("cannot create the directory " + path);
+  if (!vek::platform::MakeDirectories(path)) Fail(vek::platform::WithFileErrorWords("cannot create the directory " + path));
 }
 
 // The name a board file gives for one of the board's directories.

@@ -1,7 +1,9 @@
 // vek_render: shows how the door's local screen draws an ANSI or AVATAR
 // display file, so that a sysop can check .ANS and .AVT files before the
 // callers see them.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -17,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/crt_console.h"
 #include "platform/environment.h"
+#include "platform/speaker.h"
 
 namespace {
 
@@ -92,8 +95,8 @@ int main(int argc, char** argv) {
   if (!png.empty()) {
     std::string font_bytes, why;
     if (!ReadWhole(font_file, font_bytes)) {
-      std::fprintf(stderr, "vek_render: cannot read the font %s (Debian's console-data package has the default)\n",
-                   font_file.c_str());
+      std::fprintf(stderr, "vek_render: cannot read the font %s: %s (Debian's console-data package has the default)\n",
+                   font_file.c_str(), std::strerror(errno));
       return 1;
     }
     font = vek::PcFont::FromBytes(font_bytes, why);
@@ -105,7 +108,7 @@ int main(int argc, char** argv) {
 
   std::string bytes;
   if (!ReadWhole(file, bytes)) {
-    std::fprintf(stderr, "vek_render: cannot read %s\n", file.c_str());
+    std::fprintf(stderr, "vek_render: cannot read %s: %s\n", file.c_str(), std::strerror(errno));
     return 1;
   }
 
@@ -123,6 +126,9 @@ int main(int argc, char** argv) {
     vek::ShowScreenImage(bytes);
   else
     vek::FeedDisplayFile(bytes);
+  // Said once the file is drawn, if its music or bell wanted the speaker.
+  if (const std::string problem = vek::platform::TakeSpeakerProblem(); !problem.empty())
+    std::fprintf(stderr, "%s\n", problem.c_str());
   if (font) {
     vek::platform::SetClock(nullptr);
     std::string why;
@@ -135,7 +141,7 @@ int main(int argc, char** argv) {
     out.write(picture->data(), static_cast<std::streamsize>(picture->size()));
     out.close();
     if (!out) {
-      std::fprintf(stderr, "vek_render: cannot write %s\n", png.c_str());
+      std::fprintf(stderr, "vek_render: cannot write %s: %s\n", png.c_str(), std::strerror(errno));
       return 1;
     }
     return 0;

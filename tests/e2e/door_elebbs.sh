@@ -5,7 +5,8 @@
 # on a pseudo-terminal that is the door's standard input, output and error.
 # The call must complete and raise the caller with nothing else set; the
 # door's own words (a VEK.CTL warning among them) must never reach the
-# caller's screen and go to VEK_DOOR.LOG in the node directory instead.
+# caller's screen and go to VEK_DOOR.LOG in the node directory instead, a
+# speaker VEK_SPEAKER names but the door cannot have among them.
 # Usage: door_elebbs.sh VEK_DOOR VEK_MKBOARD DOOR_PTY_CALLER
 set -u
 door=$1 mkboard=$2 caller=$3
@@ -28,20 +29,21 @@ make_node() {
 }
 
 # The caller at the door: ACTION enter or hangup, after TEXT when given;
-# $rc and DIR/caller.bytes. VEK_COM1 is $com1 when that is not empty.
-com1=
+# $rc and DIR/caller.bytes. $speaker is the sysop's VEK_SPEAKER (empty:
+# none); VEK_COM1 is $com1 when that is not empty.
+speaker= com1=
 call() {
   dir=$1 action=$2
   shift 2
   env -u RA -u VEK_COM1 -u VEK_COM2 -u VEK_COM3 -u VEK_COM4 -u VEK_CONSOLE_SOCKET ${com1:+VEK_COM1=$com1} \
-    ELEBBS="$dir" LC_ALL=C.UTF-8 "$caller" "$door" "$dir/NODE1" "$dir/caller.bytes" "$action" "$@"
+    ELEBBS="$dir" LC_ALL=C.UTF-8 VEK_SPEAKER="$speaker" "$caller" "$door" "$dir/NODE1" "$dir/caller.bytes" "$action" "$@"
   rc=$?
 }
 
 # What the door says for the sysop never reaches the caller.
 no_door_words() {
   name=$1 bytes=$2
-  for word in "Warning" "error" "ERROR" "vek_door" "VEK.CTL"; do
+  for word in "Warning" "error" "ERROR" "vek_door" "VEK.CTL" "VEK_SPEAKER"; do
     grep -qaF "$word" "$bytes" && fail "$name: the caller got the door's own words ($word)"
   done
 }
@@ -96,7 +98,27 @@ grep -qF "Call ended: the caller hung up" "$node/NODE1/VEK_DOOR.LOG" || { fail "
 grep -qF "EXITINFO.BBS written" "$node/NODE1/VEK_DOOR.LOG" || fail "hang-up: the log does not say EXITINFO.BBS was written"
 [ $failures -eq $before ] && echo "ok: a hang-up at the prompt, said in the log"
 
-# 5. A local call (EXITINFO.BBS gives a speed of 0) on the same node, the
+# 5. A VEK_SPEAKER the door cannot use: its words go to VEK_DOOR.LOG, never
+# to the caller. An inactivity time of 2 s (CONFIG.RA's word at 1479) has the
+# warning's bell sound at the prompt, so the speaker is wanted in the call.
+for setting in "beeper" "wav:$work/missing/tune.wav"; do
+  node="$work/speaker-${setting%%:*}"
+  make_node "$node" 1
+  printf '\002\000' | dd of="$node/config.ra" bs=1 seek=1479 conv=notrunc 2>/dev/null
+  before=$failures
+  speaker=$setting
+  call "$node" enter
+  speaker=
+  [ "$rc" = 0 ] || fail "speaker $setting: exit code $rc"
+  no_door_words "speaker $setting" "$node/caller.bytes"
+  grep -qaF "You are about to disconnected for inactivity!" "$node/caller.bytes" ||
+    fail "speaker $setting: no inactivity warning, so no bell"
+  grep -qE '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8} VEK_SPEAKER: .*; the speaker stays silent' "$node/NODE1/VEK_DOOR.LOG" ||
+    { fail "speaker $setting: the speaker's problem is not in the log"; cat "$node/NODE1/VEK_DOOR.LOG"; }
+  [ $failures -eq $before ] && echo "ok: VEK_SPEAKER=$setting is said in VEK_DOOR.LOG, not to the caller"
+done
+
+# 6. A local call (EXITINFO.BBS gives a speed of 0) on the same node, the
 # line stdio by DOOR32.SYS or by VEK_COM1: the terminal that runs the door
 # is the sysop's console, as in any local call. It shows the banner and the
 # prompt, and Enter ends the call.

@@ -350,10 +350,10 @@ TEST_F(MaintE2E, ADryRunNamesTheUsersItWouldWarnAndThoseInGrace) {
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(ReadFile(dir_ / "USERS.BBS"), before);
   const std::string summary =
-      "Under grace= it would warn 1 and leave 1 in grace (level now):\n"
-      "  " + PadTo("NEW WARNING", 35) + " 20   warned: lowered on " + day(7).second + " unless the ratio is kept by then\n" +
-      "  " + PadTo("SECOND NIGHT", 35) + " 20   in grace: lowered on " + day(5).second +
-      " unless the ratio is kept by then\n";
+      "Under grace= it would warn 1 and leave 1 in grace, each lowered on the day given unless the ratio is kept by\n"
+      "then (level now):\n"
+      "  " + PadTo("NEW WARNING", 35) + " 20   warned: lowered on " + day(7).second + "\n" +
+      "  " + PadTo("SECOND NIGHT", 35) + " 20   in grace: lowered on " + day(5).second + "\n";
   EXPECT_NE(r.out.find(summary), std::string::npos) << r.out;
   const std::string screen = ReadFile(dump);
   EXPECT_NE(screen.find("Dry run: nothing was written, USERS.BBS is as it was."), std::string::npos) << screen;
@@ -457,7 +457,7 @@ TEST_F(MaintE2E, StartUpErrors) {
            "/)\n",
        1},
       {"message base cannot open", [](const fs::path& d) { fs::create_directory(d / "msgtxt.bbs"); }, "/M2", "",
-       "Error: Cannot open message base\n" + dir_.string() + "/MSGTXT.BBS cannot be created\n", 1},
+       "Error: Cannot open message base\n" + dir_.string() + "/MSGTXT.BBS cannot be created: Is a directory\n", 1},
       {"vek.ctl missing", [](const fs::path& d) { fs::remove(d / "VEK.CTL"); }, "", "",
        "Error: vek.ctl not found !\n"
        "VEK.CTL is looked for in the current directory, then in the system directory RA names (" + dir_.string() +
@@ -530,7 +530,7 @@ TEST_F(MaintE2E, AnErrorAfterTheProgressMarksStartsOnANewLine) {
   }
   EXPECT_EQ(r.code, 101) << r.out;
   const std::string marks(15, '\xFE');
-  EXPECT_EQ(r.out, "- THE VEKMARK SYSTEM  v2.51 -\n" + marks + "\nI/O error 101 writing VEK_PRG.TMP\n");
+  EXPECT_EQ(r.out, "- THE VEKMARK SYSTEM  v2.51 -\n" + marks + "\nI/O error 101 writing VEK_PRG.TMP: No space left on device\n");
 }
 
 TEST_F(MaintE2E, TheControlFileIsFoundInTheSystemAndMessageBaseDirectories) {
@@ -1135,7 +1135,7 @@ TEST_F(MaintE2E, ALetterNoteThatCannotBeWrittenIsSaidOnceAndTheRunGoesOn) {
   fs::permissions(base, all);
   EXPECT_EQ(r.code, 0) << r.out;
   const std::string said = "The letter note " + base.string() +
-                           "/VEK_PRG.JRN cannot be written: a run killed between a letter and its level may send "
+                           "/VEK_PRG.JRN cannot be written: Permission denied: a run killed between a letter and its level may send "
                            "that letter again; the run goes on without the note";
   const std::size_t at = r.out.find(said + "\n");
   EXPECT_NE(at, std::string::npos) << r.out;

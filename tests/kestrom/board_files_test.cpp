@@ -293,7 +293,8 @@ TEST_F(BoardTest, ExitInfoErrorsEndWithCodeOne) {
   Door().ErrorExitCode = 0;
   EXPECT_EQ(ExitCodeOf([&] { SaveExitInfo(e); }), 1) << "the file must exist to be written";
   ASSERT_GE(lines().size(), 2u);
-  EXPECT_EQ(lines()[lines().size() - 2], "\xFE ERROR: Problems writing exitinfo.bbs");
+  // The file's words, then the system's.
+  EXPECT_EQ(lines()[lines().size() - 2], "\xFE ERROR: Problems writing exitinfo.bbs: No such file or directory");
   EXPECT_FALSE(fs::exists(root_ / "node" / "EXITINFO.BBS")) << "never created again";
 }
 
@@ -325,7 +326,8 @@ TEST_F(BoardTest, AnExitInfoTheBoardRemovedIsSaidWithWhatTheCallLost) {
     Door().ErrorExitCode = 0;
     EXPECT_EQ(ExitCodeOf([&] { SaveExitInfo(e); }), 1) << c.name;
     ASSERT_GE(lines().size(), 2u);
-    EXPECT_EQ(lines()[lines().size() - 2], "\xFE ERROR: Problems writing exitinfo.bbs") << c.name;
+    EXPECT_EQ(lines()[lines().size() - 2], "\xFE ERROR: Problems writing exitinfo.bbs: No such file or directory")
+        << c.name;
     EXPECT_EQ(lines().back(), file.string() + c.said) << c.name;
     EXPECT_FALSE(fs::exists(file)) << c.name;
   }

@@ -618,8 +618,7 @@ TEST_F(LayoutBoardTest, ANodesExitInfoHeldElsewhereIsNotSwappedForTheSystemDirec
   ASSERT_GE(lines().size(), 2u);
   EXPECT_EQ(lines()[lines().size() - 2], "\xFE ERROR: Could not open exitinfo.bbs");
   EXPECT_EQ(lines().back(),
-            (root_ / "node" / "EXITINFO.BBS").string() +
-                " is there, but held by another program or not readable and writable for the door's user")
+            (root_ / "node" / "EXITINFO.BBS").string() + " is there, but held by another program")
       << "not sent to another directory: the file is here";
   EXPECT_NE(got.User().Name(), "Mary Jones");
   EXPECT_EQ(ReadBytes(root_ / "sys" / "exitinfo.bbs"), Bytes(other));
