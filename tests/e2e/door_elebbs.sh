@@ -7,6 +7,8 @@
 # door's own words (a VEK.CTL warning among them) must never reach the
 # caller's screen and go to VEK_DOOR.LOG in the node directory instead, a
 # speaker VEK_SPEAKER names but the door cannot have among them.
+# A local call (a speed of 0) on such a node shows on that terminal, which
+# is then the sysop's console.
 # Usage: door_elebbs.sh VEK_DOOR VEK_MKBOARD DOOR_PTY_CALLER
 set -u
 door=$1 mkboard=$2 caller=$3
