@@ -77,12 +77,17 @@ void EndWithBoardError(std::string_view message, uint8_t exit_code, std::string_
   platform::ExitProgram(exit_code);
 }
 
-Text LoadSystemDir() {
+Text SystemDirFromEnvironment() {
   Text dir(platform::GetEnv("RA"));
   // EleBBS on Linux names its system directory in ELEBBS.
   if (dir.empty()) dir = Text(platform::GetEnv("ELEBBS"));
+  return dir.empty() ? dir : DirectoryWithSeparator(dir);
+}
+
+Text LoadSystemDir() {
+  Text dir = SystemDirFromEnvironment();
   if (dir.empty()) BoardError(" ERROR: RA environment variable not found", {}, kRaNextStep);
-  return DirectoryWithSeparator(dir);
+  return dir;
 }
 
 Text DirectoryWithSeparator(Text dir) {
@@ -160,17 +165,39 @@ void CheckLayoutFileSize(std::string_view file_name, uint64_t size, const System
              {}, kLayoutNextStep);
 }
 
-std::optional<BoardFileError> ReadExitInfo(ExitInfo& exit_info, const SystemConfig& config,
-                                        std::string_view system_dir) {
-  // A single-line EleBBS leaves it in the system directory. Only a node
-  // without one of its own looks there: a node's file that is held by
-  // another process is not swapped for what may be another caller's record.
-  Text name("EXITINFO.BBS");
+namespace {
+
+// EXITINFO.BBS opened for reading where the call finds it; `name` says where.
+// A single-line EleBBS leaves it in the system directory. Only a node
+// without one of its own looks there: a node's file that is held by
+// another process is not swapped for what may be another caller's record.
+std::optional<platform::DosFile> OpenExitInfo(Text& name, std::string_view system_dir) {
+  name = Text("EXITINFO.BBS");
   auto file = platform::DosFile::Open(name.view(), om::kRead | om::kDenyAll);
   if (!file && !system_dir.empty() && !platform::FileExists(name.view())) {
     name = Text(system_dir) + "EXITINFO.BBS";
     file = platform::DosFile::Open(name.view(), om::kRead | om::kDenyAll);
   }
+  return file;
+}
+
+}  // namespace
+
+std::optional<uint16_t> ReadExitInfoSpeed(std::string_view system_dir) {
+  static_assert(kExit1x.BaudRate.at == kExit2x.BaudRate.at && kExit1x.BaudRate.width == kExit2x.BaudRate.width);
+  Text name;
+  auto file = OpenExitInfo(name, system_dir);
+  ExitInfo info;
+  const FieldAt speed = kExit1x.BaudRate;
+  if (!file || !file->ReadExact(info.bytes.data(), speed.at + speed.width)) return std::nullopt;
+  file->Close();
+  return info.BaudRate();
+}
+
+std::optional<BoardFileError> ReadExitInfo(ExitInfo& exit_info, const SystemConfig& config,
+                                        std::string_view system_dir) {
+  Text name;
+  auto file = OpenExitInfo(name, system_dir);
   if (!file) {
     // A file that is there but will not open is no wrong directory.
     const std::string words = platform::FileErrorWords();

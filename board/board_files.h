@@ -40,6 +40,8 @@ struct BoardFileError {
 // The RA variable (ELEBBS when RA is not set) ending in its own separator
 // (DirectoryWithSeparator); ends the program when neither is set.
 Text LoadSystemDir();
+// The same, empty when neither is set.
+Text SystemDirFromEnvironment();
 
 // A directory ready to have a file name put after it: one that ends in "\"
 // or "/" stays as it is, any other gets the separator it already uses ("/"
@@ -57,6 +59,10 @@ void LoadSystemConfig(SystemConfig& config, Text& system_dir, uint8_t share = pl
 // the other layout's size, nothing read then.
 std::optional<BoardFileError> ReadExitInfo(ExitInfo& exit_info, const SystemConfig& config,
                                         std::string_view system_dir);
+// The caller's speed from the EXITINFO.BBS ReadExitInfo would read (the
+// first word in both layouts), before CONFIG.RA is read; none when the file
+// cannot be opened or is shorter. Nothing is reported.
+std::optional<uint16_t> ReadExitInfoSpeed(std::string_view system_dir);
 // Writes EXITINFO.BBS back over its first record, where it was read; the
 // error line's text when that fails.
 std::optional<std::string> WriteExitInfo(const ExitInfo& exit_info);

@@ -65,6 +65,10 @@ std::string Door32LineText(const Door32Line& line, const std::string& env) {
          ")";
 }
 
+// What a call with no speed does with the line it names: it opens none, and
+// the terminal that runs the door is the sysop's console.
+const char kSpeedZeroIsLocal[] = ", but EXITINFO.BBS gives a speed of 0: a local call on the console, no line opened";
+
 // The caller's line as the call would open it; a DOOR32.SYS that names no
 // line is the call's own error.
 void ShowLine(CheckReport& out, uint8_t port, uint16_t baud) {
@@ -72,7 +76,7 @@ void ShowLine(CheckReport& out, uint8_t port, uint16_t baud) {
   const std::string env = "VEK_COM" + std::to_string(port + 1);
   if (const std::string set = platform::GetEnv(env.c_str()); !set.empty()) {
     out.Found("Line", com + " on " + set + " (" + env + ")" +
-                          (baud == 0 ? ", but EXITINFO.BBS gives a speed of 0: a local call" : ""));
+                          (baud == 0 ? kSpeedZeroIsLocal : ""));
     return;
   }
   const Door32Reading door32 = ReadDoor32Line();
@@ -86,7 +90,7 @@ void ShowLine(CheckReport& out, uint8_t port, uint16_t baud) {
   }
   std::string text = door32.line ? com + " on " + Door32LineText(*door32.line, env)
                                  : com + " on /dev/ttyS" + std::to_string(port) + " (no " + env + ", no DOOR32.SYS)";
-  if (baud == 0) text += ", but EXITINFO.BBS gives a speed of 0: a local call";
+  if (baud == 0) text += kSpeedZeroIsLocal;
   out.Found("Line", text);
 }
 

@@ -25,6 +25,7 @@
 #include "platform/fossil.h"
 #include "platform/keyboard.h"
 #include "platform/program_exit.h"
+#include "platform/speaker.h"
 #include "platform/stop_signals.h"
 #include "platform/sysop_terminal.h"
 
@@ -191,11 +192,17 @@ int RunDoor() {
   // A DOOR32.SYS that names no line stops the door at step 5; the caller
   // may be on this terminal meanwhile, so it is not taken.
   const bool line_unknown = port >= 1 && !TakeLineFromDoor32(static_cast<uint8_t>(port - 1)).error.empty();
-  const bool caller_on_stdio = port >= 1 && platform::EndpointIsStdio(static_cast<uint8_t>(port - 1));
+  const bool on_stdio = port >= 1 && platform::EndpointIsStdio(static_cast<uint8_t>(port - 1));
+  // A speed of 0 is a local call, which opens no line: the terminal that
+  // runs the door is then the sysop's console, as in any local call. It is
+  // read ahead of CONFIG.RA so that this screen is settled first.
+  const bool local_on_stdio = on_stdio && ReadExitInfoSpeed(SystemDirFromEnvironment().view()) == 0;
+  const bool caller_on_stdio = on_stdio && !local_on_stdio;
   // A board that runs the door on the caller's pty passes it as standard
   // error too: the door's words for the sysop then go to its log alone.
   StartDoorLog();
-  if (port >= 1 && !line_unknown && platform::StandardErrorIsLine(static_cast<uint8_t>(port - 1)))
+  if (port >= 1 && !line_unknown && !local_on_stdio &&
+      platform::StandardErrorIsLine(static_cast<uint8_t>(port - 1)))
     KeepStderrOffTheLine();
   platform::StartSysopTerminal({.allowed = !caller_on_stdio && !line_unknown});
   // The console is also offered on the node's socket, headless or not.
@@ -207,6 +214,11 @@ int RunDoor() {
 int RunCall() {
   StartDoorLog();
   StartDoorModules();
+  // The speaker is built now rather than at the first tone, so that what
+  // VEK_SPEAKER cannot give is said at the start where the door's warnings
+  // go, never on a standard error that is the caller's line.
+  platform::GetSpeaker();
+  if (const std::string problem = platform::TakeSpeakerProblem(); !problem.empty()) ReportOnStderr(problem);
   // 2 to 4: the board's files.
   LoadDoorSystemConfig(DoorConfig(), DoorSystemDir());
   LoadExitInfo(DoorExitInfo());

@@ -73,9 +73,10 @@ void FossilOpen(uint32_t speed) {
   door.LocalMode = false;
   // A tcp-listen line's "waiting for a caller" would scribble on the sysop's screen.
   platform::SetListenNotice(!platform::SysopTerminalActive());
-  // The question is an ANSI cursor report: a caller the board marks plain
-  // or AVATAR only gets no ESC byte the board promised not to send.
-  platform::SetTerminalQuestion(door.AnsiMode);
+  // The terminal question is an ANSI cursor report, a VT clear an ANSI
+  // sequence: a caller the board marks plain or AVATAR only gets no ESC byte
+  // the board promised not to send.
+  platform::SetCallerTakesAnsi(door.AnsiMode);
   platform::SetOutputCutOff(CallCutOff);
   platform::FossilInitResult init = Driver().Initialise(door.ComPort);
   uint8_t revision = 0;

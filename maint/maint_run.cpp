@@ -122,6 +122,7 @@ void FatalError(std::string_view message, std::string_view why, std::string_view
   std::string text = "Error: " + std::string(message) + "\n";
   if (!why.empty()) text += std::string(why) + "\n";
   if (!next_step.empty()) text += std::string(next_step) + "\n";
+  if (const std::string problem = platform::TakeSpeakerProblem(); !problem.empty()) text += problem + "\n";
   OperatorText(text);
   ShowCursor();
   platform::ExitProgram(1);

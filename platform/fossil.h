@@ -136,10 +136,12 @@ void SetListenNotice(bool on);
 // lost and its unsent output is dropped. nullptr (the start) for none.
 void SetOutputCutOff(bool (*cut_off)());
 
-// Whether a ",auto" line may ask the caller's terminal at its opening: only
-// a caller the board marks as taking ANSI may get the question's ESC bytes;
-// any other speaks CP437 (or what ",utf8" forces) unasked. True until set.
-void SetTerminalQuestion(bool allowed);
+// Whether the board marks the caller as taking ANSI. Only such a caller may
+// get ESC bytes the door itself did not send: a ",auto" line's question at
+// its opening, a ",utf8" line's VT clear and home after a clear. Any other
+// speaks CP437 (or what ",utf8" forces) unasked, and a form feed is his
+// clear. True until set.
+void SetCallerTakesAnsi(bool ansi);
 
 // Blocks until the keyboard descriptor is readable or the timeout passes;
 // without a descriptor waits on the clock in use (a fake clock advances).

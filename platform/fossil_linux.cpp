@@ -51,7 +51,7 @@ bool OnHangup(int) {
 bool HungUp() { return g_hangup != 0; }
 
 bool g_listen_notice = true;
-bool g_terminal_question = true;
+bool g_caller_takes_ansi = true;
 bool (*g_output_cut_off)() = nullptr;
 
 // Why the last opening of an endpoint failed; the driver's answer has room
@@ -107,9 +107,9 @@ class LineFossil final : public FossilDriver {
     if (setting.telnet) telnet_.emplace(&LineFossil::ToLine, &LineFossil::ToDoor, this, setting.negotiate);
     if (!exit_hook_added_) AddExitHook([this] { Release(); });
     exit_hook_added_ = true;
-    if (setting.charset == CharsetChoice::Auto && g_terminal_question) AskTerminal();
+    if (setting.charset == CharsetChoice::Auto && g_caller_takes_ansi) AskTerminal();
     else if (setting.charset == CharsetChoice::Utf8) terminal_.charset = LineCharset::Utf8;
-    if (terminal_.charset == LineCharset::Utf8) utf8_.emplace();
+    if (terminal_.charset == LineCharset::Utf8) utf8_.emplace(g_caller_takes_ansi);
     // What the caller typed while the terminal was asked, read as what it speaks.
     const std::string typed = std::exchange(typed_while_asked_, {});
     PastReports(reinterpret_cast<const uint8_t*>(typed.data()), typed.size());
@@ -484,7 +484,7 @@ void SetFossilDriver(FossilDriver* driver) { g_driver = driver; }
 
 void SetListenNotice(bool on) { g_listen_notice = on; }
 
-void SetTerminalQuestion(bool allowed) { g_terminal_question = allowed; }
+void SetCallerTakesAnsi(bool ansi) { g_caller_takes_ansi = ansi; }
 
 void SetOutputCutOff(bool (*cut_off)()) { g_output_cut_off = cut_off; }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace vek::platform {
 
@@ -25,7 +26,20 @@ class SilentSpeaker final : public Speaker {
   void NoSound() override {}
 };
 
+// The speaker a setting names or, where that one cannot be had, a silent
+// one and the words that say why; the program says them where its
+// warnings go, which is not always standard error.
+struct SpeakerChoice {
+  std::unique_ptr<Speaker> speaker;
+  std::string problem;  // empty when the speaker is the one named
+};
+
 // Builds the speaker named by VEK_SPEAKER ("none", "console", "wav:FILE").
-std::unique_ptr<Speaker> MakeConfiguredSpeaker();
+SpeakerChoice MakeConfiguredSpeaker();
+
+// Why the configured speaker is silent though VEK_SPEAKER names another,
+// once GetSpeaker has built it (nothing is built here): given once, empty
+// when there is nothing to say.
+std::string TakeSpeakerProblem();
 
 }  // namespace vek::platform

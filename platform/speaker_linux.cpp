@@ -138,23 +138,23 @@ class WavSpeaker final : public Speaker {
   double phase_ = 0;
 };
 
-std::unique_ptr<Speaker> MakeSpeaker(std::string_view setting) {
-  if (setting == "console") return OpenConsoleSpeaker();
+SpeakerChoice MakeSpeaker(std::string_view setting) {
+  if (setting == "console") return {OpenConsoleSpeaker(), {}};
+  std::string problem;
   if (setting.substr(0, 4) == "wav:" && setting.size() > 4) {
     std::string path(setting.substr(4));
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file) return std::make_unique<WavSpeaker>(file, std::move(path));
-    std::fprintf(stderr, "VEK_SPEAKER: cannot write %s; the speaker stays silent\n", path.c_str());
+    if (file) return {std::make_unique<WavSpeaker>(file, std::move(path)), {}};
+    problem = "VEK_SPEAKER: cannot write " + path + "; the speaker stays silent";
   } else if (!setting.empty() && setting != "none") {
-    std::fprintf(stderr, "VEK_SPEAKER: unknown speaker \"%.*s\"; the speaker stays silent\n",
-                 static_cast<int>(setting.size()), setting.data());
+    problem = "VEK_SPEAKER: unknown speaker \"" + std::string(setting) + "\"; the speaker stays silent";
   }
-  return std::make_unique<SilentSpeaker>();
+  return {std::make_unique<SilentSpeaker>(), std::move(problem)};
 }
 
 }  // namespace
 
-std::unique_ptr<Speaker> MakeConfiguredSpeaker() {
+SpeakerChoice MakeConfiguredSpeaker() {
   return MakeSpeaker(GetEnv("VEK_SPEAKER"));
 }
 

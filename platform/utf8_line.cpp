@@ -74,7 +74,7 @@ Utf8Out Utf8LineEncoder::Encode(uint8_t ch) {
   switch (state_) {
     case State::Normal:
       Text(out, ch);
-      if (ch == kFormFeed) PutVtClear(out);
+      if (ch == kFormFeed && vt_clears_) PutVtClear(out);
       return out;
     case State::EscSeen:
       if (ch == '[') {
@@ -101,7 +101,7 @@ Utf8Out Utf8LineEncoder::Encode(uint8_t ch) {
       }
       state_ = State::Normal;
       Text(out, ch);  // a final character, or text where the table has none
-      if (ch == 'J' && csi_two_) PutHome(out);
+      if (ch == 'J' && csi_two_ && vt_clears_) PutHome(out);
       return out;
     case State::Music:
       if (ch == 3 || ch == 14) state_ = State::Normal;

@@ -13,7 +13,8 @@ namespace vek::platform {
 
 // Up to three bytes of UTF-8 for one byte the door sends, and for a clear
 // what VT-family terminals need after it: the cursor home, and for a form
-// feed the clear itself (ESC [2J ESC [H after the form feed: 8 bytes).
+// feed the clear itself (ESC [2J ESC [H after the form feed: 8 bytes). Those
+// are ESC sequences, so only a caller who takes ANSI gets them.
 struct Utf8Out {
   uint8_t bytes[8];
   uint8_t count = 0;
@@ -22,6 +23,10 @@ struct Utf8Out {
 
 class Utf8LineEncoder {
  public:
+  // vt_clears: whether a clear gets the VT terminal's clear and home after
+  // it; false for a caller the board marks without ANSI, who gets no ESC
+  // byte the door did not send.
+  explicit Utf8LineEncoder(bool vt_clears = true) : vt_clears_(vt_clears) {}
   // The bytes to send for one byte of the door's output.
   Utf8Out Encode(uint8_t ch);
 
@@ -36,6 +41,7 @@ class Utf8LineEncoder {
     AvtPatternCount,
   };
   void Text(Utf8Out& out, uint8_t ch) const;
+  bool vt_clears_;
   State state_ = State::Normal;
   uint8_t raw_left_ = 0;
   bool csi_two_ = false;  // the parameters so far are exactly "2"
@@ -61,6 +67,7 @@ class Utf8LineDecoder {
 // `put(const uint8_t*, std::size_t)` in runs.
 class Utf8LineFilter {
  public:
+  explicit Utf8LineFilter(bool vt_clears = true) : encoder_(vt_clears) {}
   // The most bytes one byte of the door's can become (a form feed).
   static constexpr std::size_t kMostBytesPerByte = sizeof(Utf8Out::bytes);
 

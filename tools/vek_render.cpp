@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/crt_console.h"
 #include "platform/environment.h"
+#include "platform/speaker.h"
 
 namespace {
 
@@ -125,6 +126,9 @@ int main(int argc, char** argv) {
     vek::ShowScreenImage(bytes);
   else
     vek::FeedDisplayFile(bytes);
+  // Said once the file is drawn, if its music or bell wanted the speaker.
+  if (const std::string problem = vek::platform::TakeSpeakerProblem(); !problem.empty())
+    std::fprintf(stderr, "%s\n", problem.c_str());
   if (font) {
     vek::platform::SetClock(nullptr);
     std::string why;

@@ -9,6 +9,8 @@
 #include "kestrom/door_state.h"
 #include "platform/fossil.h"
 #include "tests/kestrom/door_fixture.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/text.h"
 
 namespace vek {
@@ -170,6 +172,20 @@ TEST_F(DoorCall, FiguresWrapInThirtyTwoBits) {
   for (auto& c : by_value) EXPECT_EQ(JustifyByValue(c.v), c.blanks) << c.v;
   EXPECT_EQ(JustifyByLength("-5"), "   ");  // by length a sign takes room
   EXPECT_EQ(JustifyByLength("12345"), "");
+}
+
+// What VEK_SPEAKER cannot give is said at the call's start as the door's
+// other warnings are: on standard error (here not the caller's line) and in
+// VEK_DOOR.LOG, never to the caller.
+TEST_F(DoorCall, ASpeakerTheDoorCannotHaveIsSaidOnStderrAndInTheLog) {
+  const std::string words = "VEK_SPEAKER: unknown speaker \"beeper\"; the speaker stays silent";
+  testing_support::ScopedEnv speaker("VEK_SPEAKER", "beeper");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RunWithEnter(), 0);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(words + "\n"), std::string::npos) << err;
+  EXPECT_NE(testing_support::ReadFile(dir / "VEK_DOOR.LOG").find(" " + words + "\r\n"), std::string::npos);
+  EXPECT_EQ(Sent().find("VEK_SPEAKER"), std::string::npos);
 }
 
 TEST_F(DoorCall, AvatarOnlyCallerGetsNoAnsiAndAFormFeed) {

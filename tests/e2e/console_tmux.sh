@@ -10,7 +10,8 @@
 # Refusals: a second console, another user, no door. The socket is gone
 # after a normal end, a caller's hang-up, a fatal error and SIGTERM; a
 # kill -9's stale socket is replaced by the next door. A ,utf8 caller gets
-# UTF-8 text, and an AVATAR one its attribute bytes as they are.
+# UTF-8 text, and an AVATAR one its attribute bytes as they are and no ESC
+# byte.
 # Usage: console_tmux.sh VEK_DOOR VEK_CONSOLE VEK_MKBOARD CONSOLE_CALLER
 #        (skips, code 77, without tmux)
 set -u
@@ -262,7 +263,8 @@ fi
 
 # --- UTF-8 callers. The banner's box characters and the report arrive as
 # UTF-8, as the console (CP437 shown as Unicode) has them; no CP437 box byte
-# is left; a clear is followed by the cursor home.
+# is left; a clear is followed by the cursor home, and on a VT terminal the
+# closing line's form feed clears the report away.
 if start_door utf8 ",utf8" ""; then
   attach c6
   wait_for c6 "Press [Enter] to continue:"
@@ -280,6 +282,12 @@ if start_door utf8 ",utf8" ""; then
   LC_ALL=C grep -qF "$(printf '\033[2J\033[H')" "$board/caller.raw" || fail "utf8: the clear is not followed by ESC [H"
   touch "$board/go"
   door_ended && socket_gone "the normal end"
+  # The caller's bytes on a VT terminal: the form feed before the closing
+  # line must have cleared the report away, not only homed the cursor.
+  tmux -L "$sock" -f /dev/null new-session -d -s vt6 -x 80 -y 25 "LANG=C.UTF-8 cat '$board/caller.raw'; sleep 60"
+  wait_for vt6 "Thank you for using"
+  pane vt6 | head -n 1 | grep -q "^Thank you for using" || fail "utf8: the closing line is not on row 1 of a VT terminal"
+  pane vt6 | grep -q "Amount downloaded" && fail "utf8: the report stays under the closing line on a VT terminal"
   echo "ok: a UTF-8 caller"
 fi
 
@@ -302,13 +310,10 @@ if start_door avatar ",utf8" "--avatar"; then
     echo "$bytes" | grep -q "$piece" || fail "avatar: $piece did not arrive"
   done
   grep -qF "┌" "$board/caller.raw" || fail "avatar: the banner's box characters are not UTF-8"
-  LC_ALL=C grep -qF "$(printf '\014\033[2J\033[H')" "$board/caller.raw" || fail "avatar: the clear is not followed by ESC [2J ESC [H"
-  # The caller's bytes on a VT terminal: the form feed before the closing
-  # line must have cleared the report away, not only homed the cursor.
-  tmux -L "$sock" -f /dev/null new-session -d -s vt -x 80 -y 25 "LANG=C.UTF-8 cat '$board/caller.raw'; sleep 60"
-  wait_for vt "Thank you for using"
-  pane vt | head -n 1 | grep -q "^Thank you for using" || fail "avatar: the closing line is not on row 1 of a VT terminal"
-  pane vt | grep -q "Amount downloaded" && fail "avatar: the report stays under the closing line on a VT terminal"
+  # The record has no ANSI: the form feed is the whole clear, no ESC byte.
+  LC_ALL=C grep -qF "$(printf '\014')" "$board/caller.raw" || fail "avatar: no form feed"
+  escs=$(tr -dc '\033' <"$board/caller.raw" | wc -c)
+  [ "$escs" = 0 ] || fail "avatar: $escs ESC bytes to a caller the board marks without ANSI"
   echo "ok: an AVATAR caller on ,utf8"
 fi
 

@@ -6,7 +6,8 @@
 # CP437 after that second; ,utf8 and ,cp437 force either without asking.
 # The sysop's status line says which. A caller whose record says plain text
 # or AVATAR without ANSI is never asked: not one ESC byte reaches that
-# caller in the whole call, and the line speaks CP437 (or what ,utf8 forces).
+# caller in the whole call, and the line speaks CP437 (or what ,utf8 forces,
+# whose clear is then the form feed alone).
 # Usage: door_terminals.sh VEK_DOOR VEK_MKBOARD CALLER_PY
 #        (skips, code 77, without a Python that has pyte)
 set -u
@@ -68,9 +69,30 @@ call plain-cp437-terminal "--plain" "" "[CP437]" --terminal cp437 --answer never
 no_esc plain-cp437-terminal
 call avatar-terminal "--avatar" "" "[CP437]" --terminal utf8 --asked no --expect cp437
 no_esc avatar-terminal
+# The clears of a call on a ,utf8 line: WANT form-feed, the form feed alone
+# (the call has some); WANT vt, a VT terminal's clear and home (ESC [2J
+# ESC [H) as well, after every form feed, for a caller who takes ANSI.
+clears() {
+  WANT=$2 "$python" - "$work/$1/caller.raw" <<'PY' || fail "$1: clears not as $2"
+import os, sys
+raw = open(sys.argv[1], "rb").read()
+feeds, vt = raw.count(b"\f"), raw.count(b"\x1b[2J\x1b[H")
+if os.environ["WANT"] == "vt":
+    ok = vt > 0 and raw.count(b"\f\x1b[2J\x1b[H") == feeds
+else:
+    ok = feeds > 0 and vt == 0
+sys.exit(0 if ok else 1)
+PY
+}
 call plain-forced-utf8 "--plain" ",utf8" "[UTF-8]" --terminal utf8 --answer never --asked no --expect utf8
+no_esc plain-forced-utf8
+clears plain-forced-utf8 "form-feed"
+call avatar-forced-utf8 "--avatar" ",utf8" "[UTF-8]" --terminal utf8 --answer never --asked no --expect utf8
+no_esc avatar-forced-utf8
+clears avatar-forced-utf8 "form-feed"
 call auto-named "" ",auto" "[UTF-8]" --terminal utf8 --expect utf8
 call forced-utf8 "" ",utf8" "[UTF-8]" --terminal utf8 --answer never --asked no --expect utf8
+clears forced-utf8 "vt"
 call forced-cp437 "" ",cp437" "[CP437]" --terminal utf8 --asked no --expect cp437
 
 [ "$failures" = 0 ]

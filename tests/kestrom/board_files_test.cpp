@@ -8,7 +8,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
+#include <utility>
 
 #include "kestrom/door_board.h"
 #include "kestrom/door_state.h"
@@ -240,6 +242,40 @@ TEST_F(BoardTest, ExitInfoSetsTheCallersModeAndTime) {
   EXPECT_TRUE(Door().AvatarMode);
   EXPECT_EQ(Door().MinutesLeft, 42);
   EXPECT_EQ(Door().MinutesUsed, 7);
+}
+
+// The speed read ahead of CONFIG.RA, from the file the call would read:
+// the node's, else the system directory's; none when there is neither or it
+// is too short, and nothing reported.
+TEST_F(BoardTest, TheSpeedIsReadAheadFromTheExitInfoTheCallReads) {
+  struct Case {
+    const char* name;
+    int node_speed;  // -1: no node file; -2: a node file of one byte
+    int sys_speed;   // -1: no system directory file
+    std::optional<uint16_t> want;
+  } cases[] = {
+      {"node, local", 0, -1, 0},
+      {"node, 38400", 38400, -1, 38400},
+      {"node, 11520 as stored", 11520, -1, 11520},
+      {"node first", 2400, 0, 2400},
+      {"system directory's", -1, 0, 0},
+      {"neither", -1, -1, std::nullopt},
+      {"node file cut", -2, 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    fs::remove(root_ / "node" / "EXITINFO.BBS");
+    fs::remove(root_ / "sys" / "EXITINFO.BBS");
+    for (const auto& [speed, dir] : {std::pair{c.node_speed, "node"}, std::pair{c.sys_speed, "sys"}}) {
+      if (speed == -1) continue;
+      ExitInfo e(BoardLayout::Ra2x);
+      e.SetBaudRate(static_cast<uint16_t>(speed < 0 ? 0 : speed));
+      Write(root_ / dir / "EXITINFO.BBS", e, speed == -2 ? e.Size() - 1 : 0);
+    }
+    EXPECT_EQ(ReadExitInfoSpeed(Sys()), c.want) << c.name;
+  }
+  fs::remove(root_ / "node" / "EXITINFO.BBS");
+  EXPECT_EQ(ReadExitInfoSpeed(""), std::nullopt) << "no system directory, no node file";
+  EXPECT_TRUE(lines().empty()) << "nothing is reported";
 }
 
 TEST_F(BoardTest, ExitInfoErrorsEndWithCodeOne) {

@@ -195,7 +195,7 @@ TEST_F(MusicTest, WavSpeakerRecordsTheNotesPitch) {
   const fs::path wav = dir / "a.wav";
   {
     testing_support::ScopedEnv use_wav("VEK_SPEAKER", "wav:" + wav.string());
-    std::unique_ptr<platform::Speaker> recorder = platform::MakeConfiguredSpeaker();
+    std::unique_ptr<platform::Speaker> recorder = platform::MakeConfiguredSpeaker().speaker;
     platform::SetSpeaker(recorder.get());
     PlayMusic("MLO2L1A");  // a whole A of octave 2, held: 2000 ms of 440 Hz
     platform::SetSpeaker(&speaker_);

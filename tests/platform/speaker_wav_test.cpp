@@ -45,7 +45,7 @@ class WavSpeakerTest : public ::testing::Test {
 
 TEST_F(WavSpeakerTest, SegmentsFollowTheClock) {
   {
-    auto speaker = MakeConfiguredSpeaker();
+    auto speaker = MakeConfiguredSpeaker().speaker;
     clock_.WaitMs(300);  // silence before the first tone is not written
     speaker->Sound(440);
     clock_.WaitMs(100);
@@ -75,7 +75,7 @@ TEST_F(WavSpeakerTest, SegmentsFollowTheClock) {
 TEST_F(WavSpeakerTest, SoxMeasuresTheTone) {
   if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "sox is not installed";
   {
-    auto speaker = MakeConfiguredSpeaker();
+    auto speaker = MakeConfiguredSpeaker().speaker;
     speaker->Sound(523);
     clock_.WaitMs(2000);
     speaker->NoSound();
@@ -91,21 +91,34 @@ TEST_F(WavSpeakerTest, SoxMeasuresTheTone) {
   EXPECT_NEAR(hz, 523, 523 * 0.02);
 }
 
-TEST_F(WavSpeakerTest, AnUnwritablePathIsSilent) {
-  setenv("VEK_SPEAKER", ("wav:" + (dir_ / "missing" / "x.wav").string()).c_str(), 1);
-  auto speaker = MakeConfiguredSpeaker();
-  speaker->Sound(440);  // must simply do nothing
-  speaker->NoSound();
+TEST_F(WavSpeakerTest, AnUnwritablePathIsSilentAndSaysSo) {
+  const std::string path = (dir_ / "missing" / "x.wav").string();
+  setenv("VEK_SPEAKER", ("wav:" + path).c_str(), 1);
+  SpeakerChoice choice = MakeConfiguredSpeaker();
+  choice.speaker->Sound(440);  // must simply do nothing
+  choice.speaker->NoSound();
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
+  EXPECT_EQ(choice.problem, "VEK_SPEAKER: cannot write " + path + "; the speaker stays silent");
 }
 
+// The words are given back, for the program to say where its warnings go:
+// nothing of the speaker's own reaches standard error.
 TEST(SpeakerSelection, NoneAndUnknownAreSilent) {
   testing_support::ScopedEnv speaker_env("VEK_SPEAKER", nullptr);
-  for (const char* setting : {"none", "", "beeper"}) {
-    speaker_env.Set(setting);
-    auto speaker = MakeConfiguredSpeaker();
-    ASSERT_NE(speaker, nullptr);
-    EXPECT_NE(dynamic_cast<SilentSpeaker*>(speaker.get()), nullptr) << setting;
+  struct Row {
+    const char* setting;
+    std::string problem;
+  };
+  for (const Row& row : {Row{"none", ""}, Row{"", ""},
+                         Row{"beeper", "VEK_SPEAKER: unknown speaker \"beeper\"; the speaker stays silent"},
+                         Row{"wav:", "VEK_SPEAKER: unknown speaker \"wav:\"; the speaker stays silent"}}) {
+    speaker_env.Set(row.setting);
+    testing::internal::CaptureStderr();
+    SpeakerChoice choice = MakeConfiguredSpeaker();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << row.setting;
+    ASSERT_NE(choice.speaker, nullptr);
+    EXPECT_NE(dynamic_cast<SilentSpeaker*>(choice.speaker.get()), nullptr) << row.setting;
+    EXPECT_EQ(choice.problem, row.problem) << row.setting;
   }
 }
 

@@ -1,6 +1,7 @@
 // The ",utf8" line: the door's CP437 output as the caller's UTF-8 terminal
 // needs it (text translated, sequences and AVATAR arguments byte for byte,
-// a clear followed by the cursor home), the caller's UTF-8 back as CP437,
+// a clear followed by the cursor home, only for a caller who takes ANSI),
+// the caller's UTF-8 back as CP437,
 // and both through the real driver on a loopback socket.
 #include "platform/utf8_line.h"
 
@@ -16,8 +17,8 @@
 namespace vek::platform {
 namespace {
 
-std::string Encode(const std::string& door_bytes) {
-  Utf8LineEncoder encoder;
+std::string Encode(const std::string& door_bytes, bool vt_clears = true) {
+  Utf8LineEncoder encoder(vt_clears);
   std::string out;
   for (char c : door_bytes) {
     const Utf8Out o = encoder.Encode(static_cast<uint8_t>(c));
@@ -80,6 +81,22 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"EscAfterCtrlVStartsAnsi", "\x16\x1b[2J", "\x16\x1b[2J\x1b[H"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A caller the board marks without ANSI: text still as UTF-8, but no ESC
+// byte the door did not send, so a form feed is the whole clear.
+class EncoderWithoutAnsiCase : public ::testing::TestWithParam<Case> {};
+
+TEST_P(EncoderWithoutAnsiCase, AddsNoEscByte) { EXPECT_EQ(Encode(GetParam().in, false), GetParam().out); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Utf8Line, EncoderWithoutAnsiCase,
+    ::testing::Values(
+        Case{"FormFeedAlone", "\f", "\f"},
+        Case{"FormFeedsAmongText", "\f\xDA\xC4\r\n\f\f", "\f" + kBoxTopLeft + kHorizontal + "\r\n\f\f"},
+        Case{"AvatarClearAmongCommands", "\x16\x01\x0C\f\x16\x07\xDB", "\x16\x01\x0C\f\x16\x07" + kFullBlock},
+        Case{"RepeatOfFormFeedCountRaw", "\x19\x0C\x0C", "\x19\x0C\x0C"},
+        Case{"AnsiTheDoorSentPassesWithoutHome", "\x1b[2J\xC9", "\x1b[2J" + kDoubleCorner}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class DecoderCase : public ::testing::TestWithParam<Case> {};
 
 TEST_P(DecoderCase, ArrivesAsCp437) { EXPECT_EQ(Decode(GetParam().in), GetParam().out); }
@@ -134,6 +151,32 @@ INSTANTIATE_TEST_SUITE_P(Utf8Line, Utf8Driver, ::testing::Values(",utf8", ",utf8
                            for (char c : name) if (c != ',') out += c;
                            return out;
                          });
+
+// Through the real driver: what the board's record says of ANSI decides the
+// clear a ",utf8" line sends for a form feed.
+TEST(Utf8Driver, AFormFeedClearsAVtTerminalOnlyForACallerWhoTakesAnsi) {
+  struct Row {
+    bool ansi;
+    std::string seen;
+  };
+  for (const Row& row : {Row{true, "\f\x1b[2J\x1b[H!"}, Row{false, "\f!"}}) {
+    SocketPair pair = MakeTcpPair();
+    testing_support::ScopedEnv com1("VEK_COM1", "fd:" + std::to_string(pair.a) + ",utf8");
+    SetFossilDriver(nullptr);
+    SetCallerTakesAnsi(row.ansi);
+    FossilDriver& driver = GetFossilDriver();
+    ASSERT_EQ(driver.Initialise(0).ax, kFossilSignature);
+    for (uint8_t b : {uint8_t{'\f'}, uint8_t{'!'}}) driver.Transmit(b);
+    for (int i = 0; i < 20 && !(driver.Status() & fossil_status::kOutputEmpty); ++i) driver.Wait(-1, 50);
+    std::string seen;
+    for (int i = 0; i < 20 && seen.find('!') == std::string::npos; ++i) ReadWithin(pair.b, seen, 50);
+    EXPECT_EQ(seen, row.seen) << "ANSI " << row.ansi;
+    driver.Deinitialise();
+    SetCallerTakesAnsi(true);
+    CloseSocket(pair.a);
+    CloseSocket(pair.b);
+  }
+}
 
 }  // namespace
 }  // namespace vek::platform
