@@ -10,6 +10,7 @@
 namespace vek {
 namespace {
 
+// Days since 1970-01-01 of a civil date, and back.
 int32_t DayOf(int y, unsigned m, unsigned d) {
   y -= m <= 2;
   const int era = (y >= 0 ? y : y - 399) / 400;
