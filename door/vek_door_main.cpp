@@ -1,4 +1,5 @@
 // vek_door: the ratio door a RemoteAccess board runs for one caller.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -74,15 +75,20 @@ constexpr std::array<std::string_view, 3> kLongOptions = {"--check", "--help", "
 
 int main(int argc, char** argv) {
   if (argc > 1) {
-    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    const std::vector<std::string_view> params(argv + 1, argv + argc);
+    // Asked for anywhere on the line, help and the version are all the door
+    // does: neither must become a call.
+    const auto given = [&params](std::string_view word) {
+      return std::find(params.begin(), params.end(), word) != params.end();
+    };
+    if (given("--help") || std::strcmp(argv[1], "-h") == 0) {
       vek::platform::WriteStdout(kUsage);
       return 0;
     }
-    if (std::strcmp(argv[1], "--version") == 0) {
+    if (given("--version")) {
       vek::platform::WriteStdout(vek::VersionLine("vek_door") + "\n");
       return 0;
     }
-    const std::vector<std::string_view> params(argv + 1, argv + argc);
     if (const auto unknown = vek::UnknownLongOption(params, kLongOptions)) {
       vek::platform::WriteStderr("vek_door: " + *unknown + "\n(vek_door --help lists the options)\n");
       return 2;

@@ -80,11 +80,16 @@ constexpr std::array<std::string_view, 4> kLongOptions = {"--bulletins", "--chec
 int main(int argc, char** argv) {
   std::vector<std::string_view> params;
   for (int i = 1; i < argc; ++i) params.emplace_back(argv[i]);
-  if (!params.empty() && (params[0] == "--help" || params[0] == "-h")) {
+  // Asked for anywhere on the line, help and the version are all a run does:
+  // "/L --help" must not become a real run.
+  const auto given = [&params](std::string_view word) {
+    return std::find(params.begin(), params.end(), word) != params.end();
+  };
+  if (given("--help") || (!params.empty() && params[0] == "-h")) {
     vek::platform::WriteStdout(kUsage);
     return 0;
   }
-  if (!params.empty() && params[0] == "--version") {
+  if (given("--version")) {
     vek::platform::WriteStdout(vek::VersionLine("vek_prg") + "\n");
     return 0;
   }

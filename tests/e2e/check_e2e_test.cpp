@@ -761,6 +761,34 @@ TEST_F(DoorCheckE2E, AnUnknownLongOptionStopsBothProgramsWithNothingWritten) {
   EXPECT_NE(Snapshot(dir_), before) << "a real run on this board writes";
 }
 
+// Help and the version asked for after other words are still all a program
+// does: "/L --help" once warned "unknown option --help ignored" and ran.
+TEST_F(DoorCheckE2E, HelpAndVersionAnywhereOnTheLineWriteNothing) {
+  WriteFile(dir_ / "enter", "\r");
+  const std::string input = (dir_ / "enter").string();
+  struct Case {
+    const char* name;
+    std::string where, command, first_line;
+  };
+  const std::string prg = "timeout 60 " + Quote(g_prg), door = "VEK_COM1=stdio timeout 60 " + Quote(g_door);
+  const std::vector<Case> cases = {
+      {"the run's help after its parameters", "board", prg + " /L --help", "Usage: vek_prg"},
+      {"the run's help between them", "board", prg + " /S --help /M2", "Usage: vek_prg"},
+      {"the run's version after them", "board", prg + " /S /L --version", "vek_prg (Vekmark) "},
+      {"the door's help after the board's words", "node", door + " 1 --help", "Usage: vek_door"},
+      {"the door's version after them", "node", door + " 1 --version", "vek_door (Vekmark) "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = Snapshot(dir_);
+    const Result r = RunIn(c.where == "node" ? Node() : dir_, dir_.string(), c.command, input);
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind(c.first_line, 0), 0u) << r.out;
+    EXPECT_EQ(Snapshot(dir_), before) << "nothing of the board changed";
+  }
+}
+
 // A call whose caller is on standard input and output: the warnings go to
 // standard error, none of them to the caller.
 TEST_F(DoorCheckE2E, ACallSaysTheWarningsOnStandardErrorNeverToTheCaller) {
