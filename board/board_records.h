@@ -342,14 +342,15 @@ class SystemConfig : public LayoutRecord<ConfigTable, ConfigTableOf> {
 struct ExitTable {
   std::size_t Size;
   std::size_t User;
-  FieldAt BaudRate, TotalCalls, LastCaller, NextEventTime, NextEventErrorlevel, TimeLimit, ExtraCount1,
-      ExtraCount2, CreationTime, WantChat, Handle, ExtraText, FirstCallDate, BirthDate, ExtraDate, SysopNext;
+  FieldAt BaudRate, TotalCalls, LastCaller, NextEventTime, NextEventErrorlevel, TimeLimit, CallerRecord,
+      ExtraCount1, ExtraCount2, CreationTime, WantChat, Handle, ExtraText, FirstCallDate, BirthDate, ExtraDate,
+      SysopNext;
 };
 
 inline constexpr ExitTable kExit1x = {
     .Size = 1493, .User = 241, .BaudRate = {0, 2}, .TotalCalls = {2, 4},
     .LastCaller = {6, 241 - 6 - 1}, .NextEventTime = {400, 5},
-    .NextEventErrorlevel = {406, 1}, .TimeLimit = {435, 2}, .ExtraCount1 = {449, 2},
+    .NextEventErrorlevel = {406, 1}, .TimeLimit = {435, 2}, .CallerRecord = {445, 2}, .ExtraCount1 = {449, 2},
     .ExtraCount2 = {451, 2}, .CreationTime = {453, 5}, .WantChat = {475, 1}, .Handle = {929, 35},
     .ExtraText = {965, 80}, .FirstCallDate = {1046, 8}, .BirthDate = {1080, 8}, .ExtraDate = {1089, 8},
     .SysopNext = {1183, 1}};
@@ -359,7 +360,7 @@ inline constexpr ExitTable kExit1x = {
 inline constexpr ExitTable kExit2x = {
     .Size = 2363, .User = 241, .BaudRate = {0, 2}, .TotalCalls = {2, 4}, .LastCaller = {6, 35},
     .NextEventTime = {1258, 5}, .NextEventErrorlevel = {1264, 1}, .TimeLimit = {1293, 2},
-    .ExtraCount1 = {1303, 2}, .ExtraCount2 = {1305, 2}, .CreationTime = {1307, 5}, .WantChat = {1317, 1},
+    .CallerRecord = {1299, 2}, .ExtraCount1 = {1303, 2}, .ExtraCount2 = {1305, 2}, .CreationTime = {1307, 5}, .WantChat = {1317, 1},
     .Handle = {241 + kUser2x.Handle.at, 35}, .ExtraText = {241 + kUser2x.Comment.at, 80},
     .FirstCallDate = {241 + kUser2x.FirstDate.at, 8}, .BirthDate = {241 + kUser2x.BirthDate.at, 8},
     .ExtraDate = {241 + kUser2x.SubDate.at, 8}, .SysopNext = {1972, 1}};
@@ -378,6 +379,9 @@ class ExitInfo : public LayoutRecord<ExitTable, ExitTableOf> {
   VEK_TEXT_FIELD(NextEventTime)
   VEK_NUMBER_FIELD(NextEventErrorlevel, uint8_t)
   VEK_NUMBER_FIELD(TimeLimit, int16_t)
+  // The caller's record in USERS.BBS as the board counts it, from 0. Not
+  // every board that writes the file fills it in: a name check goes with it.
+  VEK_NUMBER_FIELD(CallerRecord, int16_t)
   VEK_NUMBER_FIELD(ExtraCount1, uint16_t)
   VEK_NUMBER_FIELD(ExtraCount2, uint16_t)
   VEK_TEXT_FIELD(CreationTime)

@@ -1,9 +1,13 @@
 // The ratio report and the level upgrade.
 #include "door/ratio_report.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
+#include "board/grace_file.h"
 #include "common/text_helpers.h"
+#include "door/caller_grace.h"
 #include "kestrom/door_log.h"
 #include "kestrom/door_state.h"
 #include "kestrom/input.h"
@@ -11,6 +15,7 @@
 #include "kestrom/output.h"
 #include "kestrom/status_line.h"
 #include "kestrom/sysop_keys.h"
+#include "platform/clock.h"
 
 namespace vek {
 namespace {
@@ -118,7 +123,7 @@ namespace {
 
 // The settings in force for this caller, each on a line of its own under
 // the account: the file account, an exempt flag the caller holds, the days
-// of grace.
+// of grace (for a caller in grace, the days left and the day).
 void ShowSettingLines(const DoorColours& c, const DoorAccount& d) {
   const RatioAccount& a = d.Account;
   if (a.FilesInForce) {
@@ -134,6 +139,24 @@ void ShowSettingLines(const DoorColours& c, const DoorAccount& d) {
   if (a.ExemptFlag >= 0) {
     const Text flag(FlagName(a.ExemptFlag));
     Line{c, {}}.Add("          Exempt from lowering by flag .......... : ").Value((JustifyByLength(flag) + flag).view()).End();
+  }
+  if (a.GraceDays > 0 && a.Verdict == RatioVerdict::Lower) {
+    // A caller the run warned already: the days that are left and the night
+    // that lowers, as the run's log says it. Never before today: a grace
+    // that ran out lowers at the next run.
+    if (const std::optional<int32_t> warned = CallerWarnedDay(DoorConfig(), DoorExitInfo())) {
+      const int32_t today = DayNumber(platform::GetClock().Today());
+      const int32_t lowering = std::max(*warned + a.GraceDays, today);
+      const int32_t left = lowering - today;
+      Line{c, {}}
+          .Add("          Days of grace left .................... : ")
+          .Value((JustifyByValue(left) + NumberText(left)).view())
+          .Add(" (lowered on ")
+          .Value(BoardDate(lowering).view())
+          .Add(")")
+          .End();
+      return;
+    }
   }
   if (a.GraceDays > 0) {
     Line{c, {}}

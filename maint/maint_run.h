@@ -15,6 +15,7 @@
 
 #include "board/board_files.h"
 #include "board/board_records.h"
+#include "board/grace_file.h"
 #include "common/control_file.h"
 #include "common/lenstr.h"
 #include "common/ratio_account.h"
@@ -164,10 +165,7 @@ struct MaintState {
   std::optional<OnLineWatch> OnLine;  // USERON.BBS, found at the first ask
   // grace=: the users warned and when, by record number (VEK_PRG.GRC beside
   // USERS.BBS), kept only when a rule has grace.
-  struct GraceEntry {
-    int32_t warned_day = 0;  // days since 1970-01-01
-    std::string name;
-  };
+  using GraceEntry = vek::GraceEntry;
   bool GraceInUse = false;
   std::map<int32_t, GraceEntry> Grace;
   bool GraceHeld = false;  // the user in hand is warned or in grace
@@ -329,8 +327,6 @@ void NoteGraceWarning(int32_t record, int32_t day, const std::string& name, bool
 void NoteGraceEnd(int32_t record, const std::string& name);
 // VEK_PRG.GRC beside USERS.BBS, as the run names it.
 Text GraceFileName();
-// The board's date of a day number (MM-DD-YY).
-Text BoardDate(int32_t day);
 void PostLetter(const Text& rule_line);
 void ComposeLetter(const Text& rule_line);
 // Expands the @ codes of `lines` (count of them) in place.

@@ -462,6 +462,8 @@ int main(int argc, char** argv) {
   exit_info.SetTotalCalls(12345);
   exit_info.SetLastCaller("Anne Black");
   exit_info.SetTimeLimit(55);
+  // The caller's USERS.BBS record, from 0, as the board leaves it.
+  exit_info.SetCallerRecord(static_cast<int16_t>(o.caller - 1));
   exit_info.SetNextEventTime("03:00");
   exit_info.SetNextEventErrorlevel(100);
   exit_info.SetCreationTime("12:00");

@@ -2,10 +2,13 @@
 // the report and verdict cases, the raise, and EXITINFO.BBS at the end.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "door/door_flow.h"
 #include "door/ratio_report.h"
+#include "board/board_records.h"
 #include "kestrom/door_state.h"
 #include "platform/fossil.h"
 #include "tests/kestrom/door_fixture.h"
@@ -159,6 +162,90 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{"LaterRuleRaises", {"0", "3", "10 20 3", "10 30 3"}, 1, 0, 10,
                     "Level upgraded", 30}),
     [](const ::testing::TestParamInfo<VerdictCase>& info) { return std::string(info.param.name); });
+
+// A caller the run warned under grace= sees the days left and the night
+// that lowers instead of the rule's days; the grace is the one VEK_PRG.GRC
+// (beside USERS.BBS) holds for the caller's record under the caller's name.
+// The clock stands at 03-04-91; the caller, JOE CALLER at level 20, slips.
+struct GraceCase {
+  const char* name;
+  std::vector<std::string> users;  // USERS.BBS, record 1 first; "*" before a deleted user
+  int16_t exit_record;             // EXITINFO.BBS's record of the caller, from 0
+  const char* grace_file;          // nullptr: no VEK_PRG.GRC
+  uint16_t up;                     // 0 slips; 100 keeps the ratio
+  const char* expected;
+};
+
+constexpr char kRuleDays[] = "          Days of grace before lowering ......... :     7\n\r";
+constexpr char kFourLeft[] = "          Days of grace left .................... :     4 (lowered on 03-08-91)\n\r";
+
+class GraceShown : public DoorCall, public ::testing::WithParamInterface<GraceCase> {};
+
+TEST_P(GraceShown, OnlyForTheCallersRecordUnderTheCallersName) {
+  const GraceCase& c = GetParam();
+  ctl_lines = {"100", "3", "10 20 3 grace=7"};
+  SetCounters(c.up, 200, 20);
+  exit_info.SetCallerRecord(c.exit_record);
+  std::string users;
+  for (std::size_t i = 0; i < c.users.size(); ++i) {
+    UserRecord record(config.Layout());
+    const bool deleted = c.users[i][0] == '*';
+    record.SetName(std::string_view(c.users[i]).substr(deleted ? 1 : 0));
+    record.SetAttribute(deleted ? 1 : 0);
+    users.append(reinterpret_cast<const char*>(record.bytes.data()), record.Size());
+  }
+  testing_support::WriteFileBytes(dir / "USERS.BBS", users.data(), users.size());
+  if (c.grace_file) testing_support::WriteFileBytes(dir / "VEK_PRG.GRC", c.grace_file, std::strlen(c.grace_file));
+  EXPECT_EQ(RunWithEnter(), 0);
+  const std::string text = SentText();
+  EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+  const bool in_grace = std::string_view(c.expected).find("left") != std::string_view::npos;
+  EXPECT_EQ(text.find("Days of grace before lowering") == std::string::npos, in_grace) << text;
+  if (c.up == 0) {
+    EXPECT_NE(text.find("Your ratio isn't correct: upload enough within 7 days of the warning letter !"),
+              std::string::npos);
+  }
+  EXPECT_EQ(ReadBackExitInfo().User().Security(), 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Report, GraceShown,
+    ::testing::Values(
+        GraceCase{"InGrace", {"ANNE BLACK", "JOE CALLER"}, 1, "2 1991-03-01 JOE CALLER\r\n", 0, kFourLeft},
+        GraceCase{"InGraceAmongOthers", {"ANNE BLACK", "JOE CALLER", "BOB KING"}, 1,
+                  "; VEK_PRG.GRC: users warned under a grace= rule of VEK.CTL (record, day of the warning, name).\r\n"
+                  "; Written by vek_prg.\r\n1 1991-02-27 ANNE BLACK\r\n2 1991-03-01 JOE CALLER\r\n"
+                  "3 1991-03-03 BOB KING\r\n",
+                  0, kFourLeft},
+        // USERS.BBS's spelling is the one the run keeps; the board matches
+        // the caller's name without regard to case.
+        GraceCase{"NameOfAnotherCase", {"ANNE BLACK", "Joe Caller"}, 1, "2 1991-03-01 Joe Caller\r\n", 0, kFourLeft},
+        GraceCase{"ExitInfoRecordLeftAtZero", {"ANNE BLACK", "JOE CALLER"}, 0, "2 1991-03-01 JOE CALLER\r\n", 0,
+                  kFourLeft},
+        GraceCase{"ExitInfoRecordPastTheEnd", {"ANNE BLACK", "JOE CALLER"}, 30, "2 1991-03-01 JOE CALLER\r\n", 0,
+                  kFourLeft},
+        GraceCase{"ADeletedNamesakeIsPassedOver", {"*JOE CALLER", "JOE CALLER"}, -1, "2 1991-03-01 JOE CALLER\r\n",
+                  0, kFourLeft},
+        GraceCase{"SameNameUnderAnotherRecord", {"JOE CALLER", "ANNE BLACK", "JOE CALLER"}, 2,
+                  "1 1991-03-01 JOE CALLER\r\n", 0, kRuleDays},
+        GraceCase{"AnotherNameAtTheCallersRecord", {"ANNE BLACK", "JOE CALLER"}, 1, "2 1991-03-01 ANNE BLACK\r\n", 0,
+                  kRuleDays},
+        GraceCase{"EndedLine", {"ANNE BLACK", "JOE CALLER"}, 1, "2 1991-03-01 JOE CALLER\r\n2 ended JOE CALLER\r\n",
+                  0, kRuleDays},
+        GraceCase{"NoGraceFile", {"ANNE BLACK", "JOE CALLER"}, 1, nullptr, 0, kRuleDays},
+        GraceCase{"NoUsersFile", {}, 1, "2 1991-03-01 JOE CALLER\r\n", 0, kRuleDays},
+        // A line a run was adding when it stopped is no line.
+        GraceCase{"CutEndedLineIsPassedOver", {"ANNE BLACK", "JOE CALLER"}, 1,
+                  "2 1991-03-01 JOE CALLER\r\n2 ended JOE CALLER", 0, kFourLeft},
+        GraceCase{"CutWarningLineIsPassedOver", {"ANNE BLACK", "JOE CALLER"}, 1, "2 1991-03-01 JOE CALL", 0,
+                  kRuleDays},
+        GraceCase{"WarnedToday", {"ANNE BLACK", "JOE CALLER"}, 1, "2 1991-03-04 JOE CALLER\r\n", 0,
+                  "          Days of grace left .................... :     7 (lowered on 03-11-91)\n\r"},
+        GraceCase{"GraceRanOutLowersAtTheNextRun", {"ANNE BLACK", "JOE CALLER"}, 1, "2 1991-02-20 JOE CALLER\r\n",
+                  0, "          Days of grace left .................... :     0 (lowered on 03-04-91)\n\r"},
+        // Caught up: the next run drops the grace, the door says nothing of it.
+        GraceCase{"CaughtUp", {"ANNE BLACK", "JOE CALLER"}, 1, "2 1991-03-01 JOE CALLER\r\n", 100, kRuleDays}),
+    [](const ::testing::TestParamInfo<GraceCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DoorCall, FiguresWrapInThirtyTwoBits) {
   ControlFile ctl = ControlFileFromLines({"100", "3", "10 20 2147483647"}, 255);

@@ -27,6 +27,27 @@ doors_of() {
     [ "$(cat "$d/comm" 2>/dev/null)" = vek_door ] && [ "$(readlink "$d/cwd" 2>/dev/null)" = "$1" ] && echo "${d#/proc/}"
   done
 }
+# The sleep of the test's shell in a node directory, found as doors_of finds doors.
+sleep_of() {
+  for d in /proc/[0-9]*; do
+    [ "$(cat "$d/comm" 2>/dev/null)" = sleep ] && [ "$(readlink "$d/cwd" 2>/dev/null)" = "$1" ] && echo "${d#/proc/}"
+  done
+}
+# The door's shell, the parent of that sleep: the one the door waits on.
+sleeping_shell_found() {
+  sleeper=$(sleep_of "$node")
+  [ -n "$sleeper" ] || return 1
+  shell=$(awk '{ print $4 }' "/proc/$sleeper/stat" 2>/dev/null)
+  [ -n "$shell" ] && [ -n "$(switches_of "$shell")" ]
+}
+# How often a process has left its CPU (each stop and each wake is one).
+switches_of() { awk '/^(non)?voluntary_ctxt_switches:/ { n += $2 } END { if (NR) print n }' "/proc/$1/status" 2>/dev/null; }
+# stopped_and_going PID SWITCHES: the process was stopped and woken since it
+# had made SWITCHES, and runs or sleeps now.
+stopped_and_going() {
+  now=$(switches_of "$1")
+  [ -n "$now" ] && [ "$now" -ge $(($2 + 2)) ] && ! awk '{ exit $3 != "T" }' "/proc/$1/stat" 2>/dev/null
+}
 # The state of a process and the CPU ticks it has used (user and system).
 cpu_of() { awk '{ print "state " $3 ", " $14 + $15 " ticks of CPU" }' "/proc/$1/stat" 2>/dev/null; }
 cleanup() {
@@ -173,10 +194,13 @@ if start ctrlc COM1 "COMSPEC=$work/sleeping-shell.sh"; then
   wait_for ctrlc "Press [Enter] to continue:" && tm send-keys -t ctrlc M-j &&
     wait_file "$work/sleep-started" || fail "ctrlc: no shell"
   # Ctrl-Z first: a shell without job control cannot be stopped for good
-  # (before, it stopped the door and the wrapper with it). The terminal
-  # delivers the two keys in order, so the Ctrl-C comes after the stop and
-  # its going on however slowly the machine runs: no pause between them.
+  # (before, it stopped the door and the wrapper with it). The Ctrl-C goes
+  # once the door has set the shell going again: the shell has been stopped
+  # and woken (two more switches, and not stopped now).
+  within 60 sleeping_shell_found || fail "ctrlc: no sleep in the shell"
+  switches=$(switches_of "$shell")
   tm send-keys -t ctrlc C-z
+  within 60 stopped_and_going "$shell" "$switches" || fail "ctrlc: the shell was not set going after Ctrl-Z"
   tm send-keys -t ctrlc C-c
   # The shell is interrupted and the door comes back; the caller ends it.
   wait "$pid" || fail "ctrlc: the door did not come back from the interrupted shell"

@@ -293,7 +293,7 @@ TEST_F(MaintE2E, TheSampleLettersStateTrueFiguresForEveryUser) {
   };
   // 100 K free, 10 20 3, 30 40 2, 50 60 4 free=10.
   const std::vector<Case> cases = {
-      {"the issue's caller: 20 K at 1:3", {"JOHN SMITH", 20, 10, 150}, 10, 20, 7},
+      {"20 K not covered at 1:3", {"JOHN SMITH", 20, 10, 150}, 10, 20, 7},
       {"a balance the ratio divides", {"EVEN STEVEN", 20, 10, 151}, 10, 21, 7},
       {"one K over", {"JUST OVER", 20, 0, 101}, 10, 1, 1},
       {"no uploads at 1:2", {"NEVER UPLOADS", 40, 0, 300}, 30, 200, 100},

@@ -195,6 +195,7 @@ TEST_P(BothLayouts, ExitInfoFieldsSitAtTheirOffsets) {
       VEK_NUM(ExitInfo, TotalCalls, 2, 4, 2, 4, true),
       VEK_NUM(ExitInfo, NextEventErrorlevel, 406, 1, 1264, 1, false),
       VEK_NUM(ExitInfo, TimeLimit, 435, 2, 1293, 2, true),
+      VEK_NUM(ExitInfo, CallerRecord, 445, 2, 1299, 2, true),
       VEK_NUM(ExitInfo, ExtraCount1, 449, 2, 1303, 2, false),
       VEK_NUM(ExitInfo, ExtraCount2, 451, 2, 1305, 2, false),
       {"User.Security", {241 + 132, 2}, {241 + 450, 2}, false,
