@@ -13,6 +13,9 @@
 //   last, the run by the first (so the door's own check says);
 // - a line longer than 80 characters: the run keeps 80 of it, the door 255;
 // - level 0: the run leaves such a user alone ("no comment").
+// - a ratio (a rule's or the default) written in more than 50 characters:
+//   the run reads 50 of them, the door all. Nothing tells the sysop so;
+//   it stays as it is, held here so that it cannot grow unseen.
 // Each of these is asserted as what it is, not skipped.
 #include <gtest/gtest.h>
 
@@ -62,6 +65,7 @@ std::vector<ControlCase> ControlCases() {
       {"a line longer than 80 characters",
        {"100", "3", "10 20" + std::string(90, ' ') + "4", "20 30 2", "30 40 3 " + std::string(80, 'x') + " free=9"}},
       {"a ratio written with many digits", {"100", "3", "10 20 " + std::string(55, '0') + "4", "20 30 2"}},
+      {"a default ratio written with many digits", {"100", std::string(55, '0') + "3", "10 20 2"}},
   };
 }
 
@@ -223,6 +227,11 @@ TEST_F(RuleAgreement, TheDocumentedDifferencesShow) {
   EXPECT_EQ(FindRule(ctl(digits, 255), 10).Ratio, 4);
   SetControl(ctl(digits, 80));
   EXPECT_EQ(Run({"KEPT", 10, 0, 0}).ratio, 0) << "the run reads 50 characters of a ratio";
+
+  const std::vector<std::string> default_digits{"100", std::string(55, '0') + "3"};
+  EXPECT_EQ(FindRule(ctl(default_digits, 255), 7).Ratio, 3);
+  SetControl(ctl(default_digits, 80));
+  EXPECT_EQ(Run({"KEPT", 7, 0, 0}).ratio, 0) << "and of the default ratio";
 }
 
 }  // namespace
