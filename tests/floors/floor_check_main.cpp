@@ -1,0 +1,30 @@
+// floor_check ROOT [--draw]: the tree's includes against HACKING.md's
+// floor table; each problem on a line of its own, exit 1 when there is any.
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "tests/floors/floor_check.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2 || std::string_view(argv[1]) == "--help") {
+    std::cout << "usage: floor_check ROOT [--draw]\n"
+                 "Checks every quoted include of ROOT's product folders against the floor\n"
+                 "table of ROOT/HACKING.md; --draw prints the floors the includes draw.\n";
+    return argc < 2 ? 2 : 0;
+  }
+  const std::filesystem::path root = argv[1];
+  std::ifstream in(root / "HACKING.md");
+  if (!in) {
+    std::cerr << "floor_check: cannot read " << (root / "HACKING.md").string() << "\n";
+    return 2;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<std::string> problems;
+  const vek::floors::FloorTable table = vek::floors::ParseFloorTable(text.str(), &problems);
+  if (argc > 2 && std::string_view(argv[2]) == "--draw") std::cout << vek::floors::DrawFloors(root, table);
+  if (problems.empty()) problems = vek::floors::CheckFloors(root, table);
+  for (const std::string& p : problems) std::cerr << p << "\n";
+  return problems.empty() ? 0 : 1;
+}
