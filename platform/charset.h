@@ -14,6 +14,9 @@ namespace vek::platform {
 // (control codes as the PC draws them: 1 a smiling face, 7 a bullet...).
 uint32_t Cp437Glyph(uint8_t ch);
 
+// The CP437 byte that shows as this Unicode character; false when none does.
+bool Cp437FromUnicode(uint32_t code_point, uint8_t* byte);
+
 // Appends the UTF-8 form of a code point.
 void AppendUtf8(std::string& out, uint32_t code_point);
 

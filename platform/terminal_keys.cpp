@@ -39,22 +39,6 @@ uint8_t ScanOf(NamedKey key) {
 
 }  // namespace
 
-bool Cp437FromUnicode(uint32_t code_point, uint8_t* byte) {
-  if (code_point < 0x80) {
-    *byte = static_cast<uint8_t>(code_point);
-    return true;
-  }
-  // Only the upper half is looked up: the control-code glyphs (a smiling
-  // face for 1...) typed as characters are text, not control keys.
-  for (int ch = 0x80; ch <= 0xFF; ++ch) {
-    if (Cp437Glyph(static_cast<uint8_t>(ch)) == code_point) {
-      *byte = static_cast<uint8_t>(ch);
-      return true;
-    }
-  }
-  return false;
-}
-
 void PcKeyDecoder::Extended(uint8_t scan_code) {
   bytes_.push_back(0);
   bytes_.push_back(scan_code);

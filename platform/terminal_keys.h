@@ -16,9 +16,6 @@ enum class NamedKey : uint8_t {
   BackTab, Enter, Backspace,
 };
 
-// The CP437 byte that shows as this Unicode character; false when none does.
-bool Cp437FromUnicode(uint32_t code_point, uint8_t* byte);
-
 class PcKeyDecoder {
  public:
   // How long after ESC a letter still makes it an Alt key: terminals send

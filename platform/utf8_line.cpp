@@ -5,7 +5,6 @@
 #include "platform/utf8_line.h"
 
 #include "platform/charset.h"
-#include "platform/terminal_keys.h"
 
 namespace vek::platform {
 namespace {
