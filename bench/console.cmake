@@ -1,6 +1,6 @@
 # The console socket's cost to the caller's line, and to a door at rest.
 add_executable(console_bench ${CMAKE_CURRENT_LIST_DIR}/console_bench.cpp)
-target_link_libraries(console_bench PRIVATE vek_kestrom)
+target_link_libraries(console_bench PRIVATE vek_kestrom vek_platform_remote vek_loopback)
 
 # The real vek_console on a terminal of its own, attached to a headless door:
 # a sysop's key to the page drawn there (console_e2e.py, python3).

@@ -26,12 +26,12 @@
 #include "kestrom/line.h"
 #include "kestrom/output.h"
 #include "localterm/local_terminal.h"
-#include "platform/console_attach.h"
-#include "platform/console_socket.h"
-#include "platform/crt_console.h"
-#include "platform/fossil.h"
-#include "platform/keyboard.h"
-#include "platform/line_loopback.h"
+#include "platform/remote/console_attach.h"
+#include "platform/remote/console_socket.h"
+#include "platform/pc/crt_console.h"
+#include "platform/line/fossil.h"
+#include "platform/pc/keyboard.h"
+#include "tests/support/line_loopback.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "kestrom/line.h"
 #include "kestrom/output.h"
 #include "localterm/local_terminal.h"
-#include "platform/crt_console.h"
-#include "platform/fossil.h"
-#include "platform/line_loopback.h"
+#include "platform/pc/crt_console.h"
+#include "platform/line/fossil.h"
+#include "tests/support/line_loopback.h"
 
 namespace {
 

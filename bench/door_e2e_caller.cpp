@@ -30,9 +30,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/console_attach.h"
-#include "platform/keyboard.h"
-#include "platform/line_loopback.h"
+#include "platform/remote/console_attach.h"
+#include "platform/pc/keyboard.h"
+#include "tests/support/line_loopback.h"
 
 namespace {
 

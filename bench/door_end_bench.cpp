@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/line_loopback.h"
+#include "tests/support/line_loopback.h"
 
 namespace {
 

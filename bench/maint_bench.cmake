@@ -1,7 +1,7 @@
 # vek_prg's pass speed, and its JAM posts beside its Hudson ones:
 # `cmake --build . --target bench_maint` (with -DVEK_BENCH=ON).
 add_executable(vek_bench_record_loop ${CMAKE_CURRENT_LIST_DIR}/record_loop.cpp)
-target_link_libraries(vek_bench_record_loop PRIVATE vek_board vek_platform)
+target_link_libraries(vek_bench_record_loop PRIVATE vek_board vek_platform_dos)
 add_custom_target(bench_maint
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/maint_bench.sh $<TARGET_FILE:vek_prg> $<TARGET_FILE:vek_mkboard>
           $<TARGET_FILE:vek_bench_record_loop>

@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "board/board_records.h"
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 
 namespace {
 

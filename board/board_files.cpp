@@ -7,8 +7,8 @@
 #include "common/text_helpers.h"
 #include "platform/charset.h"
 #include "platform/clock.h"
-#include "platform/dos_file.h"
-#include "platform/dos_path.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/dos_path.h"
 #include "platform/environment.h"
 #include "platform/program_exit.h"
 

@@ -11,7 +11,7 @@
 
 #include "board/board_records.h"
 #include "common/lenstr.h"
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 
 namespace vek {
 

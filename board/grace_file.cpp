@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "common/text_helpers.h"
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 
 namespace vek {
 namespace {

@@ -1,6 +1,6 @@
 #include "board/message_areas.h"
 
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 
 namespace vek {
 

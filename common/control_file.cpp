@@ -2,7 +2,7 @@
 #include "common/control_file.h"
 
 #include "common/text_helpers.h"
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 
 namespace vek {
 

@@ -6,7 +6,7 @@
 #include "common/text_helpers.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
-#include "platform/text_screen.h"
+#include "platform/pc/text_screen.h"
 
 namespace vek {
 namespace {

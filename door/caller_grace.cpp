@@ -4,7 +4,7 @@
 #include "board/board_files.h"
 #include "board/grace_file.h"
 #include "common/text_helpers.h"
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 
 namespace vek {
 namespace {

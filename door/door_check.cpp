@@ -16,10 +16,10 @@
 #include "kestrom/door_state.h"
 #include "kestrom/line.h"
 #include "platform/charset.h"
-#include "platform/dos_file.h"
-#include "platform/dos_path.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/dos_path.h"
 #include "platform/environment.h"
-#include "platform/fossil.h"
+#include "platform/line/fossil.h"
 
 namespace vek {
 namespace {

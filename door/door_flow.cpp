@@ -19,15 +19,15 @@
 #include "kestrom/status_line.h"
 #include "localterm/ansi_music.h"
 #include "localterm/local_terminal.h"
-#include "platform/console_socket.h"
-#include "platform/crt_console.h"
-#include "platform/dos_file.h"
-#include "platform/fossil.h"
-#include "platform/keyboard.h"
+#include "platform/remote/console_socket.h"
+#include "platform/pc/crt_console.h"
+#include "platform/dos/dos_file.h"
+#include "platform/line/fossil.h"
+#include "platform/pc/keyboard.h"
 #include "platform/program_exit.h"
-#include "platform/speaker.h"
+#include "platform/pc/speaker.h"
 #include "platform/stop_signals.h"
-#include "platform/sysop_terminal.h"
+#include "platform/terminal/sysop_terminal.h"
 
 namespace vek {
 namespace {

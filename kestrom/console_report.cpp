@@ -8,7 +8,7 @@
 #include "kestrom/door_log.h"
 #include "kestrom/output.h"
 #include "platform/charset.h"
-#include "platform/sysop_terminal.h"
+#include "platform/terminal/sysop_terminal.h"
 
 namespace vek {
 namespace {

@@ -39,8 +39,8 @@
 #include "kestrom/output_pace.h"
 #include "kestrom/sysop_keys.h"
 #include "localterm/local_terminal.h"
-#include "platform/fossil.h"
-#include "platform/keyboard.h"
+#include "platform/line/fossil.h"
+#include "platform/pc/keyboard.h"
 
 namespace vek {
 namespace {

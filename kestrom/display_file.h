@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "common/lenstr.h"
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 
 namespace vek {
 

@@ -10,8 +10,8 @@
 #include "kestrom/door_state.h"
 #include "localterm/terminal_flags.h"
 #include "platform/clock.h"
-#include "platform/dos_file.h"
-#include "platform/dos_path.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/dos_path.h"
 
 namespace vek {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/charset.h"
 #include "platform/clock.h"
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 #include "platform/program_exit.h"
 
 namespace vek {

@@ -15,9 +15,9 @@
 #include "kestrom/sysop_functions.h"
 #include "kestrom/sysop_keys.h"
 #include "platform/clock.h"
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 #include "platform/stop_signals.h"
-#include "platform/sysop_terminal.h"
+#include "platform/terminal/sysop_terminal.h"
 
 namespace vek {
 namespace {

@@ -7,11 +7,11 @@
 #include "kestrom/door_state.h"
 #include "kestrom/sysop_functions.h"
 #include "platform/clock.h"
-#include "platform/fossil.h"
-#include "platform/keyboard.h"
+#include "platform/line/fossil.h"
+#include "platform/pc/keyboard.h"
 #include "platform/program_exit.h"
 #include "platform/stop_signals.h"
-#include "platform/sysop_terminal.h"
+#include "platform/terminal/sysop_terminal.h"
 
 namespace vek {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/fossil.h"
+#include "platform/line/fossil.h"
 
 namespace vek {
 

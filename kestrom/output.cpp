@@ -7,8 +7,8 @@
 #include "kestrom/line.h"
 #include "kestrom/sysop_keys.h"
 #include "localterm/local_terminal.h"
-#include "platform/crt_console.h"
-#include "platform/fossil.h"
+#include "platform/pc/crt_console.h"
+#include "platform/line/fossil.h"
 
 namespace vek {
 namespace {

@@ -28,9 +28,9 @@
 #include "kestrom/sysop_keys.h"
 #include "localterm/local_terminal.h"
 #include "localterm/screen_save.h"
-#include "platform/command_interpreter.h"
-#include "platform/crt_console.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/command_interpreter.h"
+#include "platform/pc/crt_console.h"
+#include "platform/pc/keyboard.h"
 
 namespace vek {
 namespace {

@@ -12,11 +12,11 @@
 #include "kestrom/output.h"
 #include "kestrom/status_line.h"
 #include "kestrom/sysop_functions.h"
-#include "platform/crt_console.h"
-#include "platform/keyboard.h"
+#include "platform/pc/crt_console.h"
+#include "platform/pc/keyboard.h"
 #include "platform/program_exit.h"
 #include "platform/stop_signals.h"
-#include "platform/sysop_terminal.h"
+#include "platform/terminal/sysop_terminal.h"
 
 namespace vek {
 namespace {

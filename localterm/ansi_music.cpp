@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "platform/clock.h"
-#include "platform/speaker.h"
+#include "platform/pc/speaker.h"
 
 namespace vek {
 namespace {

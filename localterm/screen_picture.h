@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "localterm/pc_font.h"
-#include "platform/text_screen.h"
+#include "platform/pc/text_screen.h"
 
 namespace vek {
 

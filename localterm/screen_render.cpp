@@ -6,8 +6,8 @@
 
 #include "localterm/local_terminal.h"
 #include "platform/charset.h"
-#include "platform/crt_console.h"
-#include "platform/text_screen.h"
+#include "platform/pc/crt_console.h"
+#include "platform/pc/text_screen.h"
 
 namespace vek {
 namespace {

@@ -10,7 +10,7 @@
 #include <new>
 
 #include "localterm/terminal_flags.h"
-#include "platform/text_screen.h"
+#include "platform/pc/text_screen.h"
 
 namespace vek {
 namespace {

@@ -15,8 +15,8 @@
 #include "msgbase/jam_base.h"
 #include "msgbase/msg_base.h"
 #include "platform/charset.h"
-#include "platform/dos_file.h"
-#include "platform/dos_path.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/dos_path.h"
 
 namespace vek {
 namespace {

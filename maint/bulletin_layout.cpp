@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/terminal_colours.h"
+#include "platform/terminal/terminal_colours.h"
 
 namespace vek {
 namespace {

@@ -12,7 +12,7 @@
 #include "maint/board_check.h"
 #include "maint/bulletin_layout.h"
 #include "maint/maint_run.h"
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 
 namespace vek {
 namespace {

@@ -17,7 +17,7 @@
 #include "maint/letter_journal.h"
 #include "maint/maint_run.h"
 #include "platform/clock.h"
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 
 namespace vek {
 namespace {

@@ -7,7 +7,7 @@
 #include "maint/maint_run.h"
 #include "msgbase/jam_base.h"
 #include "msgbase/msg_base.h"
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 
 namespace vek {
 

@@ -16,12 +16,12 @@
 #include "msgbase/msg_error.h"
 #include "platform/charset.h"
 #include "platform/clock.h"
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 #include "platform/program_exit.h"
-#include "platform/speaker.h"
+#include "platform/pc/speaker.h"
 #include "platform/stop_signals.h"
-#include "platform/sysop_terminal.h"
-#include "platform/text_screen.h"
+#include "platform/terminal/sysop_terminal.h"
+#include "platform/pc/text_screen.h"
 
 namespace vek {
 namespace {

@@ -20,8 +20,8 @@
 #include "common/lenstr.h"
 #include "common/ratio_account.h"
 #include "msgbase/msg_text.h"
-#include "platform/dos_file.h"
-#include "platform/run_lock.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/run_lock.h"
 
 namespace vek {
 

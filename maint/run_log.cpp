@@ -7,7 +7,7 @@
 #include "maint/maint_run.h"
 #include "platform/charset.h"
 #include "platform/program_exit.h"
-#include "platform/text_screen.h"
+#include "platform/pc/text_screen.h"
 
 namespace vek {
 namespace {

@@ -12,10 +12,10 @@
 #include "maint/bulletins.h"
 #include "maint/maint_run.h"
 #include "platform/charset.h"
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 #include "platform/program_exit.h"
 #include "platform/stop_signals.h"
-#include "platform/sysop_terminal.h"
+#include "platform/terminal/sysop_terminal.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "msgbase/jam_base.h"
 #include "msgbase/msg_base.h"
 #include "platform/clock.h"
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 
 namespace vek {
 namespace {

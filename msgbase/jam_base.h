@@ -16,7 +16,7 @@
 #include "msgbase/msg_error.h"
 #include "msgbase/msg_text.h"
 #include "platform/clock.h"
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 
 namespace vek {
 

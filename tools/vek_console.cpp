@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "common/long_options.h"
-#include "platform/console_attach.h"
-#include "platform/console_socket.h"
+#include "platform/remote/console_attach.h"
+#include "platform/remote/console_socket.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "common/text_helpers.h"
 #include "common/long_options.h"
 #include "msgbase/msg_records.h"
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "msgbase/msg_error.h"
 #include "msgbase/msg_records.h"
 #include "platform/charset.h"
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "localterm/screen_picture.h"
 #include "localterm/screen_render.h"
 #include "platform/clock.h"
-#include "platform/crt_console.h"
+#include "platform/pc/crt_console.h"
 #include "platform/environment.h"
-#include "platform/speaker.h"
+#include "platform/pc/speaker.h"
 
 namespace {
 

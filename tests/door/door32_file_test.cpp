@@ -10,8 +10,8 @@
 #include <fstream>
 
 #include "door/door_flow.h"
-#include "platform/fossil.h"
-#include "platform/line_loopback.h"
+#include "platform/line/fossil.h"
+#include "tests/support/line_loopback.h"
 #include "tests/support/temp_dir.h"
 
 namespace vek {

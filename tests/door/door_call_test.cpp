@@ -10,7 +10,7 @@
 #include "door/ratio_report.h"
 #include "board/board_records.h"
 #include "kestrom/door_state.h"
-#include "platform/fossil.h"
+#include "platform/line/fossil.h"
 #include "tests/kestrom/door_fixture.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"

@@ -29,7 +29,7 @@
 #include "door/door_account.h"
 #include "maint/maint_run.h"
 #include "msgbase/msg_base.h"
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 #include "tests/maint/board_fixture.h"
 #include "tests/support/temp_dir.h"
 

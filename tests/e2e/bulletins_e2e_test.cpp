@@ -18,8 +18,8 @@
 #include "localterm/local_terminal.h"
 #include "localterm/screen_render.h"
 #include "maint/bulletin_layout.h"
-#include "platform/crt_console.h"
-#include "platform/text_screen.h"
+#include "platform/pc/crt_console.h"
+#include "platform/pc/text_screen.h"
 #include "tests/support/shell.h"
 #include "tests/support/temp_dir.h"
 

@@ -2,7 +2,7 @@
 # headless door with a telnet caller, the refusals, the socket's life, and
 # a UTF-8 caller.
 add_executable(console_caller ${CMAKE_CURRENT_LIST_DIR}/console_caller.cpp)
-target_link_libraries(console_caller PRIVATE vek_platform)
+target_link_libraries(console_caller PRIVATE vek_loopback)
 
 add_test(NAME console_attach
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/console_tmux.sh

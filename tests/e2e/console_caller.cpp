@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/line_loopback.h"
+#include "tests/support/line_loopback.h"
 
 namespace {
 

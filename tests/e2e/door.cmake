@@ -1,7 +1,7 @@
 # vek_door end to end: a telnet caller on a loopback socket, and a local call
 # in a real terminal (tmux).
 add_executable(door_caller ${CMAKE_CURRENT_LIST_DIR}/door_caller.cpp)
-target_link_libraries(door_caller PRIVATE vek_platform)
+target_link_libraries(door_caller PRIVATE vek_loopback)
 
 add_test(NAME door_tcp_caller
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/door_tcp.sh

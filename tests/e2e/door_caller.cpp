@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/line_loopback.h"
+#include "tests/support/line_loopback.h"
 
 namespace {
 

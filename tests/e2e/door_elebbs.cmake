@@ -1,7 +1,7 @@
 # vek_door on a node as EleBBS on Linux leaves it, the caller on a
 # pseudo-terminal that is the door's standard input, output and error.
 add_executable(door_pty_caller ${CMAKE_CURRENT_LIST_DIR}/door_pty_caller.cpp)
-target_link_libraries(door_pty_caller PRIVATE vek_platform)
+target_link_libraries(door_pty_caller PRIVATE vek_loopback)
 
 add_test(NAME door_elebbs_node
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/door_elebbs.sh

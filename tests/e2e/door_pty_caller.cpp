@@ -18,7 +18,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/line_loopback.h"
+#include "tests/support/line_loopback.h"
 
 namespace p = vek::platform;
 

@@ -2,7 +2,7 @@
 # screen: the call ends as on a lost carrier, after the board's inactivity
 # time, instead of the door freezing.
 add_executable(door_stuck_caller ${CMAKE_CURRENT_LIST_DIR}/door_stuck_caller.cpp)
-target_link_libraries(door_stuck_caller PRIVATE vek_platform)
+target_link_libraries(door_stuck_caller PRIVATE vek_loopback)
 
 add_test(NAME door_stuck_caller
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/door_stuck.sh

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/line_loopback.h"
+#include "tests/support/line_loopback.h"
 
 namespace p = vek::platform;
 

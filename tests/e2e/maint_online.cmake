@@ -1,6 +1,6 @@
 # vek_prg while a caller waits in the door (tcp-listen), on both layouts.
 add_executable(online_caller ${CMAKE_CURRENT_LIST_DIR}/online_caller.cpp)
-target_link_libraries(online_caller PRIVATE vek_platform)
+target_link_libraries(online_caller PRIVATE vek_loopback)
 
 add_test(NAME maint_caller_on_line
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/maint_online.sh $<TARGET_FILE:vek_prg> $<TARGET_FILE:vek_door>

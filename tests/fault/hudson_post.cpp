@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "msgbase/msg_base.h"
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "common/lenstr.h"
 #include "localterm/ansi_music.h"
 #include "platform/clock.h"
-#include "platform/speaker.h"
+#include "platform/pc/speaker.h"
 #include "tests/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,7 +4,7 @@
 // keys are the input less at most one report, however it was cut.
 #include <string>
 
-#include "platform/line_probe.h"
+#include "platform/line/line_probe.h"
 #include "tests/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/fossil.h"
+#include "platform/line/fossil.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "kestrom/door_state.h"
 #include "localterm/terminal_flags.h"
 #include "platform/clock.h"
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 #include "platform/program_exit.h"
 #include "tests/support/exit_code.h"
 #include "tests/support/temp_dir.h"

@@ -18,7 +18,7 @@
 #include "kestrom/output.h"
 #include "kestrom/sysop_keys.h"
 #include "localterm/local_terminal.h"
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 #include "tests/kestrom/door_fixture.h"
 
 namespace vek {

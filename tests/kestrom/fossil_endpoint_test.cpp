@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "platform/clock.h"
-#include "platform/fossil.h"
-#include "platform/line_loopback.h"
+#include "platform/line/fossil.h"
+#include "tests/support/line_loopback.h"
 #include "tests/support/scoped_env.h"
 
 namespace vek {

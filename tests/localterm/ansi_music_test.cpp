@@ -11,7 +11,7 @@
 
 #include "localterm/ansi_music.h"
 #include "platform/clock.h"
-#include "platform/speaker.h"
+#include "platform/pc/speaker.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/fake_speaker.h"

@@ -13,9 +13,9 @@
 #include "localterm/local_terminal.h"
 #include "localterm/screen_render.h"
 #include "platform/clock.h"
-#include "platform/crt_console.h"
-#include "platform/speaker.h"
-#include "platform/text_screen.h"
+#include "platform/pc/crt_console.h"
+#include "platform/pc/speaker.h"
+#include "platform/pc/text_screen.h"
 #include "tests/support/temp_dir.h"
 
 namespace vek {

@@ -10,9 +10,9 @@
 #include "localterm/local_terminal.h"
 #include "localterm/terminal_flags.h"
 #include "platform/clock.h"
-#include "platform/crt_console.h"
-#include "platform/speaker.h"
-#include "platform/text_screen.h"
+#include "platform/pc/crt_console.h"
+#include "platform/pc/speaker.h"
+#include "platform/pc/text_screen.h"
 #include "tests/localterm/interpreter_cases.h"
 #include "tests/localterm/local_screen_fixture.h"
 

@@ -3,8 +3,8 @@
 #include "localterm/ansi_music.h"
 #include "localterm/local_terminal.h"
 #include "localterm/terminal_flags.h"
-#include "platform/crt_console.h"
-#include "platform/text_screen.h"
+#include "platform/pc/crt_console.h"
+#include "platform/pc/text_screen.h"
 
 namespace vek::testing_support {
 

@@ -8,9 +8,9 @@
 #include "localterm/ansi_music.h"
 #include "localterm/local_terminal.h"
 #include "platform/clock.h"
-#include "platform/crt_console.h"
-#include "platform/speaker.h"
-#include "platform/text_screen.h"
+#include "platform/pc/crt_console.h"
+#include "platform/pc/speaker.h"
+#include "platform/pc/text_screen.h"
 
 namespace vek::testing_support {
 

@@ -4,7 +4,7 @@
 
 #include "localterm/screen_save.h"
 #include "localterm/terminal_flags.h"
-#include "platform/text_screen.h"
+#include "platform/pc/text_screen.h"
 
 namespace vek {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "msgbase/jam_base.h"
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 
 namespace {
 

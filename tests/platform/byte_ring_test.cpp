@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/byte_ring.h"
+#include "platform/line/byte_ring.h"
 
 namespace vek::platform {
 namespace {

@@ -2,7 +2,7 @@
 // the socket's path (nothing, a socket left by an ended door, or a file that
 // is no socket at all), and the exit code is 1, before any terminal is
 // touched.
-#include "platform/console_attach.h"
+#include "platform/remote/console_attach.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

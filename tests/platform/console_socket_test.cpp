@@ -3,7 +3,7 @@
 // console's frames and keys (an extended key's bytes together, the
 // console's keys merged with the terminal's), the refusals, and a console
 // that never reads, which must neither block the door nor get a torn frame.
-#include "platform/console_socket.h"
+#include "platform/remote/console_socket.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 #include "platform/program_exit.h"
-#include "platform/text_screen.h"
+#include "platform/pc/text_screen.h"
 #include "tests/support/fake_keyboard.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"

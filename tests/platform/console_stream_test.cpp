@@ -1,7 +1,7 @@
 // The console socket's records by their raw bytes: each field of a frame at
 // its offset, a frame read back as the screen it was made of, and the head
 // of a message.
-#include "platform/console_stream.h"
+#include "platform/remote/console_stream.h"
 
 #include <gtest/gtest.h>
 

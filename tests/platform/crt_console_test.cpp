@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/crt_console.h"
-#include "platform/text_screen.h"
+#include "platform/pc/crt_console.h"
+#include "platform/pc/text_screen.h"
 
 namespace vek::platform {
 namespace {

@@ -1,5 +1,5 @@
 // DOS names on a Linux board: drives, separators and letter case.
-#include "platform/dos_path.h"
+#include "platform/dos/dos_path.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace vek::platform {

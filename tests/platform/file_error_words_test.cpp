@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace vek::platform {

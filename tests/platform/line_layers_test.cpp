@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/line_telnet.h"
-#include "platform/utf8_line.h"
+#include "platform/line/line_telnet.h"
+#include "platform/line/utf8_line.h"
 
 namespace vek::platform {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/line_endpoint.h"
-#include "platform/line_probe.h"
+#include "platform/line/line_endpoint.h"
+#include "platform/line/line_probe.h"
 
 namespace vek::platform {
 namespace {

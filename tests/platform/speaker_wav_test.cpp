@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/speaker.h"
+#include "platform/pc/speaker.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 

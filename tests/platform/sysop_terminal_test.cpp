@@ -1,7 +1,7 @@
 // The sysop's terminal without a terminal: key decoding fed as the terminal
 // would report keys, PC attributes as terminal colours, the screen as text
 // and its dump.
-#include "platform/sysop_terminal.h"
+#include "platform/terminal/sysop_terminal.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 
 #include "platform/clock.h"
 #include "platform/clock_wait_hook.h"
-#include "platform/terminal_colours.h"
-#include "platform/terminal_keys.h"
-#include "platform/text_screen.h"
+#include "platform/terminal/terminal_colours.h"
+#include "platform/terminal/terminal_keys.h"
+#include "platform/pc/text_screen.h"
 #include "tests/support/temp_dir.h"
 
 namespace vek::platform {

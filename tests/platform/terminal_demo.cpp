@@ -11,8 +11,8 @@
 
 #include "platform/clock.h"
 #include "platform/program_exit.h"
-#include "platform/sysop_terminal.h"
-#include "platform/text_screen.h"
+#include "platform/terminal/sysop_terminal.h"
+#include "platform/pc/text_screen.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 // a clear followed by the cursor home, only for a caller who takes ANSI),
 // the caller's UTF-8 back as CP437,
 // and both through the real driver on a loopback socket.
-#include "platform/utf8_line.h"
+#include "platform/line/utf8_line.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "platform/fossil.h"
-#include "platform/line_loopback.h"
+#include "platform/line/fossil.h"
+#include "tests/support/line_loopback.h"
 #include "tests/support/scoped_env.h"
 
 namespace vek::platform {

@@ -15,11 +15,11 @@
 
 #include "platform/clock.h"
 #include "platform/clock_wait_hook.h"
-#include "platform/console_attach.h"
-#include "platform/console_socket.h"
-#include "platform/fossil.h"
-#include "platform/line_loopback.h"
-#include "platform/text_screen.h"
+#include "platform/remote/console_attach.h"
+#include "platform/remote/console_socket.h"
+#include "platform/line/fossil.h"
+#include "tests/support/line_loopback.h"
+#include "platform/pc/text_screen.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 

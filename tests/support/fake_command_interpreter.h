@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/command_interpreter.h"
+#include "platform/terminal/command_interpreter.h"
 
 namespace vek::platform {
 

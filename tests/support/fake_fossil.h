@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fossil.h"
+#include "platform/line/fossil.h"
 
 namespace vek::platform {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 
 namespace vek::platform {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/speaker.h"
+#include "platform/pc/speaker.h"
 
 namespace vek::platform {
 
