@@ -9,6 +9,7 @@
 #include "board/door32_file.h"
 #include "common/check_report.h"
 #include "common/text_helpers.h"
+#include "door/caller_line.h"
 #include "door/door_flow.h"
 #include "door/ratio_report.h"
 #include "kestrom/console_report.h"
@@ -52,17 +53,16 @@ std::string VerdictText(const DoorAccount& d, const ControlFile& ctl, uint16_t l
 }
 
 // The endpoint a call takes from DOOR32.SYS's line, and why.
-std::string Door32LineText(const Door32Line& line, const std::string& env) {
-  const bool socket = Door32HandleIsSocket(line);
-  const std::string endpoint = Door32LineEndpoint(line);
-  const std::string named = "DOOR32.SYS names type " + std::to_string(line.CommType) +
-                            (line.CommType == 1 ? " (serial)" : " (telnet)") + " with handle " +
-                            std::to_string(line.Handle) + ", no " + env + " being set";
-  if (endpoint == "stdio")
+std::string Door32LineText(const CallerLine& line, const std::string& env) {
+  const Door32Line& named_line = line.door32;
+  const std::string named = "DOOR32.SYS names type " + std::to_string(named_line.CommType) +
+                            (named_line.CommType == 1 ? " (serial)" : " (telnet)") + " with handle " +
+                            std::to_string(named_line.Handle) + ", no " + env + " being set";
+  if (line.endpoint == "stdio")
     return "stdio, the caller on the door's standard input and output, without a telnet layer (" + named +
-           (line.Handle == kHandleStdio ? ", as EleBBS on Linux writes it" : "") + ")";
-  return endpoint + " (" + named + (socket && line.CommType == 2 ? ", a socket: the door speaks telnet on it" : "") +
-         ")";
+           (named_line.Handle == kHandleStdio ? ", as EleBBS on Linux writes it" : "") + ")";
+  return line.endpoint + " (" + named +
+         (line.door32_socket && named_line.CommType == 2 ? ", a socket: the door speaks telnet on it" : "") + ")";
 }
 
 // What a call with no speed does with the line it names: it opens none, and
@@ -71,38 +71,44 @@ const char kSpeedZeroIsLocal[] = ", but EXITINFO.BBS gives a speed of 0: a local
 
 // The caller's line as the call would open it; a DOOR32.SYS that names no
 // line is the call's own error.
-void ShowLine(CheckReport& out, uint8_t port, uint16_t baud) {
-  const std::string com = "COM" + std::to_string(port + 1);
-  const std::string env = "VEK_COM" + std::to_string(port + 1);
-  if (const std::string set = platform::GetEnv(env.c_str()); !set.empty()) {
-    out.Found("Line", com + " on " + set + " (" + env + ")" +
-                          (baud == 0 ? kSpeedZeroIsLocal : ""));
-    return;
+void ShowLine(CheckReport& out, const CallerLine& line) {
+  const std::string com = "COM" + std::to_string(line.port);
+  const std::string env = "VEK_COM" + std::to_string(line.port);
+  const std::string speed_zero = line.speed_zero ? kSpeedZeroIsLocal : "";
+  switch (line.source) {
+    case LineSource::NoDorInfo:
+      out.Stop(std::string("error: DorInfo1.Def not found\n") + kDorInfoNextStep);
+      return;
+    case LineSource::BadPort:
+      out.Stop(std::string("error: Invalid port number (only 1-4 allowed)\n") + kPortLineNextStep);
+      return;
+    case LineSource::DorInfoLocal:
+      out.Found("Line", "COM0: a local call on the console");
+      return;
+    case LineSource::Environment:
+      out.Found("Line", com + " on " + line.endpoint + " (" + env + ")" + speed_zero);
+      return;
+    case LineSource::Door32NoLine:
+      out.Stop("error: " + line.error + "\n" + kDoor32NextStep);
+      return;
+    case LineSource::Door32Local:
+      out.Found("Line", com + ", but DOOR32.SYS names a local call");
+      return;
+    case LineSource::Door32:
+      out.Found("Line", com + " on " + Door32LineText(line, env) + speed_zero);
+      return;
+    case LineSource::SerialPort:
+      out.Found("Line", com + " on " + line.endpoint + " (no " + env + ", no DOOR32.SYS)" + speed_zero);
+      return;
   }
-  const Door32Reading door32 = ReadDoor32Line();
-  if (!door32.line && !door32.error.empty()) {
-    out.Stop("error: " + door32.error + "\n" + kDoor32NextStep);
-    return;
-  }
-  if (door32.line && door32.line->CommType == 0) {
-    out.Found("Line", com + ", but DOOR32.SYS names a local call");
-    return;
-  }
-  std::string text = door32.line ? com + " on " + Door32LineText(*door32.line, env)
-                                 : com + " on /dev/ttyS" + std::to_string(port) + " (no " + env + ", no DOOR32.SYS)";
-  if (baud == 0) text += kSpeedZeroIsLocal;
-  out.Found("Line", text);
 }
 
 // Whether the call could open that line, judged without taking a caller:
 // the same judgement the call makes before it opens.
-void CheckLineOpens(CheckReport& out, uint8_t port, uint16_t baud) {
-  if (baud == 0) return;
-  // As the call takes it: VEK_COMn, else DOOR32.SYS, else the serial port.
-  const Door32Taken door32 = TakeLineFromDoor32(port);
-  if (door32.local || !door32.error.empty()) return;
-  if (const std::optional<std::string> failure = platform::EndpointFailure(port, /*in_call=*/false))
-    out.Stop("\xFE Fossil driver not found or not compatible\nvek_door: " + *failure + "\n" + LineNextStep(port));
+void CheckLineOpens(CheckReport& out, const CallerLine& line) {
+  if (!line.Named() || line.local) return;
+  if (const std::optional<std::string> failure = platform::EndpointFailure(line.Com(), /*in_call=*/false))
+    out.Stop("\xFE Fossil driver not found or not compatible\nvek_door: " + *failure + "\n" + LineNextStep(line.Com()));
 }
 
 }  // namespace
@@ -142,18 +148,10 @@ int CheckBoardForDoor() {
                             std::to_string(FindLineNumber(config, DoorSystemDir().view(), info)));
   }
 
-  const std::optional<Text> port_line = ReadDorInfoPort();
-  const int port = port_line ? PortNumberOf(port_line->view()) : -1;
-  if (!port_line)
-    out.Stop(std::string("error: DorInfo1.Def not found\n") + kDorInfoNextStep);
-  else if (port < 0)
-    out.Stop(std::string("error: Invalid port number (only 1-4 allowed)\n") + kPortLineNextStep);
-  else if (port == 0)
-    out.Found("Line", "COM0: a local call on the console");
-  else {
-    ShowLine(out, static_cast<uint8_t>(port - 1), exit_error ? 1 : info.BaudRate());
-    CheckLineOpens(out, static_cast<uint8_t>(port - 1), exit_error ? 1 : info.BaudRate());
-  }
+  // As the call takes it: VEK_COMn, else DOOR32.SYS, else the serial port.
+  const CallerLine line = TakeCallerLine(exit_error ? 1 : info.BaudRate());
+  ShowLine(out, line);
+  CheckLineOpens(out, line);
 
   const std::optional<ControlFiles> files = ReadControlFiles(DoorControlPlaces());
   if (!files) {

@@ -8,6 +8,7 @@
 #include "board/door32_file.h"
 #include "common/control_file.h"
 #include "common/text_helpers.h"
+#include "door/caller_line.h"
 #include "kestrom/console_report.h"
 #include "kestrom/door_board.h"
 #include "kestrom/door_log.h"
@@ -81,54 +82,39 @@ std::string DoorControlFileNextStep() {
          DoorSystemDir().str() + ")";
 }
 
-std::optional<Text> ReadDorInfoPort() {
-  auto lines = platform::ReadTextLines("dorinfo1.def");
-  if (!lines) return std::nullopt;
-  return lines->size() >= 4 ? Text((*lines)[3]) : Text();
-}
-
-int PortNumberOf(std::string_view port_line) {
-  if (port_line.size() == 4 && port_line.substr(0, 3) == "COM" && port_line[3] >= '0' && port_line[3] <= '4')
-    return port_line[3] - '0';
-  return -1;
-}
-
 Door32Taken TakeLineFromDoor32(uint8_t port) {
-  if (platform::EndpointNamedInEnvironment(port)) return {};
-  const Door32Reading reading = ReadDoor32Line();
-  if (!reading.line) return {false, reading.error};
-  const Door32Line& line = *reading.line;
-  if (line.CommType == 0) return {true, ""};
-  platform::SetFallbackEndpoint(port, Door32LineEndpoint(line));
-  return {};
+  const CallerLine line = TakeCallerLine(ReadLineInputs(Text("COM" + std::to_string(port + 1)), std::nullopt));
+  return {line.source == LineSource::Door32Local, line.error};
 }
-
-bool Door32HandleIsSocket(const Door32Line& line) {
-  return line.Handle > 0 && platform::DescriptorIsSocket(static_cast<int>(line.Handle));
-}
-
-std::string Door32LineEndpoint(const Door32Line& line) { return Door32Endpoint(line, Door32HandleIsSocket(line)); }
 
 void ReadDorInfoAndOpenLine() {
   DoorState& door = Door();
   door.LocalMode = false;
-  const std::optional<Text> port_line = ReadDorInfoPort();
-  if (!port_line) FatalExit("DorInfo1.Def not found", kDorInfoNextStep);
-  const int port = PortNumberOf(port_line->view());
-  if (port == 0) {
-    door.LocalMode = true;
-    return;
-  }
-  if (port < 0) FatalExit("Invalid port number (only 1-4 allowed)", kPortLineNextStep);
-  door.ComPort = static_cast<uint8_t>(port - 1);
   // A board that names the line in DOOR32.SYS (EleBBS) may call it local;
   // one whose DOOR32.SYS names no line has not said where the caller is.
-  const Door32Taken door32 = TakeLineFromDoor32(door.ComPort);
-  if (!door32.error.empty()) FatalExit(door32.error, kDoor32NextStep);
-  if (door32.local) {
-    door.LocalMode = true;
-    return;
+  // The speed is the line's own to judge when it opens.
+  const CallerLine line = TakeCallerLine(std::nullopt);
+  switch (line.source) {
+    case LineSource::NoDorInfo:
+      FatalExit("DorInfo1.Def not found", kDorInfoNextStep);
+    case LineSource::BadPort:
+      FatalExit("Invalid port number (only 1-4 allowed)", kPortLineNextStep);
+    case LineSource::Door32NoLine:
+      door.ComPort = line.Com();
+      FatalExit(line.error, kDoor32NextStep);
+    case LineSource::DorInfoLocal:
+      door.LocalMode = true;
+      return;
+    case LineSource::Door32Local:
+      door.ComPort = line.Com();
+      door.LocalMode = true;
+      return;
+    case LineSource::Environment:
+    case LineSource::Door32:
+    case LineSource::SerialPort:
+      break;
   }
+  door.ComPort = line.Com();
   FossilOpen(DoorExitInfo().BaudRate());
 }
 
@@ -187,22 +173,21 @@ void StartDoorModules() {
 
 int RunDoor() {
   // 1. The local screen: the sysop's terminal, unless the caller owns it.
-  const std::optional<Text> port_line = ReadDorInfoPort();
-  const int port = port_line ? PortNumberOf(port_line->view()) : -1;
-  // A DOOR32.SYS that names no line stops the door at step 5; the caller
-  // may be on this terminal meanwhile, so it is not taken.
-  const bool line_unknown = port >= 1 && !TakeLineFromDoor32(static_cast<uint8_t>(port - 1)).error.empty();
-  const bool on_stdio = port >= 1 && platform::EndpointIsStdio(static_cast<uint8_t>(port - 1));
   // A speed of 0 is a local call, which opens no line: the terminal that
   // runs the door is then the sysop's console, as in any local call. It is
   // read ahead of CONFIG.RA so that this screen is settled first.
-  const bool local_on_stdio = on_stdio && ReadExitInfoSpeed(SystemDirFromEnvironment().view()) == 0;
-  const bool caller_on_stdio = on_stdio && !local_on_stdio;
+  LineInputs in = ReadLineInputs(std::nullopt);
+  if (DecideCallerLine(in).on_stdio) in.speed = ReadExitInfoSpeed(SystemDirFromEnvironment().view());
+  const CallerLine line = TakeCallerLine(in);
+  // A DOOR32.SYS that names no line stops the door at step 5; the caller
+  // may be on this terminal meanwhile, so it is not taken.
+  const bool line_unknown = line.source == LineSource::Door32NoLine;
+  const bool local_on_stdio = line.on_stdio && line.local;
+  const bool caller_on_stdio = line.on_stdio && !line.local;
   // A board that runs the door on the caller's pty passes it as standard
   // error too: the door's words for the sysop then go to its log alone.
   StartDoorLog();
-  if (port >= 1 && !line_unknown && !local_on_stdio &&
-      platform::StandardErrorIsLine(static_cast<uint8_t>(port - 1)))
+  if (line.port >= 1 && !line_unknown && !local_on_stdio && platform::StandardErrorIsLine(line.Com()))
     KeepStderrOffTheLine();
   platform::StartSysopTerminal({.allowed = !caller_on_stdio && !line_unknown});
   // The console is also offered on the node's socket, headless or not.

@@ -27,16 +27,9 @@ inline constexpr char kDoor32NextStep[] =
 // VEK.CTL in none of the door's places, which it names.
 std::string DoorControlFileNextStep();
 
-// Line 4 of dorinfo1.def in the current directory; nullopt when the file
-// cannot be opened. A file with fewer lines gives an empty line.
-std::optional<Text> ReadDorInfoPort();
-
-// The port a DORINFO1.DEF port line names: 0 for COM0 (local), 1..4 for
-// COM1..COM4, -1 for anything else (the comparison is exact).
-int PortNumberOf(std::string_view port_line);
-
-// When VEK_COMn is not set for the port and DOOR32.SYS names the line, makes
-// it the port's endpoint. `local` when the line is a local call; `error`
+// The caller's line of that port as TakeCallerLine decides it, as if
+// DORINFO1.DEF named the port: when VEK_COMn is not set for the port and
+// DOOR32.SYS names the line, makes it the port's endpoint. `local` when the line is a local call; `error`
 // (ReadDoor32Line's) when the file is there but names no line, the port's
 // endpoint then left as it was.
 struct Door32Taken {
@@ -44,10 +37,6 @@ struct Door32Taken {
   std::string error;
 };
 Door32Taken TakeLineFromDoor32(uint8_t port);
-// The endpoint a DOOR32.SYS line stands for here, the handle looked at.
-struct Door32Line;
-bool Door32HandleIsSocket(const Door32Line& line);
-std::string Door32LineEndpoint(const Door32Line& line);
 
 // Step 5: local call or the line opened at the caller's speed.
 void ReadDorInfoAndOpenLine();
