@@ -46,7 +46,7 @@ start_door() {
   pid=$!
   pids="$pids $pid"
   port=
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     port=$(sed -n 's/.*waiting for a caller on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$board/door.err" 2>/dev/null)
     [ -n "$port" ] && break
     sleep 0.1
@@ -56,13 +56,13 @@ start_door() {
     >"$board/caller.err" 2>&1 &
   caller_pid=$!
   pids="$pids $caller_pid"
-  for _ in $(seq 100); do [ -f "$board/ready" ] && return 0; sleep 0.1; done
+  for _ in $(seq 600); do [ -f "$board/ready" ] && return 0; sleep 0.1; done
   fail "$name: the caller never saw the Enter prompt"; cat "$board/caller.err"; return 1
 }
 
 # door_ended: the door has ended by itself with code 0.
 door_ended() {
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then fail "$name: the door kept running"; return 1; fi
   wait "$pid"; rc=$?
   [ "$rc" = 0 ] || { fail "$name: door exit code $rc"; cat "$board/door.err"; return 1; }
@@ -86,16 +86,43 @@ attach() {
 }
 pane() { tmux -L "$sock" capture-pane -p -t "$1"; }
 keys() { s=$1; shift; tmux -L "$sock" send-keys -t "$s" "$@"; }
-# wait_for SESSION TEXT: up to ten seconds for the text on the screen.
-wait_for() {
-  for _ in $(seq 100); do
+# seen SESSION TEXT [TENTHS]: whether the text comes on the screen within
+# TENTHS tenths of a second (a minute by default: the machine may be loaded).
+seen() {
+  for _ in $(seq "${3:-600}"); do
     pane "$1" | grep -qF -- "$2" && return 0
     sleep 0.1
   done
+  return 1
+}
+# wait_for SESSION TEXT: the text on the screen, or the test fails.
+wait_for() {
+  seen "$1" "$2" && return 0
   fail "$1: never saw: $2"; pane "$1"; return 1
 }
+# time_key SESSION KEY DELTA: the key moves the minutes left by DELTA. The
+# door's own minute may pass between the look before and the key's effect,
+# so a miss is tried once more; a key that does nothing misses twice.
+time_key() {
+  for _ in 1 2; do
+    was=$(minutes "$1")
+    keys "$1" "$2"
+    seen "$1" "Time: $((was + $3)) mins" 100 && return 0
+  done
+  fail "$1: $2 did not move the minutes left by $3"; pane "$1"; return 1
+}
+# shows_minutes SESSION N: N minutes left, or one fewer where the door's
+# minute passed meanwhile.
+shows_minutes() {
+  for _ in $(seq 600); do
+    now=$(minutes "$1")
+    [ "$now" = "$2" ] || [ "$now" = "$(($2 - 1))" ] && return 0
+    sleep 0.1
+  done
+  fail "$1: the minutes left are not $2 (or one fewer)"; pane "$1"; return 1
+}
 console_rc() {
-  for _ in $(seq 100); do [ -s "$board/$1.rc" ] && break; sleep 0.1; done
+  for _ in $(seq 600); do [ -s "$board/$1.rc" ] && break; sleep 0.1; done
   cat "$board/$1.rc" 2>/dev/null
 }
 minutes() { pane "$1" | sed -n 's/.*Time: \(-*[0-9]*\) mins.*/\1/p' | head -n 1; }
@@ -113,11 +140,10 @@ if start_door main "" ""; then
   wait_for c1 "Voice#:" && wait_for c1 "Times called :"
   keys c1 F1
   wait_for c1 "[F9]=Help"
+  time_key c1 Up 1
+  time_key c1 Down -1
+  time_key c1 Down -1
   before=$(minutes c1)
-  keys c1 Up
-  wait_for c1 "Time: $((before + 1)) mins"
-  keys c1 Down Down
-  wait_for c1 "Time: $((before - 1)) mins"
 
   "$console" "$node" </dev/null >"$board/second.out" 2>&1; rc=$?
   [ "$rc" = 1 ] || fail "second console: exit code $rc"
@@ -148,7 +174,7 @@ if start_door main "" ""; then
 
   attach c2
   wait_for c2 "[F9]=Help"
-  wait_for c2 "Time: $((before - 1)) mins"
+  shows_minutes c2 "$before"
   touch "$board/go"
   wait "$caller_pid" || { fail "main: caller"; cat "$board/caller.err"; }
   door_ended && socket_gone "the normal end" && exitinfo_written
@@ -203,7 +229,7 @@ fi
 # --- SIGTERM.
 if start_door term "" ""; then
   kill -TERM "$pid"
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$pid" 2>/dev/null && fail "term: the door kept running after SIGTERM"
   socket_gone "SIGTERM"
   echo "ok: socket gone after SIGTERM"
@@ -255,7 +281,7 @@ if wait_for door "[Local]"; then
   keys door F3
   wait_for c8 "Downloads:"
   keys c8 Enter
-  for _ in $(seq 100); do [ -s "$board/door.rc" ] && break; sleep 0.1; done
+  for _ in $(seq 600); do [ -s "$board/door.rc" ] && break; sleep 0.1; done
   [ "$(cat "$board/door.rc" 2>/dev/null)" = 0 ] || fail "local: door exit code $(cat "$board/door.rc" 2>/dev/null)"
   socket_gone "a local call"
   echo "ok: a local call's console, on its own terminal and attached"
