@@ -9,7 +9,6 @@
 #include "board/board_files.h"
 #include "common/text_helpers.h"
 #include "door/door_account.h"
-#include "maint/board_check.h"
 #include "maint/bulletin_layout.h"
 #include "maint/maint_run.h"
 #include "platform/dos/dos_file.h"
@@ -68,10 +67,10 @@ void WriteWhole(const Text& dir, std::string_view name, const std::string& bytes
 }
 
 void WriteBulletins(const Text& dir, const RunCounts& counts) {
+  // VEK.CTL as the run read it at its start: the bulletins weigh by the
+  // same rules.
   const MaintState& m = Maint();
-  auto control = ReadControlFiles(RunControlPlaces());
-  if (!control) FatalError("vek.ctl not found !", {}, ControlFileNextStep());
-  Standings standings = RankUsers(ReadStandingUsers(control->door));
+  Standings standings = RankUsers(ReadStandingUsers(m.DoorControl));
   standings.raised = counts.raised;
   standings.lowered = counts.lowered;
   const auto rows =

@@ -181,6 +181,7 @@ void ReadMaintControlFile() {
   SetControlPlace(files->place);
   WarnAboutControlFile(*files);
   SetControl(files->run);
+  m.DoorControl = std::move(files->door);
   m.Dossier.Clear();
   m.UpgradedCount = m.DowngradedCount = 0;
 }

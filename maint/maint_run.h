@@ -125,6 +125,7 @@ struct MaintState {
   Text ControlDir;
   SystemConfig Config;
   ControlFile Control;  // lines cut to 80 characters
+  ControlFile DoorControl;  // the same file as the door reads it, for the bulletins
   RuleTable RuleCache;
   std::vector<Text> BoardNames;  // board n is BoardNames[n - 1]
   DossierLines Dossier;  // line k is Dossier[k - 1]
