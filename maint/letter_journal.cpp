@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "board/grace_file.h"
 #include "common/record_bytes.h"
 #include "maint/maint_run.h"
 #include "msgbase/jam_base.h"
@@ -34,12 +35,7 @@ uint32_t NoteCheck(const uint8_t* bytes, std::size_t n) {
   return h;
 }
 
-Text JournalName() {
-  const Text& users = Maint().UsersName;
-  const std::size_t cut = users.view().find_last_of("\\/");
-  Text name(cut == std::string_view::npos ? std::string_view() : users.view().substr(0, cut + 1));
-  return name + "VEK_PRG.JRN";
-}
+Text JournalName() { return BesideUsersFile(Maint().UsersName.view(), "VEK_PRG.JRN"); }
 
 // Messages in the open base, from its index file as it is now (a board may
 // have posted since the base was read): a post that landed has added one.
