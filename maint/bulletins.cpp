@@ -57,13 +57,8 @@ std::vector<StandingUser> ReadStandingUsers(const ControlFile& door_control) {
 
 void WriteWhole(const Text& dir, std::string_view name, const std::string& bytes) {
   const Text target = dir + name;
-  Text fresh = target;
-  fresh = LeftPart(fresh, static_cast<int>(fresh.size()) - 1) + "~";
-  auto file = platform::DosFile::Create(fresh.view());
-  if (!file || !file->Write(bytes) || !file->Flush()) IoFailure(101, ("writing " + fresh).view());
-  file->Close();
-  if (!platform::ReplaceFile(fresh.view(), target.view()))
-    IoFailure(101, ("renaming " + fresh + " to " + target).view());
+  const Text fresh = LeftPart(target, static_cast<int>(target.size()) - 1) + "~";
+  ReplaceWhole(fresh, target, bytes, fresh.view(), target.view());
 }
 
 void WriteBulletins(const Text& dir, const RunCounts& counts) {

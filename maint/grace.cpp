@@ -44,11 +44,7 @@ void WriteGraceFile() {
   if (m.DryRun) return;
   m.GraceFile.reset();
   const Text fresh = Beside("VEK_PRG.GR~"), grc = Beside("VEK_PRG.GRC");
-  const std::string text = WholeText();
-  auto file = platform::DosFile::Create(fresh.view());
-  if (!file || !file->Write(text) || !file->Flush()) IoFailure(101, "writing VEK_PRG.GR~");
-  file->Close();
-  if (!platform::ReplaceFile(fresh.view(), grc.view())) IoFailure(101, "renaming VEK_PRG.GR~ to VEK_PRG.GRC");
+  ReplaceWhole(fresh, grc, WholeText(), "VEK_PRG.GR~", "VEK_PRG.GRC");
   m.GraceAppendable = true;
   m.GraceDirty = false;
 }

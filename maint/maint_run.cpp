@@ -60,6 +60,15 @@ void IoFailure(int code, std::string_view what) {
   platform::ExitProgram(code);
 }
 
+void ReplaceWhole(const Text& fresh, const Text& target, const std::string& bytes, std::string_view fresh_shown,
+                  std::string_view target_shown) {
+  auto file = platform::DosFile::Create(fresh.view());
+  if (!file || !file->Write(bytes) || !file->Flush()) IoFailure(101, "writing " + std::string(fresh_shown));
+  file->Close();
+  if (!platform::ReplaceFile(fresh.view(), target.view()))
+    IoFailure(101, "renaming " + std::string(fresh_shown) + " to " + std::string(target_shown));
+}
+
 MaintState& Maint() {
   static MaintState state;
   return state;

@@ -246,6 +246,12 @@ std::string LetterBaseTrouble(int16_t code);
 // A file operation of the run that failed: "I/O error <code> <what>" and
 // the run ends with that code.
 [[noreturn]] void IoFailure(int code, std::string_view what);
+// `bytes` written whole to `fresh`, then renamed over `target`, so that a
+// reader finds the old file or the new one, never half of one. A failure
+// ends the run through IoFailure, the files named as `fresh_shown` and
+// `target_shown`.
+void ReplaceWhole(const Text& fresh, const Text& target, const std::string& bytes, std::string_view fresh_shown,
+                  std::string_view target_shown);
 void AddDossierLine(std::string_view text);
 // A dossier line already laid out: its text from column 1 of the 50
 // (the first is always a blank), blanks to the end.
