@@ -32,10 +32,14 @@ constexpr char kHeader[] =
     "; VEK_PRG.GRC: users warned under a grace= rule of VEK.CTL (record, day of the warning, name).\r\n"
     "; Written by vek_prg.\r\n";
 
+// A warning's line, as the file written whole and a line added alike hold it.
+std::string WarningLine(int32_t record, int32_t day, const std::string& name) {
+  return std::to_string(record) + " " + IsoDate(day) + " " + name + "\r\n";
+}
+
 std::string WholeText() {
   std::string text = kHeader;
-  for (const auto& [record, entry] : Maint().Grace)
-    text += std::to_string(record) + " " + IsoDate(entry.warned_day) + " " + entry.name + "\r\n";
+  for (const auto& [record, entry] : Maint().Grace) text += WarningLine(record, entry.warned_day, entry.name);
   return text;
 }
 
@@ -110,7 +114,7 @@ void NoteGraceWarning(int32_t record, int32_t day, const std::string& name, bool
   auto it = m.Grace.find(record);
   if (it != m.Grace.end() && it->second.warned_day == day && it->second.name == name) return;
   m.Grace[record] = {day, name};
-  AddGraceLine(std::to_string(record) + " " + IsoDate(day) + " " + name + "\r\n", sync);
+  AddGraceLine(WarningLine(record, day, name), sync);
 }
 
 void NoteGraceEnd(int32_t record, const std::string& name) {
