@@ -8,6 +8,11 @@
 #include "common/version.h"
 
 namespace vek {
+
+bool OptionGiven(std::span<const std::string_view> params, std::string_view word) {
+  return std::find(params.begin(), params.end(), word) != params.end();
+}
+
 namespace {
 
 // Levenshtein distance, one row at a time.

@@ -11,6 +11,9 @@
 
 namespace vek {
 
+// Whether `word` is among `params`, wherever on the line it stands.
+bool OptionGiven(std::span<const std::string_view> params, std::string_view word);
+
 // The known option nearest to `word` by edit distance (the first of equals).
 std::string_view NearestLongOption(std::string_view word, std::span<const std::string_view> known);
 

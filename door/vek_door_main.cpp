@@ -78,14 +78,11 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> params(argv + 1, argv + argc);
     // Asked for anywhere on the line, help and the version are all the door
     // does: neither must become a call.
-    const auto given = [&params](std::string_view word) {
-      return std::find(params.begin(), params.end(), word) != params.end();
-    };
-    if (given("--help") || std::strcmp(argv[1], "-h") == 0) {
+    if (vek::OptionGiven(params, "--help") || std::strcmp(argv[1], "-h") == 0) {
       vek::platform::WriteStdout(kUsage);
       return 0;
     }
-    if (given("--version")) {
+    if (vek::OptionGiven(params, "--version")) {
       vek::platform::WriteStdout(vek::VersionLine("vek_door") + "\n");
       return 0;
     }

@@ -82,14 +82,11 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) params.emplace_back(argv[i]);
   // Asked for anywhere on the line, help and the version are all a run does:
   // "/L --help" must not become a real run.
-  const auto given = [&params](std::string_view word) {
-    return std::find(params.begin(), params.end(), word) != params.end();
-  };
-  if (given("--help") || (!params.empty() && params[0] == "-h")) {
+  if (vek::OptionGiven(params, "--help") || (!params.empty() && params[0] == "-h")) {
     vek::platform::WriteStdout(kUsage);
     return 0;
   }
-  if (given("--version")) {
+  if (vek::OptionGiven(params, "--version")) {
     vek::platform::WriteStdout(vek::VersionLine("vek_prg") + "\n");
     return 0;
   }

@@ -128,10 +128,7 @@ bool WriteToStderrSink(std::string_view text) {
 }
 
 void WriteStderr(std::string_view cp437) {
-  if (g_stderr_sink) {
-    g_stderr_sink(cp437);
-    return;
-  }
+  if (WriteToStderrSink(cp437)) return;
   WriteAll(STDERR_FILENO, LocaleIsUtf8() ? Cp437TextToUtf8(cp437) : std::string(cp437));
 }
 

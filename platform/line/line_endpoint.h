@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+struct addrinfo;
+
 namespace vek::platform {
 
 enum class EndpointKind { Device, Fd, Stdio, TcpListen };
@@ -107,6 +109,15 @@ std::unique_ptr<LineEndpoint> OpenSerialEndpoint(const std::string& device_path)
 std::unique_ptr<LineEndpoint> OpenDescriptorEndpoint(const std::string& number);
 std::unique_ptr<LineEndpoint> OpenStdioEndpoint();
 std::unique_ptr<LineEndpoint> OpenListeningEndpoint(const std::string& address, const EndpointOpening& opening);
+// The ADDR:PORT of tcp-listen taken apart (an IPv6 address may stand in
+// brackets); false when it has no port.
+bool SplitListenAddress(const std::string& address, std::string& host, std::string& port);
+// The addresses to listen on, as getaddrinfo(3) returns them (0 or an
+// EAI_ code); the caller frees what `found` holds.
+int ResolveListenAddress(const std::string& host, const std::string& port, addrinfo** found);
+// A socket bound to one of those as the line binds it (a port whose last
+// caller left it in TIME_WAIT is free); -1 with errno when it cannot be.
+int BindListenSocket(const addrinfo& a);
 // A connected descriptor as a line (fd:N, or the caller a listener took);
 // `owned` closes it with the endpoint.
 std::unique_ptr<LineEndpoint> ConnectionEndpoint(int fd, bool owned);

@@ -54,21 +54,13 @@ std::optional<std::string> DescriptorProblem(const std::string& number, bool des
 
 // Binds the port as the call would and lets it go at once.
 std::optional<std::string> ListenProblem(const std::string& address) {
-  const std::size_t colon = address.rfind(':');
-  if (colon == std::string::npos)
+  std::string host, port;
+  if (!SplitListenAddress(address, host, port))
     return "tcp-listen:" + address + " has no port: tcp-listen:ADDR:PORT, such as tcp-listen:0.0.0.0:2323";
-  std::string host = address.substr(0, colon);
-  const std::string port = address.substr(colon + 1);
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
   if (!AllDigits(port)) return "port " + port + " is not a number of 1 to 65535 (0 for any free port)";
   if (port.size() > 5 || std::stol(port) > 65535) return "port " + port + " is above 65535, the highest there is";
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
   addrinfo* found = nullptr;
-  if (const int failed = getaddrinfo(host.empty() ? nullptr : host.c_str(), port.c_str(), &hints, &found);
-      failed != 0)
+  if (const int failed = ResolveListenAddress(host, port, &found); failed != 0)
     return "the address " + host + " does not resolve: " + gai_strerror(failed);
   if (port == "0") {
     freeaddrinfo(found);
@@ -77,17 +69,10 @@ std::optional<std::string> ListenProblem(const std::string& address) {
   int why = 0;
   bool bound = false;
   for (addrinfo* a = found; a && !bound; a = a->ai_next) {
-    const int s = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-    if (s < 0) {
-      why = errno;
-      continue;
-    }
-    // As the call binds: a port whose last caller left it in TIME_WAIT is free.
-    int one = 1;
-    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    bound = bind(s, a->ai_addr, a->ai_addrlen) == 0;
-    if (!bound) why = errno;
-    close(s);
+    const int s = BindListenSocket(*a);
+    bound = s >= 0;
+    if (bound) close(s);
+    else why = errno;
   }
   freeaddrinfo(found);
   if (bound) return std::nullopt;

@@ -13,30 +13,54 @@
 
 namespace vek::platform {
 
-std::unique_ptr<LineEndpoint> OpenListeningEndpoint(const std::string& address, const EndpointOpening& opening) {
+bool SplitListenAddress(const std::string& address, std::string& host, std::string& port) {
   const std::size_t colon = address.rfind(':');
-  if (colon == std::string::npos) {
-    errno = EINVAL;
-    return nullptr;
-  }
-  std::string host = address.substr(0, colon), service = address.substr(colon + 1);
+  if (colon == std::string::npos) return false;
+  host = address.substr(0, colon);
+  port = address.substr(colon + 1);
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  return true;
+}
+
+int ResolveListenAddress(const std::string& host, const std::string& port, addrinfo** found) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+  *found = nullptr;
+  return getaddrinfo(host.empty() ? nullptr : host.c_str(), port.c_str(), &hints, found);
+}
+
+int BindListenSocket(const addrinfo& a) {
+  const int s = socket(a.ai_family, a.ai_socktype | SOCK_CLOEXEC, a.ai_protocol);
+  if (s < 0) return -1;
+  int one = 1;
+  setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  if (bind(s, a.ai_addr, a.ai_addrlen) != 0) {
+    const int why = errno;
+    close(s);
+    errno = why;
+    return -1;
+  }
+  return s;
+}
+
+std::unique_ptr<LineEndpoint> OpenListeningEndpoint(const std::string& address, const EndpointOpening& opening) {
+  std::string host, service;
+  if (!SplitListenAddress(address, host, service)) {
+    errno = EINVAL;
+    return nullptr;
+  }
   addrinfo* found = nullptr;
-  if (getaddrinfo(host.empty() ? nullptr : host.c_str(), service.c_str(), &hints, &found) != 0) {
+  if (ResolveListenAddress(host, service, &found) != 0) {
     errno = EADDRNOTAVAIL;
     return nullptr;
   }
   int listener = -1;
   for (addrinfo* a = found; a && listener < 0; a = a->ai_next) {
-    int s = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+    const int s = BindListenSocket(*a);
     if (s < 0) continue;
-    int one = 1;
-    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (bind(s, a->ai_addr, a->ai_addrlen) == 0 && listen(s, 1) == 0) listener = s;
+    if (listen(s, 1) == 0) listener = s;
     else close(s);
   }
   freeaddrinfo(found);
