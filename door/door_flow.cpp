@@ -87,13 +87,12 @@ Door32Taken TakeLineFromDoor32(uint8_t port) {
   return {line.source == LineSource::Door32Local, line.error};
 }
 
-void ReadDorInfoAndOpenLine() {
+void OpenCallerLine(const CallerLine& line) {
   DoorState& door = Door();
   door.LocalMode = false;
   // A board that names the line in DOOR32.SYS (EleBBS) may call it local;
   // one whose DOOR32.SYS names no line has not said where the caller is.
   // The speed is the line's own to judge when it opens.
-  const CallerLine line = TakeCallerLine(std::nullopt);
   switch (line.source) {
     case LineSource::NoDorInfo:
       FatalExit("DorInfo1.Def not found", kDorInfoNextStep);
@@ -193,10 +192,10 @@ int RunDoor() {
   // The console is also offered on the node's socket, headless or not.
   platform::StartConsoleSocket(".");
   platform::SetKeyboard(&platform::ConsoleKeyboard(platform::SysopKeyboard()));
-  return RunCall();
+  return RunCall(line);
 }
 
-int RunCall() {
+int RunCall(const std::optional<CallerLine>& taken) {
   StartDoorLog();
   StartDoorModules();
   // The speaker is built now rather than at the first tone, so that what
@@ -209,7 +208,7 @@ int RunCall() {
   LoadExitInfo(DoorExitInfo());
   Door().LineNumber = FindLineNumber(DoorConfig(), DoorSystemDir().view(), DoorExitInfo());
   // 5 and 6: the line, then the status line now that LocalMode is settled.
-  ReadDorInfoAndOpenLine();
+  OpenCallerLine(taken ? *taken : TakeCallerLine(std::nullopt));
   LogDoorEvent(CallStartText());
   // From here on a stop from the board (SIGTERM, SIGINT) ends the call at
   // the next wait as a hang-up does, EXITINFO.BBS written; so does SIGHUP

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/lenstr.h"
+#include "door/caller_line.h"
 #include "door/ratio_report.h"
 
 namespace vek {
@@ -38,8 +39,9 @@ struct Door32Taken {
 };
 Door32Taken TakeLineFromDoor32(uint8_t port);
 
-// Step 5: local call or the line opened at the caller's speed.
-void ReadDorInfoAndOpenLine();
+// Step 5: local call or the line opened at the caller's speed, as `line`
+// (TakeCallerLine's) names it.
+void OpenCallerLine(const CallerLine& line);
 
 // Step 9: the colour strings for the caller's terminal mode.
 DoorColours ReadDoorColours();
@@ -54,8 +56,9 @@ void CloseDoor(const DoorColours& colours);
 int RunDoor();
 
 // The call on the keyboard and line in use: the module start-ups of step 1
-// after the local screen, then steps 2 to 15 (tests run this on fakes).
-int RunCall();
+// after the local screen, then steps 2 to 15 (tests run this on fakes). The
+// line RunDoor took at step 1; without it the drop files are read here.
+int RunCall(const std::optional<CallerLine>& taken = std::nullopt);
 void StartDoorModules();
 
 }  // namespace vek

@@ -36,12 +36,6 @@ std::string RemovedExitInfoText(const ExitInfo& exit_info) {
   return text + ". The file is not created again";
 }
 
-// An EXITINFO.BBS error: the door's ErrorExitCode becomes 1 first.
-[[noreturn]] void ExitInfoError(const BoardFileError& error) {
-  Door().ErrorExitCode = 1;
-  EndWithBoardError(error.line, Door().ErrorExitCode, error.next_step);
-}
-
 }  // namespace
 
 void LoadDoorSystemConfig(SystemConfig& config, Text& system_dir) {
@@ -64,7 +58,7 @@ void LoadDoorSystemConfig(SystemConfig& config, Text& system_dir) {
 void LoadExitInfo(ExitInfo& exit_info) { LoadExitInfo(exit_info, DoorConfig(), DoorSystemDir().view()); }
 
 void LoadExitInfo(ExitInfo& exit_info, const SystemConfig& config, std::string_view system_dir) {
-  if (std::optional<BoardFileError> error = ReadExitInfo(exit_info, config, system_dir)) ExitInfoError(*error);
+  if (std::optional<BoardFileError> error = ReadExitInfo(exit_info, config, system_dir)) EndWithExitInfoError(*error);
   g_level_read = exit_info.User().Security();
   DoorState& door = Door();
   door.AnsiMode = (exit_info.User().Attribute() & 0x08) != 0;
@@ -95,7 +89,11 @@ std::optional<BoardFileError> TrySaveExitInfo(ExitInfo& exit_info) {
   return std::nullopt;
 }
 
-void EndWithExitInfoError(const BoardFileError& error) { ExitInfoError(error); }
+// The door's ErrorExitCode becomes 1 first.
+void EndWithExitInfoError(const BoardFileError& error) {
+  Door().ErrorExitCode = 1;
+  EndWithBoardError(error.line, Door().ErrorExitCode, error.next_step);
+}
 
 void SaveExitInfo(ExitInfo& exit_info) {
   if (std::optional<BoardFileError> error = TrySaveExitInfo(exit_info)) EndWithExitInfoError(*error);
