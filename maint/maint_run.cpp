@@ -2,7 +2,12 @@
 // fatal-error routine.
 #include "maint/maint_run.h"
 #include "maint/board_check.h"
+#include "maint/dry_run.h"
+#include "maint/grace.h"
 #include "maint/letter_journal.h"
+#include "maint/maint_state.h"
+#include "maint/run_log.h"
+#include "maint/verdict.h"
 
 #include <algorithm>
 #include <string>
@@ -67,18 +72,6 @@ void ReplaceWhole(const Text& fresh, const Text& target, const std::string& byte
   file->Close();
   if (!platform::ReplaceFile(fresh.view(), target.view()))
     IoFailure(101, "renaming " + std::string(fresh_shown) + " to " + std::string(target_shown));
-}
-
-MaintState& Maint() {
-  static MaintState state;
-  return state;
-}
-
-void ResetMaint() {
-  MaintState& m = Maint();
-  m.LogFile.reset();
-  m.StageFile.reset();
-  m = MaintState{};
 }
 
 void SetHoldOperatorText(bool hold) { g_hold_operator_text = hold; }

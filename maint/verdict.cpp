@@ -1,13 +1,19 @@
 // The verdict on one user: the dossier lines, the ratio, lowering or giving
 // the level back by the control file's rules, and the letter.
+#include "maint/verdict.h"
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
 #include <string>
 
 #include "common/text_helpers.h"
-#include "maint/maint_run.h"
+#include "maint/dry_run.h"
+#include "maint/grace.h"
 #include "maint/letter_journal.h"
+#include "maint/maint_run.h"
+#include "maint/maint_state.h"
+#include "maint/run_log.h"
 #include "board/board_files.h"
 #include "msgbase/jam_base.h"
 #include "msgbase/hudson_base.h"

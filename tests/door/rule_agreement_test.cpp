@@ -28,6 +28,8 @@
 #include "console/direct_video.h"
 #include "door/door_account.h"
 #include "maint/maint_run.h"
+#include "maint/maint_state.h"
+#include "maint/verdict.h"
 #include "msgbase/hudson_base.h"
 #include "platform/pc/keyboard.h"
 #include "tests/maint/board_fixture.h"

@@ -2,6 +2,8 @@
 // verdicts of the worked cases, letters and their codes, the pause key, the
 // progress arithmetic and the fatal-error routine.
 #include "maint/maint_run.h"
+#include "maint/maint_state.h"
+#include "maint/verdict.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -10,6 +10,7 @@
 #include "console/direct_video.h"
 #include "board/board_files.h"
 #include "maint/maint_run.h"
+#include "maint/maint_state.h"
 #include "msgbase/hudson_base.h"
 #include "platform/clock.h"
 #include "platform/program_exit.h"
