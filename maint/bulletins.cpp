@@ -8,12 +8,12 @@
 
 #include "board/board_files.h"
 #include "common/text_helpers.h"
-#include "door/door_account.h"
 #include "maint/bulletin_layout.h"
 #include "maint/grace.h"
 #include "maint/maint_run.h"
 #include "maint/maint_state.h"
 #include "platform/dos/dos_file.h"
+#include "rules/door_account.h"
 
 namespace vek {
 namespace {
