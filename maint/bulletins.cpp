@@ -10,9 +10,12 @@
 #include "common/text_helpers.h"
 #include "door/door_account.h"
 #include "maint/bulletin_layout.h"
+#include "maint/fatal_end.h"
 #include "maint/grace.h"
 #include "maint/maint_run.h"
 #include "maint/maint_state.h"
+#include "maint/operator_text.h"
+#include "maint/users_pass.h"
 #include "platform/dos/dos_file.h"
 
 namespace vek {
