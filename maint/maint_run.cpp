@@ -22,8 +22,8 @@
 #include "maint/start_warnings.h"
 #include "maint/users_pass.h"
 #include "maint/verdict.h"
+#include "msgbase/hudson_base.h"
 #include "msgbase/jam_base.h"
-#include "msgbase/msg_base.h"
 #include "msgbase/msg_error.h"
 #include "platform/charset.h"
 #include "platform/dos/dos_file.h"
@@ -38,7 +38,7 @@ namespace om = platform::open_mode;
 
 void MaintModulesStart() {
   ScreenStart();
-  MsgBaseStart();
+  HudsonBaseStart();
   JamBaseStart();
   MouseReset();
 }
@@ -150,7 +150,7 @@ void CheckMessageAreasLayout() {
 std::string LetterBaseTrouble(int16_t code) {
   const MaintState& m = Maint();
   // The Hudson base says more than its code: the numbers it found wrong.
-  if (code != msg_error::kLocked && !m.LetterAreaIsJam) return MsgBase().ErrorText;
+  if (code != msg_error::kLocked && !m.LetterAreaIsJam) return HudsonBase().ErrorText;
   std::string text =
       MsgErrorText(code, m.LetterAreaIsJam ? MsgBaseKind::kJam : MsgBaseKind::kHudson, m.LetterJamBase.view());
   return MsgIoError(code) ? platform::WithFileErrorWords(std::move(text)) : text;
@@ -179,7 +179,7 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   // whose open may put right or make files, is opened last, before the log
   // is cut.
   if (m.PostRun) {
-    SetMsgBasePath(m.MsgBasePath);
+    SetHudsonBasePath(m.MsgBasePath);
     CheckMessageAreasLayout();
     auto areas = ReadMessageAreas(MessageAreaPlaces(), m.Config.VersionID());
     if (!areas) FatalError((m.SystemDir + "messages.ra not found").view(), {}, MessageAreasNextStep());
@@ -198,7 +198,7 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   // A dry run names the board but leaves its base alone: an open puts
   // right what a cut post left, and that is a write.
   if (m.PostRun && !m.DryRun) {
-    const int16_t error = m.LetterAreaIsJam ? OpenJamBase(m.LetterJamBase.view()) : OpenMsgBase();
+    const int16_t error = m.LetterAreaIsJam ? OpenJamBase(m.LetterJamBase.view()) : OpenHudsonBase();
     if (error == msg_error::kLocked)
       FatalError(LetterBaseTrouble(error), {},
                  "run vek_prg again when the program that holds the base (a tosser, a reader) is done with it");
@@ -229,7 +229,7 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   ShowEndScreen();
   // The letters' note and base closed, then the log.
   if (m.PostRun && !m.DryRun) CloseLetterJournal();
-  if (m.PostRun && !m.DryRun && (m.LetterAreaIsJam ? CloseJamBase() : CloseMsgBase()) != 0)
+  if (m.PostRun && !m.DryRun && (m.LetterAreaIsJam ? CloseJamBase() : CloseHudsonBase()) != 0)
     FatalError("Cannot close message base");
   if (m.LogRun) m.LogFile.reset();
   // The end: the cursor back, the dry run's list, a stop's reason.

@@ -15,7 +15,7 @@
 #include "maint/run_window.h"
 #include "maint/users_pass.h"
 #include "maint/verdict.h"
-#include "msgbase/msg_base.h"
+#include "msgbase/hudson_base.h"
 #include "platform/clock.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/speaker.h"
@@ -50,7 +50,7 @@ class MaintTest : public ::testing::Test {
       fs::current_path(old_cwd_);
       fs::remove_all(dir_);
     }
-    CloseMsgBase();
+    CloseHudsonBase();
     ResetMaint();
   }
   void UseControl(const std::vector<std::string_view>& lines) {
