@@ -8,8 +8,9 @@
 #   on, EXITINFO.BBS is written;
 # - the caller hangs up while the box is open: the call ends at once, with
 #   the level as before the box;
-# - Ctrl-C and Ctrl-Z in the Alt-J shell reach the shell only, never the
-#   door or the wrapper;
+# - Ctrl-C and Ctrl-Z in the Alt-J shell, one after the other or back to
+#   back in any order, reach the shell only, never the door or the wrapper,
+#   and the door comes back from the shell;
 # - SIGTERM and SIGINT from the board, and SIGHUP of a local call, end the
 #   call as a hang-up does: exit code 0, EXITINFO.BBS written.
 # Usage: door_lost_tmux.sh VEK_DOOR VEK_MKBOARD DOOR_SYSOP_CALLER
@@ -209,6 +210,39 @@ if start ctrlc COM1 "COMSPEC=$work/sleeping-shell.sh"; then
   [ -e "$board/sigint" ] && fail "ctrlc: the shell's Ctrl-C reached the wrapper shell"
   [ "$failures" = "$before" ] && echo "ok: Ctrl-Z and Ctrl-C in the shell reach the shell only"
 fi
+
+# --- Ctrl-Z and Ctrl-C back to back in the shell -----------------------
+# The sysop's keys come as fast as they come: in one write, so that they
+# reach a shell that is starting a program, while it stops, while the door
+# sets it going again or after. Whatever the order, the door comes back
+# from the shell. The shell starts programs without end, so the keys meet
+# it at any point of that; each order a few times, as a race is narrow.
+cat >"$work/forking-shell.sh" <<EOF
+#!/bin/sh
+touch "$work/loop-started"
+while :; do /bin/true; done
+EOF
+chmod +x "$work/forking-shell.sh"
+n=0
+for keys in "C-z C-c" "C-z C-c" "C-z C-c" "C-z C-c C-z" "C-z C-c C-z" "C-c C-z" "C-c C-z C-c"; do
+  n=$((n + 1))
+  before=$failures
+  rm -f "$work/loop-started"
+  if start "keys$n" COM1 "COMSPEC=$work/forking-shell.sh"; then
+    "$caller" --port "$port" expect "Press [Enter] to continue:" expect "Sysop returned from DOS..." \
+      send "\r\0" closed &
+    pid=$!
+    wait_for "keys$n" "Press [Enter] to continue:" && tm send-keys -t "keys$n" M-j &&
+      wait_file "$work/loop-started" || fail "keys$n: no shell"
+    # shellcheck disable=SC2086 # one key a word
+    tm send-keys -t "keys$n" $keys
+    wait "$pid" || fail "keys$n: the door did not come back from the shell after $keys ($(cpu_of "$door_pid"))"
+    door_gone "after the call"
+    ended_with 0
+    [ -e "$board/sigint" ] && fail "keys$n: the shell's Ctrl-C reached the wrapper shell"
+    [ "$failures" = "$before" ] && echo "ok: $keys at once in the shell"
+  fi
+done
 
 # --- Stops from the board ---------------------------------------------
 for stop in TERM INT; do
