@@ -212,11 +212,12 @@ if start ctrlc COM1 "COMSPEC=$work/sleeping-shell.sh"; then
 fi
 
 # --- Ctrl-Z and Ctrl-C back to back in the shell -----------------------
-# The sysop's keys come as fast as they come: in one write, so that they
-# reach a shell that is starting a program, while it stops, while the door
-# sets it going again or after. Whatever the order, the door comes back
-# from the shell. The shell starts programs without end, so the keys meet
-# it at any point of that; each order a few times, as a race is narrow.
+# The sysop's keys come as fast as they come: they reach a shell that is
+# starting a program, while it stops, while the door sets it going again
+# or after. The shell starts programs without end and gets many Ctrl-Z
+# one after the other, so that some meet it in the middle of starting one
+# (a narrow window), then the keys of each case in one write. Whatever the
+# order, the door comes back from the shell.
 cat >"$work/forking-shell.sh" <<EOF
 #!/bin/sh
 touch "$work/loop-started"
@@ -224,7 +225,7 @@ while :; do /bin/true; done
 EOF
 chmod +x "$work/forking-shell.sh"
 n=0
-for keys in "C-z C-c" "C-z C-c" "C-z C-c" "C-z C-c C-z" "C-z C-c C-z" "C-c C-z" "C-c C-z C-c"; do
+for keys in "C-z C-c" "C-z C-c C-z" "C-c C-z" "C-c C-z C-c"; do
   n=$((n + 1))
   before=$failures
   rm -f "$work/loop-started"
@@ -234,6 +235,7 @@ for keys in "C-z C-c" "C-z C-c" "C-z C-c" "C-z C-c C-z" "C-z C-c C-z" "C-c C-z" 
     pid=$!
     wait_for "keys$n" "Press [Enter] to continue:" && tm send-keys -t "keys$n" M-j &&
       wait_file "$work/loop-started" || fail "keys$n: no shell"
+    for _ in $(seq 40); do tm send-keys -t "keys$n" C-z; done
     # shellcheck disable=SC2086 # one key a word
     tm send-keys -t "keys$n" $keys
     wait "$pid" || fail "keys$n: the door did not come back from the shell after $keys ($(cpu_of "$door_pid"))"
