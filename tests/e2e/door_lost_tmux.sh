@@ -49,6 +49,11 @@ stopped_and_going() {
   now=$(switches_of "$1")
   [ -n "$now" ] && [ "$now" -ge $(($2 + 2)) ] && ! awk '{ exit $3 != "T" }' "/proc/$1/stat" 2>/dev/null
 }
+# tstp_ignored PID: the process ignores SIGTSTP (signal 20, bit 19 of SigIgn).
+tstp_ignored() {
+  mask=$(awk '/^SigIgn:/ { print $2 }' "/proc/$1/status" 2>/dev/null)
+  [ -n "$mask" ] && [ $(((0x$mask >> 19) & 1)) = 1 ]
+}
 # The state of a process and the CPU ticks it has used (user and system).
 cpu_of() { awk '{ print "state " $3 ", " $14 + $15 " ticks of CPU" }' "/proc/$1/stat" 2>/dev/null; }
 cleanup() {
@@ -194,21 +199,24 @@ if start ctrlc COM1 "COMSPEC=$work/sleeping-shell.sh"; then
   pid=$!
   wait_for ctrlc "Press [Enter] to continue:" && tm send-keys -t ctrlc M-j &&
     wait_file "$work/sleep-started" || fail "ctrlc: no shell"
-  # Ctrl-Z first: a shell without job control cannot be stopped for good
-  # (before, it stopped the door and the wrapper with it). The Ctrl-C goes
-  # once the door has set the shell going again: the shell has been stopped
-  # and woken (two more switches, and not stopped now).
+  # A shell without job control, and what it runs, cannot be stopped by
+  # Ctrl-Z: they ignore it, as a DOS shell knew no such key. A stop from
+  # outside still cannot stop the shell for good (before, it stopped the
+  # door and the wrapper with it): the door sets it going again, seen as
+  # the shell stopped and woken (two more switches, and not stopped now).
+  # The Ctrl-C then ends the shell.
   within 60 sleeping_shell_found || fail "ctrlc: no sleep in the shell"
+  tstp_ignored "$shell" || fail "ctrlc: the shell does not ignore Ctrl-Z"
   switches=$(switches_of "$shell")
-  tm send-keys -t ctrlc C-z
-  within 60 stopped_and_going "$shell" "$switches" || fail "ctrlc: the shell was not set going after Ctrl-Z"
-  tm send-keys -t ctrlc C-c
+  kill -STOP "$shell"
+  within 60 stopped_and_going "$shell" "$switches" || fail "ctrlc: the shell was not set going after a stop"
+  tm send-keys -t ctrlc C-z C-c
   # The shell is interrupted and the door comes back; the caller ends it.
   wait "$pid" || fail "ctrlc: the door did not come back from the interrupted shell"
   door_gone "after the call"
   ended_with 0
   [ -e "$board/sigint" ] && fail "ctrlc: the shell's Ctrl-C reached the wrapper shell"
-  [ "$failures" = "$before" ] && echo "ok: Ctrl-Z and Ctrl-C in the shell reach the shell only"
+  [ "$failures" = "$before" ] && echo "ok: Ctrl-Z, a stop and Ctrl-C in the shell reach the shell only"
 fi
 
 # --- Ctrl-Z and Ctrl-C back to back in the shell -----------------------
