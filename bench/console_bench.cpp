@@ -137,11 +137,11 @@ Latency ConsoleLatency(const std::string& dir, int keys) {
       if (n <= 0) break;
       const int64_t at = now_us();
       pending.insert(pending.end(), buf, buf + n);
-      while (pending.size() >= p::message_field::kSize) {
+      while (pending.size() >= p::kMessageHead.Size) {
         const std::size_t length = p::MessageLength(pending.data());
-        if (pending.size() < p::message_field::kSize + length) break;
+        if (pending.size() < p::kMessageHead.Size + length) break;
         if (p::MessageType(pending.data()) == p::console_message::kFrame) {
-          const uint8_t* cells = pending.data() + p::message_field::kSize + p::frame_field::Cells;
+          const uint8_t* cells = pending.data() + p::kMessageHead.Size + p::kScreenFrame.Cells.at;
           int number = 0;
           for (int column = 0; column < 6; ++column) {
             const uint8_t ch = cells[(9 * 80 + column) * 2];
@@ -153,7 +153,7 @@ Latency ConsoleLatency(const std::string& dir, int keys) {
             latency[static_cast<std::size_t>(seen + 1)] = w > 0 ? (at - w) / 1000.0 : -1;
           }
         }
-        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(p::message_field::kSize + length));
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(p::kMessageHead.Size + length));
       }
     }
   });

@@ -33,29 +33,6 @@ constexpr BoardLayout OtherLayout(BoardLayout layout) {
 }
 constexpr std::string_view LayoutName(BoardLayout layout) { return layout == BoardLayout::Ra2x ? "2.x" : "1.x"; }
 
-// Where a field lies: its offset and, for a number, its width in bytes (1, 2
-// or 4), for a text its capacity. Width 0: the layout has no such field.
-struct FieldAt {
-  uint16_t at = 0;
-  uint8_t width = 0;
-};
-
-inline uint32_t LoadNumber(const uint8_t* record, FieldAt f) {
-  const uint8_t* p = record + f.at;
-  return f.width == 1 ? p[0] : f.width == 2 ? Load16(p) : Load32(p);
-}
-// Only the field's own bytes: a wider value loses its high part.
-inline void StoreNumber(uint8_t* record, FieldAt f, uint32_t v) {
-  uint8_t* p = record + f.at;
-  if (f.width == 1) {
-    p[0] = static_cast<uint8_t>(v);
-  } else if (f.width == 2) {
-    Store16(p, static_cast<uint16_t>(v));
-  } else {
-    Store32(p, v);
-  }
-}
-
 // A record's bytes: room for the larger layout, and the length the record
 // has in its own. Compares, copies and iterates over that length only.
 template <std::size_t Max>

@@ -10,7 +10,9 @@
 #include "common/text_helpers.h"
 #include "door/door_account.h"
 #include "maint/bulletin_layout.h"
+#include "maint/grace.h"
 #include "maint/maint_run.h"
+#include "maint/maint_state.h"
 #include "platform/dos/dos_file.h"
 
 namespace vek {

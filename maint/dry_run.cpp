@@ -1,10 +1,13 @@
 // What the sysop is told of parameters and settings the run cannot use,
 // and the dry run's closing list.
+#include "maint/dry_run.h"
+
 #include <string>
 #include <vector>
 
 #include "common/text_helpers.h"
 #include "maint/maint_run.h"
+#include "maint/maint_state.h"
 #include "platform/charset.h"
 
 namespace vek {

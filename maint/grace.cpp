@@ -10,12 +10,18 @@
 // a killed run leaves the old file or the new one. An entry counts only for
 // the same record under the same name: a user renamed, deleted or moved
 // neither keeps nor passes on a warning.
+#include "maint/grace.h"
+
 #include <string>
 
 #include "board/grace_file.h"
 #include "common/text_helpers.h"
+#include "maint/dry_run.h"
 #include "maint/letter_journal.h"
 #include "maint/maint_run.h"
+#include "maint/maint_state.h"
+#include "maint/run_log.h"
+#include "maint/verdict.h"
 #include "platform/clock.h"
 #include "platform/dos/dos_file.h"
 

@@ -2,7 +2,12 @@
 // fatal-error routine.
 #include "maint/maint_run.h"
 #include "maint/board_check.h"
+#include "maint/dry_run.h"
+#include "maint/grace.h"
 #include "maint/letter_journal.h"
+#include "maint/maint_state.h"
+#include "maint/run_log.h"
+#include "maint/verdict.h"
 
 #include <algorithm>
 #include <string>
@@ -12,7 +17,7 @@
 #include "common/text_helpers.h"
 #include "console/direct_video.h"
 #include "msgbase/jam_base.h"
-#include "msgbase/msg_base.h"
+#include "msgbase/hudson_base.h"
 #include "msgbase/msg_error.h"
 #include "platform/charset.h"
 #include "platform/clock.h"
@@ -69,18 +74,6 @@ void ReplaceWhole(const Text& fresh, const Text& target, const std::string& byte
     IoFailure(101, "renaming " + std::string(fresh_shown) + " to " + std::string(target_shown));
 }
 
-MaintState& Maint() {
-  static MaintState state;
-  return state;
-}
-
-void ResetMaint() {
-  MaintState& m = Maint();
-  m.LogFile.reset();
-  m.StageFile.reset();
-  m = MaintState{};
-}
-
 void SetHoldOperatorText(bool hold) { g_hold_operator_text = hold; }
 
 void OperatorText(std::string_view cp437) {
@@ -103,7 +96,7 @@ void FlushOperatorText() {
 
 void MaintModulesStart() {
   ScreenStart();
-  MsgBaseStart();
+  HudsonBaseStart();
   JamBaseStart();
   MouseReset();
 }
@@ -495,7 +488,7 @@ void CheckMessageAreasLayout() {
 std::string LetterBaseTrouble(int16_t code) {
   const MaintState& m = Maint();
   // The Hudson base says more than its code: the numbers it found wrong.
-  if (code != msg_error::kLocked && !m.LetterAreaIsJam) return MsgBase().ErrorText;
+  if (code != msg_error::kLocked && !m.LetterAreaIsJam) return HudsonBase().ErrorText;
   std::string text =
       MsgErrorText(code, m.LetterAreaIsJam ? MsgBaseKind::kJam : MsgBaseKind::kHudson, m.LetterJamBase.view());
   return MsgIoError(code) ? platform::WithFileErrorWords(std::move(text)) : text;
@@ -523,7 +516,7 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   // message base, whose open may put right or make files, is opened last,
   // before the log is cut (5.).
   if (m.PostRun) {
-    SetMsgBasePath(m.MsgBasePath);
+    SetHudsonBasePath(m.MsgBasePath);
     CheckMessageAreasLayout();
     auto areas = ReadMessageAreas(MessageAreaPlaces(), m.Config.VersionID());
     if (!areas) FatalError((m.SystemDir + "messages.ra not found").view(), {}, MessageAreasNextStep());
@@ -542,7 +535,7 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   // A dry run names the board but leaves its base alone: an open puts
   // right what a cut post left, and that is a write.
   if (m.PostRun && !m.DryRun) {
-    int16_t e = m.LetterAreaIsJam ? OpenJamBase(m.LetterJamBase.view()) : OpenMsgBase();
+    int16_t e = m.LetterAreaIsJam ? OpenJamBase(m.LetterJamBase.view()) : OpenHudsonBase();
     if (e == msg_error::kLocked)
       FatalError(LetterBaseTrouble(e), {},
                  "run vek_prg again when the program that holds the base (a tosser, a reader) is done with it");
@@ -573,7 +566,7 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   RunReport();
   // 14.
   if (m.PostRun && !m.DryRun) CloseLetterJournal();
-  if (m.PostRun && !m.DryRun && (m.LetterAreaIsJam ? CloseJamBase() : CloseMsgBase()) != 0)
+  if (m.PostRun && !m.DryRun && (m.LetterAreaIsJam ? CloseJamBase() : CloseHudsonBase()) != 0)
     FatalError("Cannot close message base");
   // 15.
   if (m.LogRun) m.LogFile.reset();

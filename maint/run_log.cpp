@@ -1,10 +1,14 @@
 // VEK_PRG.LOG and its staging file VEK_PRG.TMP, and the end screen.
+#include "maint/run_log.h"
+
 #include <algorithm>
 #include <string>
 
 #include "console/direct_video.h"
 #include "common/text_helpers.h"
+#include "maint/dry_run.h"
 #include "maint/maint_run.h"
+#include "maint/maint_state.h"
 #include "platform/charset.h"
 #include "platform/program_exit.h"
 #include "platform/pc/text_screen.h"

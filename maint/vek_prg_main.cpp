@@ -11,6 +11,7 @@
 #include "maint/board_check.h"
 #include "maint/bulletins.h"
 #include "maint/maint_run.h"
+#include "maint/maint_state.h"
 #include "platform/charset.h"
 #include "platform/pc/keyboard.h"
 #include "platform/program_exit.h"

@@ -1,16 +1,22 @@
 // The verdict on one user: the dossier lines, the ratio, lowering or giving
 // the level back by the control file's rules, and the letter.
+#include "maint/verdict.h"
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
 #include <string>
 
 #include "common/text_helpers.h"
-#include "maint/maint_run.h"
+#include "maint/dry_run.h"
+#include "maint/grace.h"
 #include "maint/letter_journal.h"
+#include "maint/maint_run.h"
+#include "maint/maint_state.h"
+#include "maint/run_log.h"
 #include "board/board_files.h"
 #include "msgbase/jam_base.h"
-#include "msgbase/msg_base.h"
+#include "msgbase/hudson_base.h"
 #include "platform/clock.h"
 #include "platform/dos/dos_file.h"
 
@@ -392,7 +398,7 @@ void PostLetter(const Text& rule_line) {
   if (m.DryRun) return;
 
   MsgHeader header;
-  header.SetMsgNum(static_cast<int16_t>(MsgBase().Info.HighMsg() + 1));
+  header.SetMsgNum(static_cast<int16_t>(HudsonBase().Info.HighMsg() + 1));
   header.SetWhoFrom(LeftPart(m.Config.SysopName(), 35));
   header.SetWhoTo(LeftPart(m.User.Name(), 35));
   header.SetSubject("Your ratio");
@@ -416,7 +422,7 @@ void PostLetter(const Text& rule_line) {
     letter.DateWritten = JamLocalSeconds(today, now);
     error = PostJamMessage(letter, m.Letter);
   } else {
-    error = PostMessage(header, m.Letter);
+    error = PostHudsonMessage(header, m.Letter);
   }
   if (error != 0) {
     JournalLetterRefused();

@@ -83,11 +83,11 @@ class MessageReader {
 
  private:
   Got Next() {
-    if (pending_.size() < message_field::kSize) return Got::Nothing;
+    if (pending_.size() < kMessageHead.Size) return Got::Nothing;
     const uint8_t type = MessageType(pending_.data());
     const std::size_t length = MessageLength(pending_.data());
-    if (pending_.size() < message_field::kSize + length) return Got::Nothing;
-    const uint8_t* body = pending_.data() + message_field::kSize;
+    if (pending_.size() < kMessageHead.Size + length) return Got::Nothing;
+    const uint8_t* body = pending_.data() + kMessageHead.Size;
     Got got = Got::Nothing;
     if (type == console_message::kFrame && length == console_message::kFrameLength) {
       LoadFrame(body, VideoMemory());
@@ -98,7 +98,7 @@ class MessageReader {
     } else if (type == console_message::kDoorEnded) {
       got = Got::Ended;
     }
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(message_field::kSize + length));
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(kMessageHead.Size + length));
     // A message of a kind this console does not know is passed over.
     return got == Got::Nothing ? Next() : got;
   }

@@ -50,7 +50,7 @@ struct Console {
   bool watching_out = false;
 
   // The message being sent: one frame (or a short notice) at a time.
-  std::array<uint8_t, message_field::kSize + frame_field::kSize> out{};
+  std::array<uint8_t, kMessageHead.Size + kScreenFrame.Size> out{};
   std::size_t out_length = 0, out_sent = 0;
 
   // What the console was last sent, to send only when something changed.
@@ -119,7 +119,7 @@ void Detach(Console& c) {
 // The body, when there is one, is already in place after the head.
 void PutMessage(Console& c, uint8_t type, uint16_t length) {
   StoreMessageHead(c.out.data(), type, length);
-  c.out_length = message_field::kSize + length;
+  c.out_length = kMessageHead.Size + length;
   c.out_sent = 0;
 }
 
@@ -145,7 +145,7 @@ void Flush(Console& c) {
 
 void SendFrame(Console& c, uint64_t now) {
   const TextScreen& s = VideoMemory();
-  StoreFrame(s, c.out.data() + message_field::kSize);
+  StoreFrame(s, c.out.data() + kMessageHead.Size);
   PutMessage(c, console_message::kFrame, console_message::kFrameLength);
   c.sent.Take(s);
   c.last_frame_ms = now;
@@ -155,7 +155,7 @@ void SendFrame(Console& c, uint64_t now) {
 // A refused peer is told why in one message and let go; a short message
 // always fits an empty socket, and nothing waits if it does not.
 void Refuse(int fd, const std::string& why) {
-  std::string message(message_field::kSize, '\0');
+  std::string message(kMessageHead.Size, '\0');
   StoreMessageHead(reinterpret_cast<uint8_t*>(message.data()), console_message::kRefused,
                    static_cast<uint16_t>(why.size()));
   message += why;

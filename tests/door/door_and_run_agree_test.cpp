@@ -10,7 +10,10 @@
 
 #include "console/direct_video.h"
 #include "door/door_flow.h"
+#include "maint/grace.h"
 #include "maint/maint_run.h"
+#include "maint/maint_state.h"
+#include "maint/verdict.h"
 #include "tests/kestrom/door_fixture.h"
 #include "tests/support/text.h"
 

@@ -28,7 +28,9 @@
 #include "console/direct_video.h"
 #include "door/door_account.h"
 #include "maint/maint_run.h"
-#include "msgbase/msg_base.h"
+#include "maint/maint_state.h"
+#include "maint/verdict.h"
+#include "msgbase/hudson_base.h"
 #include "platform/pc/keyboard.h"
 #include "tests/maint/board_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -101,7 +103,7 @@ class RuleAgreement : public ::testing::Test {
   }
   void TearDown() override {
     platform::SetKeyboard(nullptr);
-    CloseMsgBase();
+    CloseHudsonBase();
     ResetMaint();
     fs::current_path(old_cwd_);
     fs::remove_all(dir_);

@@ -2,6 +2,8 @@
 // verdicts of the worked cases, letters and their codes, the pause key, the
 // progress arithmetic and the fatal-error routine.
 #include "maint/maint_run.h"
+#include "maint/maint_state.h"
+#include "maint/verdict.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,7 +12,7 @@
 
 #include "console/direct_video.h"
 #include "common/text_helpers.h"
-#include "msgbase/msg_base.h"
+#include "msgbase/hudson_base.h"
 #include "platform/clock.h"
 #include "platform/pc/keyboard.h"
 #include "platform/program_exit.h"
@@ -45,7 +47,7 @@ class MaintTest : public ::testing::Test {
       fs::current_path(old_cwd_);
       fs::remove_all(dir_);
     }
-    CloseMsgBase();
+    CloseHudsonBase();
     ResetMaint();
   }
   void UseControl(const std::vector<std::string_view>& lines) {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "msgbase/hudson_check.h"
-#include "msgbase/msg_base.h"
+#include "msgbase/hudson_base.h"
 #include "tests/support/temp_dir.h"
 
 namespace vek {
@@ -22,14 +22,14 @@ using Files = std::map<std::string, std::string>;
 
 const char* const kNames[] = {"msgidx.bbs", "msginfo.bbs", "msghdr.bbs", "msgtxt.bbs", "msgtoidx.bbs"};
 
-class MsgBaseRepairTest : public ::testing::Test {
+class HudsonBaseRepairTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = testing_support::MakeTempDir("vek-repair");
-    SetMsgBasePath(dir_.string());
+    SetHudsonBasePath(dir_.string());
   }
   void TearDown() override {
-    CloseMsgBase();
+    CloseHudsonBase();
     fs::remove_all(dir_);
   }
 
@@ -58,7 +58,7 @@ class MsgBaseRepairTest : public ::testing::Test {
 
   static int16_t Post(const std::string& to, uint8_t board, const std::string& text) {
     MsgHeader h;
-    h.SetMsgNum(static_cast<int16_t>(MsgBase().Info.HighMsg() + 1));
+    h.SetMsgNum(static_cast<int16_t>(HudsonBase().Info.HighMsg() + 1));
     h.SetWhoFrom("Sam Sysop");
     h.SetWhoTo(to);
     h.SetSubject("Your ratio");
@@ -66,15 +66,15 @@ class MsgBaseRepairTest : public ::testing::Test {
     h.SetMsgAttr(72);
     MsgText t;
     for (std::size_t at = 0; at < text.size(); at += 100) MsgTextAppend(t, text.substr(at, 100));
-    return PostMessage(h, t);
+    return PostHudsonMessage(h, t);
   }
   // A base of three letters, one of them on another board.
   Files ThreeLetters() {
-    EXPECT_EQ(OpenMsgBase(), 0);
+    EXPECT_EQ(OpenHudsonBase(), 0);
     EXPECT_EQ(Post("ANNE", 3, "first letter\r"), 0);
     EXPECT_EQ(Post("BERT", 7, std::string(300, 'b')), 0);
     EXPECT_EQ(Post("CARL", 3, "third letter\r"), 0);
-    EXPECT_EQ(CloseMsgBase(), 0);
+    EXPECT_EQ(CloseHudsonBase(), 0);
     return Read();
   }
 
@@ -85,11 +85,11 @@ class MsgBaseRepairTest : public ::testing::Test {
 // counters, each appended or overwritten in place. Cut off after any byte
 // of that stream, the base opens as it was before the post, and the next
 // post goes in as if nothing had happened.
-TEST_F(MsgBaseRepairTest, APostCutOffAfterAnyByteIsTakenBack) {
+TEST_F(HudsonBaseRepairTest, APostCutOffAfterAnyByteIsTakenBack) {
   const Files before = ThreeLetters();
-  ASSERT_EQ(OpenMsgBase(), 0);
+  ASSERT_EQ(OpenHudsonBase(), 0);
   ASSERT_EQ(Post("DORA", 9, "the letter that was cut off\r"), 0);
-  ASSERT_EQ(CloseMsgBase(), 0);
+  ASSERT_EQ(CloseHudsonBase(), 0);
   const Files after = Read();
 
   struct Step {
@@ -129,17 +129,17 @@ TEST_F(MsgBaseRepairTest, APostCutOffAfterAnyByteIsTakenBack) {
         ASSERT_TRUE(r.Consistent()) << r.Problems();
         ASSERT_EQ(r.messages.size(), 3u);
       }
-      ASSERT_EQ(OpenMsgBase(), 0);
-      ASSERT_EQ(CloseMsgBase(), 0);
+      ASSERT_EQ(OpenHudsonBase(), 0);
+      ASSERT_EQ(CloseHudsonBase(), 0);
       r = hudson_check::CheckHudsonBase(dir_.string());
       ASSERT_TRUE(r.Tidy()) << r.Problems();
       // Once every byte that changes is in place the post is whole.
       const bool whole = cut == after;
       ASSERT_TRUE(Same(Read(), whole ? after : before)) << (whole ? "kept whole" : "taken back");
 
-      ASSERT_EQ(OpenMsgBase(), 0);
+      ASSERT_EQ(OpenHudsonBase(), 0);
       ASSERT_EQ(Post("EVA", 9, "the next run's letter\r"), 0);
-      ASSERT_EQ(CloseMsgBase(), 0);
+      ASSERT_EQ(CloseHudsonBase(), 0);
       r = hudson_check::CheckHudsonBase(dir_.string());
       ASSERT_TRUE(r.Tidy()) << r.Problems();
       ASSERT_EQ(r.messages.size(), whole ? 5u : 4u);
@@ -156,13 +156,13 @@ TEST_F(MsgBaseRepairTest, APostCutOffAfterAnyByteIsTakenBack) {
   EXPECT_TRUE(Same(state, after));
   EXPECT_EQ(cuts, 6 + 187 + 36 + 3 + 32 + 15);
   Write(state);
-  ASSERT_EQ(OpenMsgBase(), 0);
-  ASSERT_EQ(CloseMsgBase(), 0);
+  ASSERT_EQ(OpenHudsonBase(), 0);
+  ASSERT_EQ(CloseHudsonBase(), 0);
   EXPECT_TRUE(Same(Read(), after)) << "a finished post stays";
 }
 
 // Consistent bases of several shapes are read and never written.
-TEST_F(MsgBaseRepairTest, AConsistentBaseIsNeverRewritten) {
+TEST_F(HudsonBaseRepairTest, AConsistentBaseIsNeverRewritten) {
   struct Case {
     const char* name;
     void (*shape)(Files&);
@@ -204,10 +204,10 @@ TEST_F(MsgBaseRepairTest, AConsistentBaseIsNeverRewritten) {
     Files base = posted;
     c.shape(base);
     Write(base);
-    ASSERT_EQ(OpenMsgBase(), 0) << c.name;
-    EXPECT_EQ(MsgBase().Refusal, 0) << c.name;
-    EXPECT_FALSE(MsgBase().Repaired) << c.name;
-    ASSERT_EQ(CloseMsgBase(), 0) << c.name;
+    ASSERT_EQ(OpenHudsonBase(), 0) << c.name;
+    EXPECT_EQ(HudsonBase().Refusal, 0) << c.name;
+    EXPECT_FALSE(HudsonBase().Repaired) << c.name;
+    ASSERT_EQ(CloseHudsonBase(), 0) << c.name;
     EXPECT_TRUE(Same(Read(), base)) << c.name << ": byte for byte as it was";
     EXPECT_TRUE(hudson_check::CheckHudsonBase(dir_.string()).Consistent()) << c.name;
   }
@@ -217,7 +217,7 @@ TEST_F(MsgBaseRepairTest, AConsistentBaseIsNeverRewritten) {
 // refused, by the open where the files show it, else by every post, and not
 // one byte of the five files changes (before, a refused post had already
 // written four of them, and an open made a short MSGINFO.BBS whole).
-TEST_F(MsgBaseRepairTest, ABaseNoInterruptedPostExplainsIsRefusedUntouched) {
+TEST_F(HudsonBaseRepairTest, ABaseNoInterruptedPostExplainsIsRefusedUntouched) {
   enum Where { kByTheOpen, kByThePost };
   struct Case {
     const char* name;
@@ -317,18 +317,18 @@ TEST_F(MsgBaseRepairTest, ABaseNoInterruptedPostExplainsIsRefusedUntouched) {
     c.shape(base);
     Write(base);
     if (c.where == kByTheOpen) {
-      EXPECT_EQ(OpenMsgBase(), c.code) << c.name;
-      EXPECT_EQ(MsgBase().ErrorText, MsgBase().BaseDir.str() + c.says) << c.name;
-      EXPECT_EQ(CheckMsgBase(), c.code) << c.name << ": the check judges as the open does";
-      EXPECT_EQ(MsgBase().ErrorText, MsgBase().BaseDir.str() + c.says) << c.name;
-      EXPECT_FALSE(MsgBase().Open) << c.name;
+      EXPECT_EQ(OpenHudsonBase(), c.code) << c.name;
+      EXPECT_EQ(HudsonBase().ErrorText, HudsonBase().BaseDir.str() + c.says) << c.name;
+      EXPECT_EQ(JudgeHudsonBase(), c.code) << c.name << ": the check judges as the open does";
+      EXPECT_EQ(HudsonBase().ErrorText, HudsonBase().BaseDir.str() + c.says) << c.name;
+      EXPECT_FALSE(HudsonBase().Open) << c.name;
       EXPECT_EQ(Post("INTRUDER", 3, "nowhere to go"), msg_error::kFileNotOpen) << c.name;
-      EXPECT_EQ(OpenMsgBase(), c.code) << c.name << ", on the rerun";
+      EXPECT_EQ(OpenHudsonBase(), c.code) << c.name << ", on the rerun";
     } else {
-      ASSERT_EQ(OpenMsgBase(), 0) << c.name;
+      ASSERT_EQ(OpenHudsonBase(), 0) << c.name;
       EXPECT_EQ(Post("INTRUDER", 3, "nowhere to go"), c.code) << c.name;
       EXPECT_EQ(Post("INTRUDER", 3, "nor on the rerun"), c.code) << c.name;
-      ASSERT_EQ(CloseMsgBase(), 0) << c.name;
+      ASSERT_EQ(CloseHudsonBase(), 0) << c.name;
     }
     EXPECT_TRUE(Same(Read(), base)) << c.name << ": all five files byte-identical";
   }
@@ -336,7 +336,7 @@ TEST_F(MsgBaseRepairTest, ABaseNoInterruptedPostExplainsIsRefusedUntouched) {
 
 // Records cut short at the ends of the files (a full disk) are taken off;
 // whole records stay.
-TEST_F(MsgBaseRepairTest, PartialRecordsAtTheEndsAreCut) {
+TEST_F(HudsonBaseRepairTest, PartialRecordsAtTheEndsAreCut) {
   const Files posted = ThreeLetters();
   const std::pair<const char*, std::size_t> cases[] = {
       {"msgidx.bbs", 2}, {"msghdr.bbs", 186}, {"msgtoidx.bbs", 35}, {"msgtxt.bbs", 1}, {"msgtxt.bbs", 200}};
@@ -344,39 +344,39 @@ TEST_F(MsgBaseRepairTest, PartialRecordsAtTheEndsAreCut) {
     Files base = posted;
     base[file] += std::string(extra, '\x01');
     Write(base);
-    ASSERT_EQ(OpenMsgBase(), 0) << file;
-    EXPECT_TRUE(MsgBase().Repaired) << file;
-    ASSERT_EQ(CloseMsgBase(), 0);
+    ASSERT_EQ(OpenHudsonBase(), 0) << file;
+    EXPECT_TRUE(HudsonBase().Repaired) << file;
+    ASSERT_EQ(CloseHudsonBase(), 0);
     EXPECT_TRUE(Same(Read(), posted)) << file << " +" << extra;
   }
   // The counters' record cut short, its missing bytes zero, is made whole.
   Files base = posted;
   base["msginfo.bbs"].resize(200);
   Write(base);
-  ASSERT_EQ(OpenMsgBase(), 0);
-  EXPECT_TRUE(MsgBase().Repaired);
-  ASSERT_EQ(CloseMsgBase(), 0);
+  ASSERT_EQ(OpenHudsonBase(), 0);
+  EXPECT_TRUE(HudsonBase().Repaired);
+  ASSERT_EQ(CloseHudsonBase(), 0);
   EXPECT_TRUE(Same(Read(), posted)) << "msginfo.bbs of 200 bytes";
 }
 
 // Another program that posts into the base between two of our posts (under
 // the same lock) is not overwritten: the next post reads the base again and
 // takes the next number after the other program's message.
-TEST_F(MsgBaseRepairTest, APostAfterAnotherProgramPostedGoesAfterIt) {
+TEST_F(HudsonBaseRepairTest, APostAfterAnotherProgramPostedGoesAfterIt) {
   const Files posted = ThreeLetters();
-  ASSERT_EQ(OpenMsgBase(), 0);
+  ASSERT_EQ(OpenHudsonBase(), 0);
   // The other program's letter, built here in a copy of the base.
   const fs::path other = dir_ / "other";
   fs::create_directories(other);
   for (const char* name : kNames) fs::copy_file(dir_ / name, other / name);
-  ASSERT_EQ(CloseMsgBase(), 0);
-  SetMsgBasePath(other.string());
-  ASSERT_EQ(OpenMsgBase(), 0);
+  ASSERT_EQ(CloseHudsonBase(), 0);
+  SetHudsonBasePath(other.string());
+  ASSERT_EQ(OpenHudsonBase(), 0);
   ASSERT_EQ(Post("FROM ELSEWHERE", 5, "posted by another program\r"), 0);
-  ASSERT_EQ(CloseMsgBase(), 0);
+  ASSERT_EQ(CloseHudsonBase(), 0);
 
-  SetMsgBasePath(dir_.string());
-  ASSERT_EQ(OpenMsgBase(), 0);
+  SetHudsonBasePath(dir_.string());
+  ASSERT_EQ(OpenHudsonBase(), 0);
   // Rewritten in place, as the other program would: the same files we hold open.
   Files theirs;
   for (const char* name : kNames) {
@@ -385,7 +385,7 @@ TEST_F(MsgBaseRepairTest, APostAfterAnotherProgramPostedGoesAfterIt) {
   }
   Write(theirs);
   ASSERT_EQ(Post("OURS", 5, "posted after it\r"), 0);
-  ASSERT_EQ(CloseMsgBase(), 0);
+  ASSERT_EQ(CloseHudsonBase(), 0);
   fs::remove_all(other);
   hudson_check::Report r = hudson_check::CheckHudsonBase(dir_.string());
   ASSERT_TRUE(r.Consistent()) << r.Problems();
@@ -397,7 +397,7 @@ TEST_F(MsgBaseRepairTest, APostAfterAnotherProgramPostedGoesAfterIt) {
 }
 
 // The independent check itself finds the tears the reports describe.
-TEST_F(MsgBaseRepairTest, TheCheckFindsTornBases) {
+TEST_F(HudsonBaseRepairTest, TheCheckFindsTornBases) {
   struct Case {
     const char* name;
     void (*shape)(Files&);

@@ -2,7 +2,7 @@
 // five files, numbering, counters, index growth, text blocks, the binary
 // search over deleted entries, and the posts that are refused because they
 // would break the format.
-#include "msgbase/msg_base.h"
+#include "msgbase/hudson_base.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MsgBaseTest : public ::testing::Test {
+class HudsonBaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = testing_support::MakeTempDir("vek-msgbase");
-    SetMsgBasePath(dir_.string());
+    SetHudsonBasePath(dir_.string());
   }
   void TearDown() override {
-    CloseMsgBase();
+    CloseHudsonBase();
     fs::remove_all(dir_);
   }
 
@@ -42,7 +42,7 @@ class MsgBaseTest : public ::testing::Test {
 
   static MsgHeader Letter(const std::string& to, uint8_t board) {
     MsgHeader h;
-    h.SetMsgNum(static_cast<int16_t>(MsgBase().Info.HighMsg() + 1));
+    h.SetMsgNum(static_cast<int16_t>(HudsonBase().Info.HighMsg() + 1));
     h.SetWhoFrom("Sam Sysop");
     h.SetWhoTo(to);
     h.SetSubject("Your ratio");
@@ -65,21 +65,21 @@ class MsgBaseTest : public ::testing::Test {
   fs::path dir_;
 };
 
-TEST_F(MsgBaseTest, PathGetsItsBackslashAndIsKeptTo79) {
-  SetMsgBasePath("C:\\RA\\MSGBASE");
-  EXPECT_EQ(MsgBase().BaseDir, "C:\\RA\\MSGBASE\\");
-  SetMsgBasePath("C:\\RA\\MSGBASE\\");
-  EXPECT_EQ(MsgBase().BaseDir, "C:\\RA\\MSGBASE\\");
-  SetMsgBasePath("C:\\" + std::string(120, 'D'));
-  EXPECT_EQ(MsgBase().BaseDir.size(), 79u);
-  EXPECT_EQ(MsgBase().BaseDir.back(), '\\');
-  SetMsgBasePath("");
-  EXPECT_EQ(MsgBase().BaseDir.view().substr(0, 1), "/") << "empty means the current directory";
+TEST_F(HudsonBaseTest, PathGetsItsBackslashAndIsKeptTo79) {
+  SetHudsonBasePath("C:\\RA\\MSGBASE");
+  EXPECT_EQ(HudsonBase().BaseDir, "C:\\RA\\MSGBASE\\");
+  SetHudsonBasePath("C:\\RA\\MSGBASE\\");
+  EXPECT_EQ(HudsonBase().BaseDir, "C:\\RA\\MSGBASE\\");
+  SetHudsonBasePath("C:\\" + std::string(120, 'D'));
+  EXPECT_EQ(HudsonBase().BaseDir.size(), 79u);
+  EXPECT_EQ(HudsonBase().BaseDir.back(), '\\');
+  SetHudsonBasePath("");
+  EXPECT_EQ(HudsonBase().BaseDir.view().substr(0, 1), "/") << "empty means the current directory";
 }
 
 // Under a current directory deeper than the 79 characters of the base
 // directory, the letters still go where the name points.
-TEST_F(MsgBaseTest, ARelativeBaseUnderADeepDirectoryIsNotCut) {
+TEST_F(HudsonBaseTest, ARelativeBaseUnderADeepDirectoryIsNotCut) {
   const fs::path deep = dir_ / std::string(60, 'd') / std::string(60, 'e');
   fs::create_directories(deep / "MSGBASE");
   fs::create_directories(deep / "OTHER");
@@ -91,27 +91,27 @@ TEST_F(MsgBaseTest, ARelativeBaseUnderADeepDirectoryIsNotCut) {
   };
   const Case cases[] = {{"MSGBASE", deep / "MSGBASE"}, {"OTHER\\", deep / "OTHER"}, {"", deep}};
   for (const Case& c : cases) {
-    SetMsgBasePath(c.given);
-    EXPECT_EQ(MsgBase().BaseDir.view().back(), '\\') << c.given;
-    ASSERT_EQ(OpenMsgBase(), 0) << c.given;
+    SetHudsonBasePath(c.given);
+    EXPECT_EQ(HudsonBase().BaseDir.view().back(), '\\') << c.given;
+    ASSERT_EQ(OpenHudsonBase(), 0) << c.given;
     MsgHeader h = Letter("DEEP", 1);
-    EXPECT_EQ(PostMessage(h, TextOf("found")), 0) << c.given;
-    EXPECT_EQ(CloseMsgBase(), 0) << c.given;
+    EXPECT_EQ(PostHudsonMessage(h, TextOf("found")), 0) << c.given;
+    EXPECT_EQ(CloseHudsonBase(), 0) << c.given;
     EXPECT_EQ(fs::file_size(c.where / "msghdr.bbs"), MsgHeader::kSize) << c.given;
   }
   fs::current_path(old_cwd);
 }
 
-TEST_F(MsgBaseTest, FirstLetterIntoAnEmptyDirectory) {
-  ASSERT_EQ(OpenMsgBase(), 0);
-  for (int f = 0; f < kMsgBaseFiles; ++f)
-    EXPECT_TRUE(fs::exists(dir_ / std::string(MsgBaseFileName(static_cast<MsgBaseFile>(f)))));
-  EXPECT_EQ(MsgBase().IndexCount, 0);
-  EXPECT_EQ(MsgBase().MsgIndex.size(), 0u) << "no room at all for an empty index";
+TEST_F(HudsonBaseTest, FirstLetterIntoAnEmptyDirectory) {
+  ASSERT_EQ(OpenHudsonBase(), 0);
+  for (int f = 0; f < kHudsonBaseFiles; ++f)
+    EXPECT_TRUE(fs::exists(dir_ / std::string(HudsonFileName(static_cast<HudsonBaseFile>(f)))));
+  EXPECT_EQ(HudsonBase().IndexCount, 0);
+  EXPECT_EQ(HudsonBase().MsgIndex.size(), 0u) << "no room at all for an empty index";
 
   MsgHeader h = Letter("JOHN SMITH", 5);
-  ASSERT_EQ(PostMessage(h, TextOf(std::string(300, 'a'))), 0);
-  ASSERT_EQ(CloseMsgBase(), 0);
+  ASSERT_EQ(PostHudsonMessage(h, TextOf(std::string(300, 'a'))), 0);
+  ASSERT_EQ(CloseHudsonBase(), 0);
 
   EXPECT_EQ(Size("msgidx.bbs"), 3u);
   EXPECT_EQ(Size("msghdr.bbs"), 187u);
@@ -146,21 +146,21 @@ TEST_F(MsgBaseTest, FirstLetterIntoAnEmptyDirectory) {
   EXPECT_EQ(Bytes("msgtoidx.bbs").substr(0, 11), std::string("\x0aJOHN SMITH"));
 }
 
-TEST_F(MsgBaseTest, LettersIntoAnExistingBaseContinueItsNumbersAndBlocks) {
-  ASSERT_EQ(OpenMsgBase(), 0);
+TEST_F(HudsonBaseTest, LettersIntoAnExistingBaseContinueItsNumbersAndBlocks) {
+  ASSERT_EQ(OpenHudsonBase(), 0);
   for (int i = 0; i < 3; ++i) {
     MsgHeader h = Letter("USER " + std::to_string(i), 2);
-    ASSERT_EQ(PostMessage(h, TextOf(std::string(100, 'x'))), 0);
+    ASSERT_EQ(PostHudsonMessage(h, TextOf(std::string(100, 'x'))), 0);
   }
-  ASSERT_EQ(CloseMsgBase(), 0);
+  ASSERT_EQ(CloseHudsonBase(), 0);
 
-  ASSERT_EQ(OpenMsgBase(), 0);
-  EXPECT_EQ(MsgBase().IndexCount, 3);
-  EXPECT_EQ(MsgBase().MsgIndex.size(), 19u) << "count + 16 spare entries";
-  EXPECT_EQ(MsgBase().Info.HighMsg(), 3);
+  ASSERT_EQ(OpenHudsonBase(), 0);
+  EXPECT_EQ(HudsonBase().IndexCount, 3);
+  EXPECT_EQ(HudsonBase().MsgIndex.size(), 19u) << "count + 16 spare entries";
+  EXPECT_EQ(HudsonBase().Info.HighMsg(), 3);
   MsgHeader h = Letter("LATE USER", 7);
-  ASSERT_EQ(PostMessage(h, TextOf(std::string(600, 'y'))), 0);
-  ASSERT_EQ(CloseMsgBase(), 0);
+  ASSERT_EQ(PostHudsonMessage(h, TextOf(std::string(600, 'y'))), 0);
+  ASSERT_EQ(CloseHudsonBase(), 0);
 
   EXPECT_EQ(Size("msgidx.bbs"), 4u * 3);
   EXPECT_EQ(Size("msghdr.bbs"), 4u * 187);
@@ -179,49 +179,49 @@ TEST_F(MsgBaseTest, LettersIntoAnExistingBaseContinueItsNumbersAndBlocks) {
   EXPECT_EQ(info.ActiveMsgs(7), 1);
 }
 
-TEST_F(MsgBaseTest, InfoFileShortOrMissingReadsAsZeros) {
+TEST_F(HudsonBaseTest, InfoFileShortOrMissingReadsAsZeros) {
   WriteBytes("msginfo.bbs", std::string("\x05\x00\x09\x00", 4));
-  ASSERT_EQ(OpenMsgBase(), 0);
-  EXPECT_EQ(MsgBase().Info.LowMsg(), 5);
-  EXPECT_EQ(MsgBase().Info.HighMsg(), 9);
-  EXPECT_EQ(MsgBase().Info.TotalMsgs(), 0);
+  ASSERT_EQ(OpenHudsonBase(), 0);
+  EXPECT_EQ(HudsonBase().Info.LowMsg(), 5);
+  EXPECT_EQ(HudsonBase().Info.HighMsg(), 9);
+  EXPECT_EQ(HudsonBase().Info.TotalMsgs(), 0);
 }
 
-TEST_F(MsgBaseTest, TextBlockCounts) {
+TEST_F(HudsonBaseTest, TextBlockCounts) {
   struct Case {
     std::size_t length;
     uint16_t blocks;
   };
-  ASSERT_EQ(OpenMsgBase(), 0);
+  ASSERT_EQ(OpenHudsonBase(), 0);
   uint16_t start = 0;
   for (Case c : {Case{255, 1}, Case{256, 2}, Case{0, 0}, Case{510, 2}}) {
     MsgHeader h = Letter("X", 1);
-    ASSERT_EQ(PostMessage(h, TextOf(std::string(c.length, 't'))), 0);
+    ASSERT_EQ(PostHudsonMessage(h, TextOf(std::string(c.length, 't'))), 0);
     EXPECT_EQ(h.NumBlocks(), c.blocks) << c.length;
     EXPECT_EQ(h.StartBlock(), start) << c.length;
     start = static_cast<uint16_t>(start + c.blocks);
   }
 }
 
-TEST_F(MsgBaseTest, IndexGrowsOnceBy16SpareEntriesAfter16ReadAnd17Posted) {
-  ASSERT_EQ(OpenMsgBase(), 0);
+TEST_F(HudsonBaseTest, IndexGrowsOnceBy16SpareEntriesAfter16ReadAnd17Posted) {
+  ASSERT_EQ(OpenHudsonBase(), 0);
   for (int i = 0; i < 16; ++i) {
     MsgHeader h = Letter("A", 1);
-    ASSERT_EQ(PostMessage(h, TextOf("a")), 0);
+    ASSERT_EQ(PostHudsonMessage(h, TextOf("a")), 0);
   }
-  ASSERT_EQ(CloseMsgBase(), 0);
-  ASSERT_EQ(OpenMsgBase(), 0);
-  ASSERT_EQ(MsgBase().MsgIndex.size(), 32u);
+  ASSERT_EQ(CloseHudsonBase(), 0);
+  ASSERT_EQ(OpenHudsonBase(), 0);
+  ASSERT_EQ(HudsonBase().MsgIndex.size(), 32u);
   std::vector<std::size_t> capacities;
   for (int i = 0; i < 17; ++i) {
     MsgHeader h = Letter("B", 1);
-    ASSERT_EQ(PostMessage(h, TextOf("b")), 0);
-    if (capacities.empty() || capacities.back() != MsgBase().MsgIndex.size())
-      capacities.push_back(MsgBase().MsgIndex.size());
+    ASSERT_EQ(PostHudsonMessage(h, TextOf("b")), 0);
+    if (capacities.empty() || capacities.back() != HudsonBase().MsgIndex.size())
+      capacities.push_back(HudsonBase().MsgIndex.size());
   }
   EXPECT_EQ(capacities, (std::vector<std::size_t>{32, 49}));
-  EXPECT_EQ(MsgBase().IndexCount, 33);
-  for (int n = 1; n <= 33; ++n) EXPECT_EQ(FindMsgIndex(static_cast<int16_t>(n)), n - 1);
+  EXPECT_EQ(HudsonBase().IndexCount, 33);
+  for (int n = 1; n <= 33; ++n) EXPECT_EQ(FindHudsonIndex(static_cast<int16_t>(n)), n - 1);
 }
 
 // An index on disk as a table of message numbers (-1 deleted).
@@ -263,32 +263,32 @@ std::string HeaderBytes(const std::vector<int16_t>& numbers) {
   return s;
 }
 
-TEST_F(MsgBaseTest, SearchStepsOverDeletedEntries) {
+TEST_F(HudsonBaseTest, SearchStepsOverDeletedEntries) {
   const std::vector<int16_t> numbers = {3, 5, -1, -1, -1, 11, 12, -1, 20, 21, -1};
   WriteBytes("msgidx.bbs", IndexBytes(numbers));
   WriteBytes("msginfo.bbs", InfoFor(numbers, 3, 21));
   WriteBytes("msghdr.bbs", HeaderBytes(numbers));
   WriteBytes("msgtoidx.bbs", std::string(numbers.size() * 36, '\0'));
-  ASSERT_EQ(OpenMsgBase(), 0);
+  ASSERT_EQ(OpenHudsonBase(), 0);
   struct Case {
     int16_t number;
     int position;
   };
   for (Case c : {Case{3, 0}, Case{5, 1}, Case{11, 5}, Case{12, 6}, Case{20, 8}, Case{21, 9},
                  Case{4, -1}, Case{13, -1}, Case{2, -1}, Case{22, -1}, Case{-1, -1}})
-    EXPECT_EQ(FindMsgIndex(c.number), c.position) << c.number;
+    EXPECT_EQ(FindHudsonIndex(c.number), c.position) << c.number;
 }
 
-TEST_F(MsgBaseTest, SearchOverAWhollyDeletedIndexFindsNothing) {
+TEST_F(HudsonBaseTest, SearchOverAWhollyDeletedIndexFindsNothing) {
   WriteBytes("msgidx.bbs", IndexBytes({-1, -1, -1, -1}));
   WriteBytes("msginfo.bbs", InfoBytes(1, 9));
   WriteBytes("msghdr.bbs", HeaderBytes({-1, -1, -1, -1}));
   WriteBytes("msgtoidx.bbs", std::string(4 * 36, '\0'));
-  ASSERT_EQ(OpenMsgBase(), 0);
-  EXPECT_EQ(FindMsgIndex(5), -1);
+  ASSERT_EQ(OpenHudsonBase(), 0);
+  EXPECT_EQ(FindHudsonIndex(5), -1);
 }
 
-TEST_F(MsgBaseTest, NamesAreCutTo35AndSubjectTo72) {
+TEST_F(HudsonBaseTest, NamesAreCutTo35AndSubjectTo72) {
   MsgHeader h;
   h.SetWhoTo(std::string(50, 'T'));
   h.SetWhoFrom(std::string(50, 'F'));
@@ -302,7 +302,7 @@ TEST_F(MsgBaseTest, NamesAreCutTo35AndSubjectTo72) {
 // Posts that would break the format are refused before any file changes;
 // a base that has no room for a single letter is refused by the open
 // already, untouched, and says why.
-TEST_F(MsgBaseTest, PostsThatWouldCorruptTheBaseAreRefusedUntouched) {
+TEST_F(HudsonBaseTest, PostsThatWouldCorruptTheBaseAreRefusedUntouched) {
   struct Case {
     const char* name;
     int16_t high;
@@ -324,20 +324,20 @@ TEST_F(MsgBaseTest, PostsThatWouldCorruptTheBaseAreRefusedUntouched) {
       {"board 201", 10, 0, 201, 10, msg_error::kBadBoard, 0, "a letter to board 201, which is none of 1 to 200"},
   };
   for (const Case& c : cases) {
-    CloseMsgBase();
+    CloseHudsonBase();
     for (auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
     WriteBytes("msginfo.bbs", InfoBytes(1, c.high));
     WriteBytes("msgtxt.bbs", "");
     fs::resize_file(dir_ / "msgtxt.bbs", c.text_records * 256);  // sparse
     const std::string info_before = Bytes("msginfo.bbs");
-    const int16_t opened = OpenMsgBase();
+    const int16_t opened = OpenHudsonBase();
     ASSERT_EQ(opened, c.open_code) << c.name;
     if (opened == 0) {
       MsgHeader h = Letter("SOMEONE", c.board);
-      EXPECT_EQ(PostMessage(h, TextOf(std::string(c.text_length, 'r'))), c.code) << c.name;
-      EXPECT_EQ(MsgBase().IndexCount, 0) << c.name;
+      EXPECT_EQ(PostHudsonMessage(h, TextOf(std::string(c.text_length, 'r'))), c.code) << c.name;
+      EXPECT_EQ(HudsonBase().IndexCount, 0) << c.name;
     }
-    EXPECT_EQ(MsgBase().ErrorText, c.says) << c.name;
+    EXPECT_EQ(HudsonBase().ErrorText, c.says) << c.name;
     EXPECT_EQ(Bytes("msginfo.bbs"), info_before) << c.name;
     EXPECT_EQ(Size("msgtxt.bbs"), c.text_records * 256) << c.name;
     if (opened == 0) {
@@ -354,7 +354,7 @@ TEST_F(MsgBaseTest, PostsThatWouldCorruptTheBaseAreRefusedUntouched) {
 // A full base with what an interrupted post leaves at its ends: the repair
 // would cut those, but the open refuses the base, so it must not write a
 // byte of it (the fuzz target found the files cut to nothing first).
-TEST_F(MsgBaseTest, AFullBaseIsRefusedBeforeItsRepairWritesAnything) {
+TEST_F(HudsonBaseTest, AFullBaseIsRefusedBeforeItsRepairWritesAnything) {
   const std::pair<const char*, std::string> leftovers[] = {
       {"msgidx.bbs", std::string(2, '\x01')},
       {"msghdr.bbs", std::string(186, '\x01')},
@@ -362,12 +362,12 @@ TEST_F(MsgBaseTest, AFullBaseIsRefusedBeforeItsRepairWritesAnything) {
       {"msgtxt.bbs", std::string(200, '\x01')},
   };
   for (const auto& [file, extra] : leftovers) {
-    CloseMsgBase();
+    CloseHudsonBase();
     for (auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
     for (const char* name : {"msgidx.bbs", "msghdr.bbs", "msgtoidx.bbs", "msgtxt.bbs"}) WriteBytes(name, "");
     WriteBytes("msginfo.bbs", InfoBytes(1, 32767));
     WriteBytes(file, extra);
-    ASSERT_EQ(OpenMsgBase(), msg_error::kNumbersFull) << file;
+    ASSERT_EQ(OpenHudsonBase(), msg_error::kNumbersFull) << file;
     EXPECT_EQ(Bytes(file), extra) << file << ": cut by a repair of a base the open refused";
     EXPECT_EQ(Bytes("msginfo.bbs"), InfoBytes(1, 32767)) << file;
   }
@@ -376,7 +376,7 @@ TEST_F(MsgBaseTest, AFullBaseIsRefusedBeforeItsRepairWritesAnything) {
 // A run that uses up the base's last number or its last text block: the
 // post that took it is in, the next one is refused untouched and says the
 // base is full.
-TEST_F(MsgBaseTest, TheLetterAfterTheLastNumberOrBlockIsRefused) {
+TEST_F(HudsonBaseTest, TheLetterAfterTheLastNumberOrBlockIsRefused) {
   struct Case {
     const char* name;
     int16_t high;
@@ -388,19 +388,19 @@ TEST_F(MsgBaseTest, TheLetterAfterTheLastNumberOrBlockIsRefused) {
       {"text block 65535", 10, 65534, "Message base is full (65535 text blocks in MSGTXT.BBS): pack it"},
   };
   for (const Case& c : cases) {
-    CloseMsgBase();
+    CloseHudsonBase();
     for (auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
     WriteBytes("msginfo.bbs", InfoBytes(1, c.high));
     WriteBytes("msgtxt.bbs", "");
     fs::resize_file(dir_ / "msgtxt.bbs", c.text_records * 256);
-    ASSERT_EQ(OpenMsgBase(), 0) << c.name;
+    ASSERT_EQ(OpenHudsonBase(), 0) << c.name;
     MsgHeader first = Letter("FIRST", 1);
-    ASSERT_EQ(PostMessage(first, TextOf("the last one that fits")), 0) << c.name;
+    ASSERT_EQ(PostHudsonMessage(first, TextOf("the last one that fits")), 0) << c.name;
     const std::string info_before = Bytes("msginfo.bbs");
     const uintmax_t text_before = Size("msgtxt.bbs");
     MsgHeader second = Letter("SECOND", 1);
-    EXPECT_TRUE(MsgBaseIsFull(PostMessage(second, TextOf("no room")))) << c.name;
-    EXPECT_EQ(MsgBase().ErrorText, c.says) << c.name;
+    EXPECT_TRUE(HudsonBaseIsFull(PostHudsonMessage(second, TextOf("no room")))) << c.name;
+    EXPECT_EQ(HudsonBase().ErrorText, c.says) << c.name;
     EXPECT_EQ(Bytes("msginfo.bbs"), info_before) << c.name;
     EXPECT_EQ(Size("msgtxt.bbs"), text_before) << c.name;
     EXPECT_EQ(Size("msgidx.bbs"), 3u) << c.name << ": the one letter that fitted";
@@ -410,21 +410,21 @@ TEST_F(MsgBaseTest, TheLetterAfterTheLastNumberOrBlockIsRefused) {
 // An index that already holds the next number (its MSGINFO.BBS lost or
 // behind) would give the new message a number taken by an older one, and
 // its header would land on that older message's record.
-TEST_F(MsgBaseTest, ANumberTheIndexAlreadyHoldsIsRefusedUntouched) {
+TEST_F(HudsonBaseTest, ANumberTheIndexAlreadyHoldsIsRefusedUntouched) {
   struct Case {
     const char* name;
     const char* info;  // what is left of MSGINFO.BBS: "empty", "behind"
   };
   const Case cases[] = {{"info file emptied", "empty"}, {"info one number behind", "behind"}};
   for (const Case& c : cases) {
-    CloseMsgBase();
+    CloseHudsonBase();
     for (auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
-    ASSERT_EQ(OpenMsgBase(), 0) << c.name;
+    ASSERT_EQ(OpenHudsonBase(), 0) << c.name;
     for (const char* to : {"FIRST", "SECOND", "THIRD"}) {
       MsgHeader h = Letter(to, 4);
-      ASSERT_EQ(PostMessage(h, TextOf(std::string("letter to ") + to)), 0) << c.name;
+      ASSERT_EQ(PostHudsonMessage(h, TextOf(std::string("letter to ") + to)), 0) << c.name;
     }
-    ASSERT_EQ(CloseMsgBase(), 0);
+    ASSERT_EQ(CloseHudsonBase(), 0);
     if (std::string(c.info) == "empty")
       WriteBytes("msginfo.bbs", "");
     else
@@ -433,9 +433,9 @@ TEST_F(MsgBaseTest, ANumberTheIndexAlreadyHoldsIsRefusedUntouched) {
                       txt = Bytes("msgtxt.bbs"), toidx = Bytes("msgtoidx.bbs");
 
     // Counters that do not account for the index refuse the open already.
-    EXPECT_NE(OpenMsgBase(), 0) << c.name;
+    EXPECT_NE(OpenHudsonBase(), 0) << c.name;
     MsgHeader h = Letter("INTRUDER", 4);
-    EXPECT_NE(PostMessage(h, TextOf("over an old header")), 0) << c.name;
+    EXPECT_NE(PostHudsonMessage(h, TextOf("over an old header")), 0) << c.name;
     EXPECT_EQ(Bytes("msghdr.bbs"), hdr) << c.name << ": the old headers stay";
     EXPECT_EQ(Bytes("msgidx.bbs"), idx) << c.name;
     EXPECT_EQ(Bytes("msginfo.bbs"), info) << c.name;
@@ -444,37 +444,37 @@ TEST_F(MsgBaseTest, ANumberTheIndexAlreadyHoldsIsRefusedUntouched) {
   }
 }
 
-TEST_F(MsgBaseTest, TheLastNumberAndTheLastBlockAreStillUsable) {
+TEST_F(HudsonBaseTest, TheLastNumberAndTheLastBlockAreStillUsable) {
   WriteBytes("msginfo.bbs", InfoBytes(1, 32766));
   WriteBytes("msgtxt.bbs", "");
   fs::resize_file(dir_ / "msgtxt.bbs", 65534u * 256);
-  ASSERT_EQ(OpenMsgBase(), 0);
+  ASSERT_EQ(OpenHudsonBase(), 0);
   MsgHeader h = Letter("LAST", 3);
-  ASSERT_EQ(PostMessage(h, TextOf("bye")), 0);
+  ASSERT_EQ(PostHudsonMessage(h, TextOf("bye")), 0);
   EXPECT_EQ(h.MsgNum(), 32767);
   EXPECT_EQ(h.StartBlock(), 65534);
   MsgHeader next = Letter("ONE TOO MANY", 3);
-  EXPECT_NE(PostMessage(next, TextOf("no")), 0);
+  EXPECT_NE(PostHudsonMessage(next, TextOf("no")), 0);
 }
 
-TEST_F(MsgBaseTest, PostingOnAClosedBaseIsAnError) {
+TEST_F(HudsonBaseTest, PostingOnAClosedBaseIsAnError) {
   MsgHeader h = Letter("X", 1);
-  EXPECT_NE(PostMessage(h, TextOf("x")), 0);
+  EXPECT_NE(PostHudsonMessage(h, TextOf("x")), 0);
 }
 
-TEST_F(MsgBaseTest, AnOtherOpenFailureIsReportedNotCreated) {
+TEST_F(HudsonBaseTest, AnOtherOpenFailureIsReportedNotCreated) {
   fs::create_directory(dir_ / "msghdr.bbs");  // a directory where a file should be
-  EXPECT_NE(OpenMsgBase(), 0);
-  EXPECT_FALSE(MsgBase().Open);
+  EXPECT_NE(OpenHudsonBase(), 0);
+  EXPECT_FALSE(HudsonBase().Open);
 }
 
-TEST_F(MsgBaseTest, TheProgramEndClosesAnOpenBase) {
-  MsgBaseStart();
-  SetMsgBasePath(dir_.string());
-  ASSERT_EQ(OpenMsgBase(), 0);
+TEST_F(HudsonBaseTest, TheProgramEndClosesAnOpenBase) {
+  HudsonBaseStart();
+  SetHudsonBasePath(dir_.string());
+  ASSERT_EQ(OpenHudsonBase(), 0);
   EXPECT_EQ(platform::RunProgram([]() -> int { platform::ExitProgram(3); }), 3);
-  EXPECT_FALSE(MsgBase().Open);
-  EXPECT_TRUE(MsgBase().MsgIndex.empty());
+  EXPECT_FALSE(HudsonBase().Open);
+  EXPECT_TRUE(HudsonBase().MsgIndex.empty());
 }
 
 

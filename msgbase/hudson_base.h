@@ -1,6 +1,7 @@
 // Posting into the board's Hudson message base: the five files in the
-// message base directory, the index held in memory while the base is open,
-// and the counters. Operations return the codes of msg_error.h.
+// message base directory (hudson_files.h), the index held in memory while
+// the base is open, and the counters; the judgement of whether the files
+// agree is hudson_agreement.h's. Operations return the codes of msg_error.h.
 #pragma once
 
 #include <array>
@@ -11,19 +12,16 @@
 #include <vector>
 
 #include "common/lenstr.h"
+#include "msgbase/hudson_files.h"
+#include "msgbase/hudson_records.h"
 #include "msgbase/msg_error.h"
-#include "msgbase/msg_records.h"
 #include "msgbase/msg_text.h"
-#include "platform/dos/dos_file.h"
 
 namespace vek {
 
-enum MsgBaseFile { kMsgIdx, kMsgInfo, kMsgHdr, kMsgTxt, kMsgToIdx, kMsgBaseFiles };
-
-// The module's state record.
-struct MsgBaseState {
-  LenStr<79> BaseDir;
-  std::array<platform::DosFile, kMsgBaseFiles> files;
+// The module's state record: the files (BaseDir, files) and what was read
+// of them.
+struct HudsonBaseState : HudsonFiles {
   std::vector<MsgIdxEntry> MsgIndex;  // its size is the capacity
   int IndexCount = 0;
   MsgInfo Info;
@@ -43,40 +41,37 @@ struct MsgBaseState {
   bool Repaired = false;
   // The file sizes as last read or written: a post that finds them or
   // MSGINFO.BBS changed reloads the base, since another program posted.
-  std::array<uint64_t, kMsgBaseFiles> SeenSizes{};
+  HudsonSizes SeenSizes{};
   bool Stale = false;  // a post failed half-way: reload before the next
 };
 
-MsgBaseState& MsgBase();
+HudsonBaseState& HudsonBase();
 
 // Start-up: the base directory becomes the current directory, and an open
 // base is closed at every end of the program.
-void MsgBaseStart();
+void HudsonBaseStart();
 
 // Takes at most 79 characters, expands to a full path (empty: the current
 // directory), keeps at most 79 and ends it with a backslash.
-void SetMsgBasePath(std::string_view directory);
+void SetHudsonBasePath(std::string_view directory);
 
 // Opens (creating what is missing) the five files and loads index and info,
 // under the base's lock, putting right what an interrupted post left. A base
 // nothing explains, or one that has no room for a letter, is refused with
 // its code and ErrorText, every byte as it was and no missing file made.
-int16_t OpenMsgBase();
-// Judges the base in the base directory as OpenMsgBase does, reading only:
+int16_t OpenHudsonBase();
+// Judges the base in the base directory as OpenHudsonBase does, reading only:
 // nothing is created, locked or put right. 0 when an open would take it
 // (what an interrupted post left is no fault), else the open's code with
 // ErrorText.
-int16_t CheckMsgBase();
+int16_t JudgeHudsonBase();
 // Posts a message whose MsgNum is HighMsg + 1, under the base's lock.
 // Refused without writing anything when the base has no room for it or
 // its files disagree.
-int16_t PostMessage(MsgHeader& header, const MsgText& text);
+int16_t PostHudsonMessage(MsgHeader& header, const MsgText& text);
 // Closes all five files; the code of the last close that failed, else 0.
-int16_t CloseMsgBase();
+int16_t CloseHudsonBase();
 // The index position of a message number, or -1.
-int FindMsgIndex(int16_t number);
-
-// The host file names of the base, for tools and tests.
-std::string_view MsgBaseFileName(MsgBaseFile file);
+int FindHudsonIndex(int16_t number);
 
 }  // namespace vek

@@ -1,0 +1,29 @@
+// The verdict on the user in hand: the dossier lines, the ratio, the level
+// lowered or given back by the control file's rules, and the letter.
+#pragma once
+
+#include <vector>
+
+#include "common/control_file.h"
+#include "common/lenstr.h"
+#include "maint/maint_state.h"
+
+namespace vek {
+
+inline constexpr int kLetterLinesMax = 40;
+
+// The table of the run's control lines (built on first use).
+const RuleTable& Rules();
+// Puts control lines in place for the run, with their table.
+void SetControl(const ControlFile& ctl);
+
+void EvaluateUser();
+// Whether the user in hand is on line now, by USERON.BBS as it is.
+bool UserOnLineNow();
+
+void PostLetter(const Text& rule_line);
+void ComposeLetter(const Text& rule_line);
+// Expands the @ codes of `lines` (count of them) in place.
+void ExpandLetterCodes(std::vector<Text>& lines, int count);
+
+}  // namespace vek
