@@ -9,9 +9,12 @@
 #include "board/board_files.h"
 #include "common/text_helpers.h"
 #include "maint/bulletin_layout.h"
+#include "maint/fatal_end.h"
 #include "maint/grace.h"
 #include "maint/maint_run.h"
 #include "maint/maint_state.h"
+#include "maint/operator_text.h"
+#include "maint/users_pass.h"
 #include "platform/dos/dos_file.h"
 #include "rules/door_account.h"
 

@@ -7,14 +7,17 @@
 #include <climits>
 #include <string>
 
+#include "board/board_files.h"
 #include "common/text_helpers.h"
 #include "maint/dry_run.h"
+#include "maint/fatal_end.h"
 #include "maint/grace.h"
 #include "maint/letter_journal.h"
 #include "maint/maint_run.h"
 #include "maint/maint_state.h"
 #include "maint/run_log.h"
-#include "board/board_files.h"
+#include "maint/run_window.h"
+#include "maint/users_pass.h"
 #include "msgbase/jam_base.h"
 #include "msgbase/hudson_base.h"
 #include "platform/clock.h"

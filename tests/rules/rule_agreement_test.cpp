@@ -27,7 +27,6 @@
 
 #include "common/text_helpers.h"
 #include "console/direct_video.h"
-#include "maint/maint_run.h"
 #include "maint/maint_state.h"
 #include "maint/verdict.h"
 #include "msgbase/hudson_base.h"
