@@ -1,4 +1,4 @@
-// Reading VEK.CTL and looking up the level rules.
+// Reading VEK.CTL, taking its rules apart, and the one rule lookup.
 #include "rules/control_file.h"
 
 #include "common/text_helpers.h"
