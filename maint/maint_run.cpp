@@ -485,14 +485,6 @@ void CheckMessageAreasLayout() {
   }
 }
 
-std::string LetterBaseTrouble(int16_t code) {
-  const MaintState& m = Maint();
-  // The Hudson base says more than its code: the numbers it found wrong.
-  if (code != msg_error::kLocked && !m.LetterAreaIsJam) return HudsonBase().ErrorText;
-  std::string text =
-      MsgErrorText(code, m.LetterAreaIsJam ? MsgBaseKind::kJam : MsgBaseKind::kHudson, m.LetterJamBase.view());
-  return MsgIoError(code) ? platform::WithFileErrorWords(std::move(text)) : text;
-}
 
 int RunMaintenance(const std::vector<std::string_view>& params) {
   MaintState& m = Maint();
@@ -535,11 +527,11 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   // A dry run names the board but leaves its base alone: an open puts
   // right what a cut post left, and that is a write.
   if (m.PostRun && !m.DryRun) {
-    int16_t e = m.LetterAreaIsJam ? OpenJamBase(m.LetterJamBase.view()) : OpenHudsonBase();
-    if (e == msg_error::kLocked)
-      FatalError(LetterBaseTrouble(e), {},
+    const MsgResult e = m.LetterAreaIsJam ? OpenJamBase(m.LetterJamBase.view()) : OpenHudsonBase();
+    if (e.code == msg_error::kLocked)
+      FatalError(e.words, {},
                  "run vek_prg again when the program that holds the base (a tosser, a reader) is done with it");
-    if (e) FatalError("Cannot open message base", LetterBaseTrouble(e));
+    if (!e.Ok()) FatalError("Cannot open message base", e.words);
   }
   // 5.
   if (m.LogRun) CreateLogFiles();
@@ -566,7 +558,7 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   RunReport();
   // 14.
   if (m.PostRun && !m.DryRun) CloseLetterJournal();
-  if (m.PostRun && !m.DryRun && (m.LetterAreaIsJam ? CloseJamBase() : CloseHudsonBase()) != 0)
+  if (m.PostRun && !m.DryRun && !(m.LetterAreaIsJam ? CloseJamBase() : CloseHudsonBase()).Ok())
     FatalError("Cannot close message base");
   // 15.
   if (m.LogRun) m.LogFile.reset();

@@ -41,10 +41,6 @@ std::string ControlFileNextStep();
 std::string MessageAreasNextStep();
 inline constexpr char kBoardNumberNextStep[] =
     "give /M the number of a message board of MESSAGES.RA, 1 to 199, with no blank: /M5 (vek_prg --check lists them)";
-// What is wrong with the letters' base after a failed open or post with
-// `code`: the line after the error, naming the file; empty when the error
-// says it all.
-std::string LetterBaseTrouble(int16_t code);
 // A file operation of the run that failed: "I/O error <code> <what>" and
 // the run ends with that code.
 [[noreturn]] void IoFailure(int code, std::string_view what);
