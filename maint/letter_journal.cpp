@@ -5,11 +5,11 @@
 
 #include "board/grace_file.h"
 #include "common/record_bytes.h"
-#include "maint/dry_run.h"
+#include "maint/fatal_end.h"
 #include "maint/grace.h"
-#include "maint/maint_run.h"
 #include "maint/maint_state.h"
 #include "maint/run_log.h"
+#include "maint/start_warnings.h"
 #include "msgbase/jam_base.h"
 #include "msgbase/hudson_base.h"
 #include "platform/dos/dos_file.h"
