@@ -287,7 +287,9 @@ TEST_F(FaultTest, APostWaitsForTheLockAndSaysWhenItCannotHaveIt) {
   h.SetBoard(3);
   MsgText t;
   MsgTextAppend(t, "waited\r");
-  EXPECT_EQ(PostHudsonMessage(h, t).code, msg_error::kLocked);
+  const MsgResult locked = PostHudsonMessage(h, t);
+  EXPECT_EQ(locked.code, msg_error::kLocked);
+  EXPECT_EQ(locked.words, "Message base is locked by another program");
   EXPECT_EQ(Read(), before) << "nothing written without the lock";
 
   pclose(holder);
