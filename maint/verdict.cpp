@@ -244,7 +244,7 @@ void EvaluateUser() {
   v.RuleApplies = choice.RuleApplies();
   v.AtTargetLevel = choice.AtTargetLevel;
   v.RatioText.Assign(in_force.ratio.view());
-  v.R = in_force.ratio_value;
+  v.RatioValue = in_force.ratio_value;
   // The figures: the same arithmetic as the door's report.
   const RuleInForce rule{in_force.ratio_value, v.RuleApplies, v.AtTargetLevel, rules.FreeK(), settings};
   const AccountCounters counters = CountersOf(u);
@@ -257,8 +257,8 @@ void EvaluateUser() {
     v.FreeText = rules.FreeText();
 
   // 1. The user lines.
-  v.F = a.F;
-  const Num distance_text(a.X);
+  v.FreeDownloadK = a.FreeDownloadK;
+  const Num distance_text(a.DistanceK);
   v.ExcessText.Assign(distance_text.view());
   v.BalanceText.Assign(distance_text.view());
   // A dossier nobody sees (a silent run without a log) is not laid out;
