@@ -173,9 +173,9 @@ HudsonState LookAtHudsonBase(CheckReport& out, const Board& b) {
   const std::string where = platform::ShownHostPath(b.msg_base_path.view());
   if (!any) return {"not there yet in " + where + " (the first letter makes it)", std::nullopt};
   SetHudsonBasePath(b.msg_base_path.view());
-  const int16_t refused = JudgeHudsonBase();
-  if (refused != 0) {
-    out.Warn(std::string(HudsonBaseIsFull(refused) ? "" : "Cannot open message base: ") + HudsonBase().ErrorText +
+  const MsgResult refused = JudgeHudsonBase();
+  if (!refused.Ok()) {
+    out.Warn(std::string(HudsonBaseIsFull(refused.code) ? "" : "Cannot open message base: ") + refused.words +
              ": a run with /M on a Hudson board stops there");
     return {where + ", refused (see the warnings)", std::nullopt};
   }

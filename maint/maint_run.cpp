@@ -147,14 +147,6 @@ void CheckMessageAreasLayout() {
   }
 }
 
-std::string LetterBaseTrouble(int16_t code) {
-  const MaintState& m = Maint();
-  // The Hudson base says more than its code: the numbers it found wrong.
-  if (code != msg_error::kLocked && !m.LetterAreaIsJam) return HudsonBase().ErrorText;
-  std::string text =
-      MsgErrorText(code, m.LetterAreaIsJam ? MsgBaseKind::kJam : MsgBaseKind::kHudson, m.LetterJamBase.view());
-  return MsgIoError(code) ? platform::WithFileErrorWords(std::move(text)) : text;
-}
 
 int RunMaintenance(const std::vector<std::string_view>& params) {
   MaintState& m = Maint();
@@ -198,11 +190,11 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   // A dry run names the board but leaves its base alone: an open puts
   // right what a cut post left, and that is a write.
   if (m.PostRun && !m.DryRun) {
-    const int16_t error = m.LetterAreaIsJam ? OpenJamBase(m.LetterJamBase.view()) : OpenHudsonBase();
-    if (error == msg_error::kLocked)
-      FatalError(LetterBaseTrouble(error), {},
+    const MsgResult e = m.LetterAreaIsJam ? OpenJamBase(m.LetterJamBase.view()) : OpenHudsonBase();
+    if (e.code == msg_error::kLocked)
+      FatalError(e.words, {},
                  "run vek_prg again when the program that holds the base (a tosser, a reader) is done with it");
-    if (error) FatalError("Cannot open message base", LetterBaseTrouble(error));
+    if (!e.Ok()) FatalError("Cannot open message base", e.words);
   }
   // The log cut, the letters made ready.
   if (m.LogRun) CreateLogFiles();
@@ -229,7 +221,7 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   ShowEndScreen();
   // The letters' note and base closed, then the log.
   if (m.PostRun && !m.DryRun) CloseLetterJournal();
-  if (m.PostRun && !m.DryRun && (m.LetterAreaIsJam ? CloseJamBase() : CloseHudsonBase()) != 0)
+  if (m.PostRun && !m.DryRun && !(m.LetterAreaIsJam ? CloseJamBase() : CloseHudsonBase()).Ok())
     FatalError("Cannot close message base");
   if (m.LogRun) m.LogFile.reset();
   // The end: the cursor back, the dry run's list, a stop's reason.

@@ -28,11 +28,6 @@ inline constexpr int kExitCutShort = 3;
 // ends the run through FatalError.
 void ReadParameters(const std::vector<std::string_view>& params);
 
-// What is wrong with the letters' base after a failed open or post with
-// `code`: the line after the error, naming the file; empty when the error
-// says it all.
-std::string LetterBaseTrouble(int16_t code);
-
 // The control file from its three places.
 void ReadMaintControlFile();
 // Whether both templates of the current pair (UpLetterFile, DownLetterFile)

@@ -363,7 +363,7 @@ void PostLetter(const Text& rule_line) {
   header.SetBoard(static_cast<uint8_t>(m.LetterBoard));
   header.SetMsgAttr(MsgHeader::kAttrLocal | MsgHeader::kAttrPrivate);
   header.SetNetAttr(0);
-  int16_t error;
+  MsgResult error;
   if (m.LetterAreaIsJam) {
     // The same letter, as a JAM area keeps it.
     JamLetter letter;
@@ -376,9 +376,9 @@ void PostLetter(const Text& rule_line) {
   } else {
     error = PostHudsonMessage(header, m.Letter);
   }
-  if (error != 0) {
+  if (!error.Ok()) {
     JournalLetterRefused();
-    FatalError("Cannot write message", LetterBaseTrouble(error));
+    FatalError("Cannot write message", error.words);
   }
 }
 

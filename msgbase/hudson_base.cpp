@@ -29,25 +29,21 @@ bool EndsInSeparator(std::string_view dir) {
 std::string N(long long v) { return std::to_string(v); }
 
 // A code with what is wrong, for the caller's second line.
-int16_t Refuse(int16_t code, std::string why) {
-  HudsonBase().ErrorText = std::move(why);
-  return code;
-}
-int16_t Refuse(const MsgResult& result) {
-  if (!result.Ok()) HudsonBase().ErrorText = result.words;
-  return result.code;
-}
+MsgResult Refuse(int16_t code, std::string why) { return MsgResult{code, std::move(why)}; }
 
 // A code whose words need nothing but the file; a file that failed says
 // the system's words after its own.
-int16_t Refuse(int16_t code, HudsonBaseFile file) {
+MsgResult Refuse(int16_t code, HudsonBaseFile file) {
   std::string why = MsgErrorText(code, MsgBaseKind::kHudson, HudsonBase().Named(file));
   if (MsgIoError(code)) why = platform::WithFileErrorWords(std::move(why));
   return Refuse(code, std::move(why));
 }
 
-int16_t ReadFailed(HudsonBaseFile file) { return Refuse(msg_error::kDiskRead, file); }
-int16_t WriteFailed(HudsonBaseFile file, int16_t code = msg_error::kDiskWrite) {
+// Another program holds the base's lock.
+MsgResult Locked() { return Refuse(msg_error::kLocked, MsgErrorText(msg_error::kLocked, MsgBaseKind::kHudson)); }
+
+MsgResult ReadFailed(HudsonBaseFile file) { return Refuse(msg_error::kDiskRead, file); }
+MsgResult WriteFailed(HudsonBaseFile file, int16_t code = msg_error::kDiskWrite) {
   return Refuse(code, platform::WithFileErrorWords(
                           MsgErrorText(msg_error::kDiskWrite, MsgBaseKind::kHudson, HudsonBase().Named(file))));
 }
@@ -58,9 +54,9 @@ bool CutTo(HudsonBaseFile file, uint64_t size, uint64_t now) {
   return HudsonBase().files[file].Truncate(size);
 }
 
-int16_t SizesFailed(HudsonSizes& sizes) {
+MsgResult SizesFailed(HudsonSizes& sizes) {
   HudsonBaseFile failed = kMsgIdx;
-  return HudsonBase().CurrentSizes(sizes, &failed) ? msg_error::kNone : ReadFailed(failed);
+  return HudsonBase().CurrentSizes(sizes, &failed) ? MsgResult{} : ReadFailed(failed);
 }
 
 // Reads index and counters, with the lock held. What an interrupted post
@@ -70,16 +66,16 @@ int16_t SizesFailed(HudsonSizes& sizes) {
 // judged alone. A base that disagrees in any other way is
 // left untouched and refused (by the open, or by a post that reads the
 // base again); a consistent one is not written.
-int16_t LoadBase(bool repair = true) {
+MsgResult LoadBase(bool repair = true) {
   HudsonBaseState& s = HudsonBase();
-  s.Refusal = msg_error::kNone;
+  s.Refusal = {};
   s.Repaired = false;
   s.Stale = false;
   s.MsgIndex.clear();
   s.IndexCount = 0;
 
   HudsonSizes sizes{};
-  if (int16_t e = SizesFailed(sizes)) return e;
+  if (MsgResult e = SizesFailed(sizes); !e.Ok()) return e;
   auto records = [&sizes](HudsonBaseFile f) { return sizes[f] / HudsonRecordSize(f); };
   if (records(kMsgIdx) > static_cast<uint64_t>(0x7FFFFFFF - kIndexSpare))
     return Refuse(msg_error::kDiskRead, s.Named(kMsgIdx) + " is " + N(static_cast<long long>(sizes[kMsgIdx])) +
@@ -111,7 +107,7 @@ int16_t LoadBase(bool repair = true) {
   }
 
   if (!refusal.Ok()) {
-    s.Refusal = Refuse(refusal);  // and the base stays as read
+    s.Refusal = std::move(refusal);  // and the base stays as read
   } else if (repair) {
     index.resize(kept);
     const uint64_t text_to = hudson::TextKept(hdr, kept, records(kMsgTxt));
@@ -129,7 +125,7 @@ int16_t LoadBase(bool repair = true) {
                                                         {kMsgTxt, text_to * MsgTextBlock::kSize}};
     for (const auto& [file, size] : cuts)
       if (!CutTo(file, size, sizes[file])) return WriteFailed(file);
-    if (int16_t e = SizesFailed(sizes)) return e;
+    if (MsgResult e = SizesFailed(sizes); !e.Ok()) return e;
   } else {
     // Judged only: the counters and text as the repair would leave them.
     index.resize(kept);
@@ -143,18 +139,18 @@ int16_t LoadBase(bool repair = true) {
   s.MsgIndex = std::move(index);
   s.Info = info;
   s.SeenSizes = sizes;
-  return msg_error::kNone;
+  return {};
 }
 
 // The judgement of the open on the files as they are now (a missing one
 // reads as empty), without writing: a base, sound as it is, that has no room
 // for one more letter is refused at the open, before the run has written
 // anything, rather than at its first letter.
-int16_t Judge() {
+MsgResult Judge() {
   HudsonBaseState& s = HudsonBase();
-  if (int16_t e = LoadBase(false)) return e;
-  if (s.Refusal) return s.Refusal;
-  return Refuse(hudson::NoRoomForALetter(s.Info, s.SeenSizes[kMsgTxt] / MsgTextBlock::kSize, s.Names()));
+  if (MsgResult e = LoadBase(false); !e.Ok()) return e;
+  if (!s.Refusal.Ok()) return s.Refusal;
+  return hudson::NoRoomForALetter(s.Info, s.SeenSizes[kMsgTxt] / MsgTextBlock::kSize, s.Names());
 }
 
 // Another program that posted while we held the base open changed a size
@@ -167,13 +163,13 @@ bool ChangedSinceSeen() {
   return sizes != s.SeenSizes || info.bytes != s.Info.bytes;
 }
 
-int16_t PostLocked(MsgHeader& header, const MsgText& text) {
+MsgResult PostLocked(MsgHeader& header, const MsgText& text) {
   HudsonBaseState& s = HudsonBase();
   if (s.Stale || ChangedSinceSeen()) {
     // The caller numbered the letter from the counters it saw; the next
     // number is still the one it meant.
     const bool next = header.MsgNum() == static_cast<int16_t>(s.Info.HighMsg() + 1);
-    if (int16_t e = LoadBase()) {
+    if (MsgResult e = LoadBase(); !e.Ok()) {
       s.Stale = true;
       return e;
     }
@@ -183,12 +179,12 @@ int16_t PostLocked(MsgHeader& header, const MsgText& text) {
 
   // Everything that could break the format is checked before the first
   // write, so a refused post leaves the base exactly as it was.
-  if (s.Refusal) return s.Refusal;
+  if (!s.Refusal.Ok()) return s.Refusal;
   const int board = header.Board();
   if (board < 1 || board > MsgInfo::kBoards)
     return Refuse(msg_error::kBadBoard, "a letter to board " + N(board) + ", which is none of 1 to 200");
   if (s.Info.HighMsg() >= kHighestMsgNum || s.IndexCount >= 0x7FFFFFFF - kIndexSpare)
-    return Refuse(hudson::Full(msg_error::kNumbersFull));
+    return hudson::Full(msg_error::kNumbersFull);
   // The index is in ascending order, so its last live entry holds the
   // highest number. A number at or below it is taken already (MSGINFO.BBS
   // lost or behind the index): its header would land on the older message.
@@ -214,7 +210,7 @@ int16_t PostLocked(MsgHeader& header, const MsgText& text) {
   const std::size_t block_count = blocks.pieces.size();
   if (text_records + block_count > kMostTextBlocks) {
     MsgTextFree(blocks);
-    return Refuse(hudson::Full(msg_error::kTextFull));
+    return hudson::Full(msg_error::kTextFull);
   }
 
   const int p = s.IndexCount;
@@ -240,10 +236,10 @@ int16_t PostLocked(MsgHeader& header, const MsgText& text) {
   // Readers find a message through the index and the counters, so those
   // come last: until MSGINFO.BBS is written the post is not there, and the
   // next open takes back what it left.
-  auto written = [&]() -> int16_t {
+  auto written = [&]() -> MsgResult {
     if (!raw.empty()) {
       platform::DosFile& txt = s.files[kMsgTxt];
-      if (!txt.IsOpen()) return msg_error::kFileNotOpen;
+      if (!txt.IsOpen()) return MsgResult{msg_error::kFileNotOpen, {}};
       // One write for the whole run of blocks: they are consecutive records.
       if (!txt.WriteAt(text_records * MsgTextBlock::kSize, raw.data(), raw.size()))
         return WriteFailed(kMsgTxt);
@@ -259,9 +255,9 @@ int16_t PostLocked(MsgHeader& header, const MsgText& text) {
       MsgInfo now;
       if (!s.ReadInfo(now) || now.bytes != info.bytes) return WriteFailed(kMsgInfo, e);
     }
-    return msg_error::kNone;
+    return MsgResult{};
   };
-  if (int16_t e = written()) {
+  if (MsgResult e = written(); !e.Ok()) {
     s.Stale = true;
     return e;
   }
@@ -276,7 +272,7 @@ int16_t PostLocked(MsgHeader& header, const MsgText& text) {
   s.SeenSizes[kMsgToIdx] = static_cast<uint64_t>(p + 1) * MsgToIdxEntry::kSize;
   s.SeenSizes[kMsgIdx] = static_cast<uint64_t>(p + 1) * MsgIdxEntry::kSize;
   s.SeenSizes[kMsgInfo] = std::max<uint64_t>(s.SeenSizes[kMsgInfo], MsgInfo::kSize);
-  return msg_error::kNone;
+  return {};
 }
 
 }  // namespace
@@ -316,12 +312,11 @@ void SetHudsonBasePath(std::string_view directory) {
   HudsonBase().BaseDir = dir;
 }
 
-int16_t OpenHudsonBase() {
+MsgResult OpenHudsonBase() {
   HudsonBaseState& s = HudsonBase();
   if (s.Open) CloseHudsonBase();
-  s.ErrorText.clear();
   std::vector<HudsonBaseFile> made;
-  auto fail = [&s, &made](int16_t code) {
+  auto fail = [&s, &made](MsgResult result) {
     for (auto& f : s.files) f.Close();
     // A file this open made goes again with a base it does not open,
     // unless something has written into it meanwhile.
@@ -334,7 +329,7 @@ int16_t OpenHudsonBase() {
     }
     s.MsgIndex.clear();
     s.IndexCount = 0;
-    return code;
+    return result;
   };
   bool missing = false;
   for (int i = 0; i < kHudsonBaseFiles; ++i) {
@@ -352,7 +347,7 @@ int16_t OpenHudsonBase() {
   // A base the open refuses gets no new file: what is missing is made
   // only once the files that are there are judged sound.
   if (missing) {
-    if (int16_t e = Judge()) return fail(e);
+    if (MsgResult e = Judge(); !e.Ok()) return fail(std::move(e));
     for (int i = 0; i < kHudsonBaseFiles; ++i) {
       auto file = static_cast<HudsonBaseFile>(i);
       if (s.files[file].IsOpen()) continue;
@@ -366,23 +361,22 @@ int16_t OpenHudsonBase() {
   // Putting right what an interrupted post left is a write like a post. It
   // is judged first, on the base as the repair would leave it, so a base
   // refused for want of room keeps every byte it had.
-  if (!s.Lock(s.LockWaitMs)) return fail(msg_error::kLocked);
-  int16_t loaded = Judge();
-  if (loaded == msg_error::kNone) loaded = LoadBase();
+  if (!s.Lock(s.LockWaitMs)) return fail(Locked());
+  MsgResult loaded = Judge();
+  if (loaded.Ok()) loaded = LoadBase();
   s.Unlock();
-  if (loaded != msg_error::kNone) return fail(loaded);
+  if (!loaded.Ok()) return fail(std::move(loaded));
   // Refused here, before the caller has changed anything of its own.
-  if (s.Refusal != msg_error::kNone) return fail(s.Refusal);
+  if (!s.Refusal.Ok()) return fail(s.Refusal);
   s.Open = true;
-  return msg_error::kNone;
+  return {};
 }
 
-int16_t JudgeHudsonBase() {
+MsgResult JudgeHudsonBase() {
   HudsonBaseState& s = HudsonBase();
   if (s.Open) CloseHudsonBase();
-  s.ErrorText.clear();
-  int16_t result = msg_error::kNone;
-  for (int i = 0; i < kHudsonBaseFiles && result == msg_error::kNone; ++i) {
+  MsgResult result;
+  for (int i = 0; i < kHudsonBaseFiles && result.Ok(); ++i) {
     auto file = static_cast<HudsonBaseFile>(i);
     const Text path = s.Path(file);
     if (auto opened = platform::DosFile::Open(path.view(), om::kRead | om::kDenyNone))
@@ -390,19 +384,18 @@ int16_t JudgeHudsonBase() {
     else if (platform::FileExists(path.view()))
       result = Refuse(msg_error::kAccessDenied, platform::WithFileErrorWords(s.Named(file) + " cannot be opened for reading"));
   }
-  if (result == msg_error::kNone) result = Judge();
+  if (result.Ok()) result = Judge();
   for (auto& f : s.files) f.Close();
   s.MsgIndex.clear();
   s.IndexCount = 0;
   return result;
 }
 
-int16_t PostHudsonMessage(MsgHeader& header, const MsgText& text) {
+MsgResult PostHudsonMessage(MsgHeader& header, const MsgText& text) {
   HudsonBaseState& s = HudsonBase();
-  if (!s.Open) return msg_error::kFileNotOpen;
-  s.ErrorText.clear();
-  if (!s.Lock(s.LockWaitMs)) return msg_error::kLocked;
-  int16_t result = PostLocked(header, text);
+  if (!s.Open) return MsgResult{msg_error::kFileNotOpen, {}};
+  if (!s.Lock(s.LockWaitMs)) return Locked();
+  MsgResult result = PostLocked(header, text);
   s.Unlock();
   return result;
 }
@@ -441,9 +434,9 @@ int FindHudsonIndex(int16_t number) {
   return -1;
 }
 
-int16_t CloseHudsonBase() {
+MsgResult CloseHudsonBase() {
   HudsonBaseState& s = HudsonBase();
-  int16_t result = s.Open ? msg_error::kNone : msg_error::kFileNotOpen;
+  MsgResult result{s.Open ? msg_error::kNone : msg_error::kFileNotOpen, {}};
   for (auto& f : s.files) f.Close();
   std::vector<MsgIdxEntry>().swap(s.MsgIndex);
   s.IndexCount = 0;

@@ -1,7 +1,8 @@
 // Posting into the board's Hudson message base: the five files in the
 // message base directory (hudson_files.h), the index held in memory while
 // the base is open, and the counters; the judgement of whether the files
-// agree is hudson_agreement.h's. Operations return the codes of msg_error.h.
+// agree is hudson_agreement.h's. Operations return a code of msg_error.h
+// with its words.
 #pragma once
 
 #include <array>
@@ -30,13 +31,8 @@ struct HudsonBaseState : HudsonFiles {
   int LockWaitMs = 10000;
   // A base whose files disagree in a way no interrupted post explains is
   // left as it is; the open, or every post after a reload, is refused with
-  // this code.
-  int16_t Refusal = 0;
-  // What the last failed open, check or post found wrong, naming the file
-  // ("/srv/bbs/MSGBASE/MSGINFO.BBS is 500 bytes, ..."): the line a sysop reads
-  // after "Cannot open message base" or "Cannot write message". Empty for
-  // the lock, whose caller says it all.
-  std::string ErrorText;
+  // this code and its words.
+  MsgResult Refusal;
   // What the last load put right (an interrupted post taken back).
   bool Repaired = false;
   // The file sizes as last read or written: a post that finds them or
@@ -58,19 +54,19 @@ void SetHudsonBasePath(std::string_view directory);
 // Opens (creating what is missing) the five files and loads index and info,
 // under the base's lock, putting right what an interrupted post left. A base
 // nothing explains, or one that has no room for a letter, is refused with
-// its code and ErrorText, every byte as it was and no missing file made.
-int16_t OpenHudsonBase();
+// its code and words, every byte as it was and no missing file made.
+MsgResult OpenHudsonBase();
 // Judges the base in the base directory as OpenHudsonBase does, reading only:
 // nothing is created, locked or put right. 0 when an open would take it
 // (what an interrupted post left is no fault), else the open's code with
-// ErrorText.
-int16_t JudgeHudsonBase();
+// words.
+MsgResult JudgeHudsonBase();
 // Posts a message whose MsgNum is HighMsg + 1, under the base's lock.
 // Refused without writing anything when the base has no room for it or
 // its files disagree.
-int16_t PostHudsonMessage(MsgHeader& header, const MsgText& text);
+MsgResult PostHudsonMessage(MsgHeader& header, const MsgText& text);
 // Closes all five files; the code of the last close that failed, else 0.
-int16_t CloseHudsonBase();
+MsgResult CloseHudsonBase();
 // The index position of a message number, or -1.
 int FindHudsonIndex(int16_t number);
 

@@ -37,8 +37,7 @@ constexpr int16_t kJamBaseFull = -21;  // a file or the numbering would pass 32 
 // What an operation of a base came to: its code, and for a failure the line
 // a sysop reads after "Cannot open message base" or "Cannot write message",
 // naming the file ("/srv/bbs/MSGBASE/MSGINFO.BBS is 500 bytes, ..."). The
-// words are empty for success and for the codes whose caller's line says it
-// all (the lock, a base not open).
+// words are empty for success and for a base not open.
 struct MsgResult {
   int16_t code = msg_error::kNone;
   std::string words;

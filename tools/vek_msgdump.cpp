@@ -63,12 +63,13 @@ void Out(const std::string& cp437) { vek::platform::WriteStdout(cp437); }
 int Check(const std::string& dir) {
   const vek::hudson_check::Report r = vek::hudson_check::CheckHudsonBase(dir);
   vek::SetHudsonBasePath(dir);
-  const int16_t refused = vek::JudgeHudsonBase();
+  const vek::MsgResult judged = vek::JudgeHudsonBase();
+  const int16_t refused = judged.code;
   const bool full = vek::HudsonBaseIsFull(refused);
   std::string out;
   for (const std::string& p : r.problems) out += "Wrong: " + p + "\n";
   for (const std::string& p : r.leftovers) out += "Left over: " + p + "\n";
-  if (refused != 0) out += std::string(full ? "Full: " : "Refused: ") + vek::HudsonBase().ErrorText + "\n";
+  if (refused != 0) out += std::string(full ? "Full: " : "Refused: ") + judged.words + "\n";
   const std::size_t problems = std::max<std::size_t>(r.problems.size(), refused != 0 && !full ? 1 : 0);
   out += "Message base " + dir + ": " + std::to_string(r.messages.size()) + " messages, " +
          (problems == 0 ? "consistent" : std::to_string(problems) + " problems") + "\n";

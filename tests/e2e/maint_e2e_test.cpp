@@ -363,7 +363,7 @@ TEST_F(MaintE2E, ADryRunNamesTheUsersItWouldWarnAndThoseInGrace) {
 TEST_F(MaintE2E, LettersIntoAnExistingBaseWithTheBuiltInTexts) {
   board_.WriteAll(kWorkedUsers);
   SetHudsonBasePath(dir_.string());
-  ASSERT_EQ(OpenHudsonBase(), 0);
+  ASSERT_EQ(OpenHudsonBase().code, 0);
   for (int i = 0; i < 3; ++i) {
     MsgHeader h;
     h.SetMsgNum(static_cast<int16_t>(HudsonBase().Info.HighMsg() + 1));
@@ -372,9 +372,9 @@ TEST_F(MaintE2E, LettersIntoAnExistingBaseWithTheBuiltInTexts) {
     MsgText t;
     MsgTextAppend(t, std::string(200, 'o'));
     MsgTextAppend(t, std::string(200, 'p'));
-    ASSERT_EQ(PostHudsonMessage(h, t), 0);
+    ASSERT_EQ(PostHudsonMessage(h, t).code, 0);
   }
-  ASSERT_EQ(CloseHudsonBase(), 0);
+  ASSERT_EQ(CloseHudsonBase().code, 0);
 
   RunResult r = Run("/M5");
   ASSERT_EQ(r.code, 0) << r.out;

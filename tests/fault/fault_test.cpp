@@ -87,7 +87,7 @@ class FaultTest : public ::testing::Test {
   // Three letters, the last on a board whose counter lies in the second
   // half of MSGINFO.BBS, so a record cut in the middle tears the counters.
   Files ThreeLetters() {
-    EXPECT_EQ(OpenHudsonBase(), 0);
+    EXPECT_EQ(OpenHudsonBase().code, 0);
     const std::pair<int, const char*> letters[] = {{3, "ANNE"}, {7, "BERT"}, {150, "CARL"}};
     for (const auto& [board, to] : letters) {
       MsgHeader h;
@@ -98,9 +98,9 @@ class FaultTest : public ::testing::Test {
       h.SetBoard(static_cast<uint8_t>(board));
       MsgText t;
       MsgTextAppend(t, std::string("a letter to ") + to + "\r");
-      EXPECT_EQ(PostHudsonMessage(h, t), 0);
+      EXPECT_EQ(PostHudsonMessage(h, t).code, 0);
     }
-    EXPECT_EQ(CloseHudsonBase(), 0);
+    EXPECT_EQ(CloseHudsonBase().code, 0);
     return Read();
   }
 
@@ -270,12 +270,12 @@ TEST_F(FaultTest, APostWaitsForTheLockAndSaysWhenItCannotHaveIt) {
   ASSERT_TRUE(fs::exists(ready)) << "the other program holds the lock";
 
   HudsonBase().LockWaitMs = 100;
-  EXPECT_EQ(OpenHudsonBase(), msg_error::kLocked) << "opening may put things right, so it waits too";
+  EXPECT_EQ(OpenHudsonBase().code, msg_error::kLocked) << "opening may put things right, so it waits too";
   EXPECT_FALSE(HudsonBase().Open);
 
   // Opened before the other program took the lock, then posting.
   pclose(holder);
-  ASSERT_EQ(OpenHudsonBase(), 0);
+  ASSERT_EQ(OpenHudsonBase().code, 0);
   fs::remove(ready);
   holder = popen(cmd.c_str(), "w");
   ASSERT_NE(holder, nullptr);
@@ -287,12 +287,14 @@ TEST_F(FaultTest, APostWaitsForTheLockAndSaysWhenItCannotHaveIt) {
   h.SetBoard(3);
   MsgText t;
   MsgTextAppend(t, "waited\r");
-  EXPECT_EQ(PostHudsonMessage(h, t), msg_error::kLocked);
+  const MsgResult locked = PostHudsonMessage(h, t);
+  EXPECT_EQ(locked.code, msg_error::kLocked);
+  EXPECT_EQ(locked.words, "Message base is locked by another program");
   EXPECT_EQ(Read(), before) << "nothing written without the lock";
 
   pclose(holder);
-  EXPECT_EQ(PostHudsonMessage(h, t), 0) << "the lock is free again";
-  ASSERT_EQ(CloseHudsonBase(), 0);
+  EXPECT_EQ(PostHudsonMessage(h, t).code, 0) << "the lock is free again";
+  ASSERT_EQ(CloseHudsonBase().code, 0);
   HudsonBase().LockWaitMs = 10000;
   hudson_check::Report r = hudson_check::CheckHudsonBase(base_);
   EXPECT_TRUE(r.Tidy()) << r.Problems();
@@ -588,7 +590,7 @@ TEST_F(FaultTest, TheDumpToolChecksABase) {
 // six index entries, two of them deleted, on two boards. The check once
 // looked only for the lower-case names and found "0 messages, consistent".
 TEST_F(FaultTest, TheDumpToolCountsTheMessagesOfABoardsOwnBase) {
-  ASSERT_EQ(OpenHudsonBase(), 0);
+  ASSERT_EQ(OpenHudsonBase().code, 0);
   for (int i = 1; i <= 6; ++i) {
     MsgHeader h;
     h.SetMsgNum(static_cast<int16_t>(HudsonBase().Info.HighMsg() + 1));
@@ -598,9 +600,9 @@ TEST_F(FaultTest, TheDumpToolCountsTheMessagesOfABoardsOwnBase) {
     h.SetBoard(static_cast<uint8_t>(i % 2 == 0 ? 4 : 9));
     MsgText t;
     MsgTextAppend(t, "letter " + std::to_string(i) + "\r");
-    ASSERT_EQ(PostHudsonMessage(h, t), 0);
+    ASSERT_EQ(PostHudsonMessage(h, t).code, 0);
   }
-  ASSERT_EQ(CloseHudsonBase(), 0);
+  ASSERT_EQ(CloseHudsonBase().code, 0);
   // Messages 2 and 5 deleted, as a board deletes them: the index entry
   // marked, the counters down by one.
   Files base = Read();

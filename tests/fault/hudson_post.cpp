@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   vek::SetHudsonBasePath(argv[1]);
-  if (int16_t e = vek::OpenHudsonBase()) {
+  if (int16_t e = vek::OpenHudsonBase().code) {
     std::printf("open %d\n", e);
     return 1;
   }
@@ -68,12 +68,12 @@ int main(int argc, char** argv) {
     h.SetMsgAttr(vek::MsgHeader::kAttrLocal | vek::MsgHeader::kAttrPrivate);
     vek::MsgText text;
     for (std::size_t at = 0; at < body.size(); at += 80) vek::MsgTextAppend(text, body.substr(at, 80));
-    if (int16_t e = vek::PostHudsonMessage(h, text)) {
+    if (int16_t e = vek::PostHudsonMessage(h, text).code) {
       std::printf("post %d\n", e);
       return 1;
     }
   }
-  if (int16_t e = vek::CloseHudsonBase()) {
+  if (int16_t e = vek::CloseHudsonBase().code) {
     std::printf("close %d\n", e);
     return 1;
   }

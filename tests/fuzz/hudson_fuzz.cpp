@@ -47,7 +47,7 @@ int16_t Post(const std::string& to, uint8_t board, const std::string& text) {
   h.SetMsgAttr(72);
   MsgText t;
   for (std::size_t at = 0; at < text.size(); at += 200) MsgTextAppend(t, text.substr(at, 200));
-  return PostHudsonMessage(h, t);
+  return PostHudsonMessage(h, t).code;
 }
 
 bool Holds(const hudson_check::Report& report, const std::string& to, int board) {
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> before = ReadFiles();
   const std::vector<bool> present = Present();
   const bool tidy = hudson_check::CheckHudsonBase(testing_support::TempDir().string()).Tidy();
-  const int16_t opened = OpenHudsonBase();
+  const int16_t opened = OpenHudsonBase().code;
   // A consistent base is never rewritten, not even when it is refused.
   if (tidy) VEK_FUZZ_CHECK(ReadFiles() == before);
   // A base the open refuses (our own codes are negative) is left as it was,

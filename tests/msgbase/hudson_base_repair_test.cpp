@@ -66,15 +66,15 @@ class HudsonBaseRepairTest : public ::testing::Test {
     h.SetMsgAttr(72);
     MsgText t;
     for (std::size_t at = 0; at < text.size(); at += 100) MsgTextAppend(t, text.substr(at, 100));
-    return PostHudsonMessage(h, t);
+    return PostHudsonMessage(h, t).code;
   }
   // A base of three letters, one of them on another board.
   Files ThreeLetters() {
-    EXPECT_EQ(OpenHudsonBase(), 0);
+    EXPECT_EQ(OpenHudsonBase().code, 0);
     EXPECT_EQ(Post("ANNE", 3, "first letter\r"), 0);
     EXPECT_EQ(Post("BERT", 7, std::string(300, 'b')), 0);
     EXPECT_EQ(Post("CARL", 3, "third letter\r"), 0);
-    EXPECT_EQ(CloseHudsonBase(), 0);
+    EXPECT_EQ(CloseHudsonBase().code, 0);
     return Read();
   }
 
@@ -87,9 +87,9 @@ class HudsonBaseRepairTest : public ::testing::Test {
 // post goes in as if nothing had happened.
 TEST_F(HudsonBaseRepairTest, APostCutOffAfterAnyByteIsTakenBack) {
   const Files before = ThreeLetters();
-  ASSERT_EQ(OpenHudsonBase(), 0);
+  ASSERT_EQ(OpenHudsonBase().code, 0);
   ASSERT_EQ(Post("DORA", 9, "the letter that was cut off\r"), 0);
-  ASSERT_EQ(CloseHudsonBase(), 0);
+  ASSERT_EQ(CloseHudsonBase().code, 0);
   const Files after = Read();
 
   struct Step {
@@ -129,17 +129,17 @@ TEST_F(HudsonBaseRepairTest, APostCutOffAfterAnyByteIsTakenBack) {
         ASSERT_TRUE(r.Consistent()) << r.Problems();
         ASSERT_EQ(r.messages.size(), 3u);
       }
-      ASSERT_EQ(OpenHudsonBase(), 0);
-      ASSERT_EQ(CloseHudsonBase(), 0);
+      ASSERT_EQ(OpenHudsonBase().code, 0);
+      ASSERT_EQ(CloseHudsonBase().code, 0);
       r = hudson_check::CheckHudsonBase(dir_.string());
       ASSERT_TRUE(r.Tidy()) << r.Problems();
       // Once every byte that changes is in place the post is whole.
       const bool whole = cut == after;
       ASSERT_TRUE(Same(Read(), whole ? after : before)) << (whole ? "kept whole" : "taken back");
 
-      ASSERT_EQ(OpenHudsonBase(), 0);
+      ASSERT_EQ(OpenHudsonBase().code, 0);
       ASSERT_EQ(Post("EVA", 9, "the next run's letter\r"), 0);
-      ASSERT_EQ(CloseHudsonBase(), 0);
+      ASSERT_EQ(CloseHudsonBase().code, 0);
       r = hudson_check::CheckHudsonBase(dir_.string());
       ASSERT_TRUE(r.Tidy()) << r.Problems();
       ASSERT_EQ(r.messages.size(), whole ? 5u : 4u);
@@ -156,8 +156,8 @@ TEST_F(HudsonBaseRepairTest, APostCutOffAfterAnyByteIsTakenBack) {
   EXPECT_TRUE(Same(state, after));
   EXPECT_EQ(cuts, 6 + 187 + 36 + 3 + 32 + 15);
   Write(state);
-  ASSERT_EQ(OpenHudsonBase(), 0);
-  ASSERT_EQ(CloseHudsonBase(), 0);
+  ASSERT_EQ(OpenHudsonBase().code, 0);
+  ASSERT_EQ(CloseHudsonBase().code, 0);
   EXPECT_TRUE(Same(Read(), after)) << "a finished post stays";
 }
 
@@ -204,10 +204,10 @@ TEST_F(HudsonBaseRepairTest, AConsistentBaseIsNeverRewritten) {
     Files base = posted;
     c.shape(base);
     Write(base);
-    ASSERT_EQ(OpenHudsonBase(), 0) << c.name;
-    EXPECT_EQ(HudsonBase().Refusal, 0) << c.name;
+    ASSERT_EQ(OpenHudsonBase().code, 0) << c.name;
+    EXPECT_EQ(HudsonBase().Refusal.code, 0) << c.name;
     EXPECT_FALSE(HudsonBase().Repaired) << c.name;
-    ASSERT_EQ(CloseHudsonBase(), 0) << c.name;
+    ASSERT_EQ(CloseHudsonBase().code, 0) << c.name;
     EXPECT_TRUE(Same(Read(), base)) << c.name << ": byte for byte as it was";
     EXPECT_TRUE(hudson_check::CheckHudsonBase(dir_.string()).Consistent()) << c.name;
   }
@@ -317,18 +317,20 @@ TEST_F(HudsonBaseRepairTest, ABaseNoInterruptedPostExplainsIsRefusedUntouched) {
     c.shape(base);
     Write(base);
     if (c.where == kByTheOpen) {
-      EXPECT_EQ(OpenHudsonBase(), c.code) << c.name;
-      EXPECT_EQ(HudsonBase().ErrorText, HudsonBase().BaseDir.str() + c.says) << c.name;
-      EXPECT_EQ(JudgeHudsonBase(), c.code) << c.name << ": the check judges as the open does";
-      EXPECT_EQ(HudsonBase().ErrorText, HudsonBase().BaseDir.str() + c.says) << c.name;
+      const MsgResult opened = OpenHudsonBase();
+      EXPECT_EQ(opened.code, c.code) << c.name;
+      EXPECT_EQ(opened.words, HudsonBase().BaseDir.str() + c.says) << c.name;
+      const MsgResult judged = JudgeHudsonBase();
+      EXPECT_EQ(judged.code, c.code) << c.name << ": the check judges as the open does";
+      EXPECT_EQ(judged.words, HudsonBase().BaseDir.str() + c.says) << c.name;
       EXPECT_FALSE(HudsonBase().Open) << c.name;
       EXPECT_EQ(Post("INTRUDER", 3, "nowhere to go"), msg_error::kFileNotOpen) << c.name;
-      EXPECT_EQ(OpenHudsonBase(), c.code) << c.name << ", on the rerun";
+      EXPECT_EQ(OpenHudsonBase().code, c.code) << c.name << ", on the rerun";
     } else {
-      ASSERT_EQ(OpenHudsonBase(), 0) << c.name;
+      ASSERT_EQ(OpenHudsonBase().code, 0) << c.name;
       EXPECT_EQ(Post("INTRUDER", 3, "nowhere to go"), c.code) << c.name;
       EXPECT_EQ(Post("INTRUDER", 3, "nor on the rerun"), c.code) << c.name;
-      ASSERT_EQ(CloseHudsonBase(), 0) << c.name;
+      ASSERT_EQ(CloseHudsonBase().code, 0) << c.name;
     }
     EXPECT_TRUE(Same(Read(), base)) << c.name << ": all five files byte-identical";
   }
@@ -344,18 +346,18 @@ TEST_F(HudsonBaseRepairTest, PartialRecordsAtTheEndsAreCut) {
     Files base = posted;
     base[file] += std::string(extra, '\x01');
     Write(base);
-    ASSERT_EQ(OpenHudsonBase(), 0) << file;
+    ASSERT_EQ(OpenHudsonBase().code, 0) << file;
     EXPECT_TRUE(HudsonBase().Repaired) << file;
-    ASSERT_EQ(CloseHudsonBase(), 0);
+    ASSERT_EQ(CloseHudsonBase().code, 0);
     EXPECT_TRUE(Same(Read(), posted)) << file << " +" << extra;
   }
   // The counters' record cut short, its missing bytes zero, is made whole.
   Files base = posted;
   base["msginfo.bbs"].resize(200);
   Write(base);
-  ASSERT_EQ(OpenHudsonBase(), 0);
+  ASSERT_EQ(OpenHudsonBase().code, 0);
   EXPECT_TRUE(HudsonBase().Repaired);
-  ASSERT_EQ(CloseHudsonBase(), 0);
+  ASSERT_EQ(CloseHudsonBase().code, 0);
   EXPECT_TRUE(Same(Read(), posted)) << "msginfo.bbs of 200 bytes";
 }
 
@@ -364,19 +366,19 @@ TEST_F(HudsonBaseRepairTest, PartialRecordsAtTheEndsAreCut) {
 // takes the next number after the other program's message.
 TEST_F(HudsonBaseRepairTest, APostAfterAnotherProgramPostedGoesAfterIt) {
   const Files posted = ThreeLetters();
-  ASSERT_EQ(OpenHudsonBase(), 0);
+  ASSERT_EQ(OpenHudsonBase().code, 0);
   // The other program's letter, built here in a copy of the base.
   const fs::path other = dir_ / "other";
   fs::create_directories(other);
   for (const char* name : kNames) fs::copy_file(dir_ / name, other / name);
-  ASSERT_EQ(CloseHudsonBase(), 0);
+  ASSERT_EQ(CloseHudsonBase().code, 0);
   SetHudsonBasePath(other.string());
-  ASSERT_EQ(OpenHudsonBase(), 0);
+  ASSERT_EQ(OpenHudsonBase().code, 0);
   ASSERT_EQ(Post("FROM ELSEWHERE", 5, "posted by another program\r"), 0);
-  ASSERT_EQ(CloseHudsonBase(), 0);
+  ASSERT_EQ(CloseHudsonBase().code, 0);
 
   SetHudsonBasePath(dir_.string());
-  ASSERT_EQ(OpenHudsonBase(), 0);
+  ASSERT_EQ(OpenHudsonBase().code, 0);
   // Rewritten in place, as the other program would: the same files we hold open.
   Files theirs;
   for (const char* name : kNames) {
@@ -385,7 +387,7 @@ TEST_F(HudsonBaseRepairTest, APostAfterAnotherProgramPostedGoesAfterIt) {
   }
   Write(theirs);
   ASSERT_EQ(Post("OURS", 5, "posted after it\r"), 0);
-  ASSERT_EQ(CloseHudsonBase(), 0);
+  ASSERT_EQ(CloseHudsonBase().code, 0);
   fs::remove_all(other);
   hudson_check::Report r = hudson_check::CheckHudsonBase(dir_.string());
   ASSERT_TRUE(r.Consistent()) << r.Problems();

@@ -93,25 +93,25 @@ TEST_F(HudsonBaseTest, ARelativeBaseUnderADeepDirectoryIsNotCut) {
   for (const Case& c : cases) {
     SetHudsonBasePath(c.given);
     EXPECT_EQ(HudsonBase().BaseDir.view().back(), '\\') << c.given;
-    ASSERT_EQ(OpenHudsonBase(), 0) << c.given;
+    ASSERT_EQ(OpenHudsonBase().code, 0) << c.given;
     MsgHeader h = Letter("DEEP", 1);
-    EXPECT_EQ(PostHudsonMessage(h, TextOf("found")), 0) << c.given;
-    EXPECT_EQ(CloseHudsonBase(), 0) << c.given;
+    EXPECT_EQ(PostHudsonMessage(h, TextOf("found")).code, 0) << c.given;
+    EXPECT_EQ(CloseHudsonBase().code, 0) << c.given;
     EXPECT_EQ(fs::file_size(c.where / "msghdr.bbs"), MsgHeader::kSize) << c.given;
   }
   fs::current_path(old_cwd);
 }
 
 TEST_F(HudsonBaseTest, FirstLetterIntoAnEmptyDirectory) {
-  ASSERT_EQ(OpenHudsonBase(), 0);
+  ASSERT_EQ(OpenHudsonBase().code, 0);
   for (int f = 0; f < kHudsonBaseFiles; ++f)
     EXPECT_TRUE(fs::exists(dir_ / std::string(HudsonFileName(static_cast<HudsonBaseFile>(f)))));
   EXPECT_EQ(HudsonBase().IndexCount, 0);
   EXPECT_EQ(HudsonBase().MsgIndex.size(), 0u) << "no room at all for an empty index";
 
   MsgHeader h = Letter("JOHN SMITH", 5);
-  ASSERT_EQ(PostHudsonMessage(h, TextOf(std::string(300, 'a'))), 0);
-  ASSERT_EQ(CloseHudsonBase(), 0);
+  ASSERT_EQ(PostHudsonMessage(h, TextOf(std::string(300, 'a'))).code, 0);
+  ASSERT_EQ(CloseHudsonBase().code, 0);
 
   EXPECT_EQ(Size("msgidx.bbs"), 3u);
   EXPECT_EQ(Size("msghdr.bbs"), 187u);
@@ -147,20 +147,20 @@ TEST_F(HudsonBaseTest, FirstLetterIntoAnEmptyDirectory) {
 }
 
 TEST_F(HudsonBaseTest, LettersIntoAnExistingBaseContinueItsNumbersAndBlocks) {
-  ASSERT_EQ(OpenHudsonBase(), 0);
+  ASSERT_EQ(OpenHudsonBase().code, 0);
   for (int i = 0; i < 3; ++i) {
     MsgHeader h = Letter("USER " + std::to_string(i), 2);
-    ASSERT_EQ(PostHudsonMessage(h, TextOf(std::string(100, 'x'))), 0);
+    ASSERT_EQ(PostHudsonMessage(h, TextOf(std::string(100, 'x'))).code, 0);
   }
-  ASSERT_EQ(CloseHudsonBase(), 0);
+  ASSERT_EQ(CloseHudsonBase().code, 0);
 
-  ASSERT_EQ(OpenHudsonBase(), 0);
+  ASSERT_EQ(OpenHudsonBase().code, 0);
   EXPECT_EQ(HudsonBase().IndexCount, 3);
   EXPECT_EQ(HudsonBase().MsgIndex.size(), 19u) << "count + 16 spare entries";
   EXPECT_EQ(HudsonBase().Info.HighMsg(), 3);
   MsgHeader h = Letter("LATE USER", 7);
-  ASSERT_EQ(PostHudsonMessage(h, TextOf(std::string(600, 'y'))), 0);
-  ASSERT_EQ(CloseHudsonBase(), 0);
+  ASSERT_EQ(PostHudsonMessage(h, TextOf(std::string(600, 'y'))).code, 0);
+  ASSERT_EQ(CloseHudsonBase().code, 0);
 
   EXPECT_EQ(Size("msgidx.bbs"), 4u * 3);
   EXPECT_EQ(Size("msghdr.bbs"), 4u * 187);
@@ -181,7 +181,7 @@ TEST_F(HudsonBaseTest, LettersIntoAnExistingBaseContinueItsNumbersAndBlocks) {
 
 TEST_F(HudsonBaseTest, InfoFileShortOrMissingReadsAsZeros) {
   WriteBytes("msginfo.bbs", std::string("\x05\x00\x09\x00", 4));
-  ASSERT_EQ(OpenHudsonBase(), 0);
+  ASSERT_EQ(OpenHudsonBase().code, 0);
   EXPECT_EQ(HudsonBase().Info.LowMsg(), 5);
   EXPECT_EQ(HudsonBase().Info.HighMsg(), 9);
   EXPECT_EQ(HudsonBase().Info.TotalMsgs(), 0);
@@ -192,11 +192,11 @@ TEST_F(HudsonBaseTest, TextBlockCounts) {
     std::size_t length;
     uint16_t blocks;
   };
-  ASSERT_EQ(OpenHudsonBase(), 0);
+  ASSERT_EQ(OpenHudsonBase().code, 0);
   uint16_t start = 0;
   for (Case c : {Case{255, 1}, Case{256, 2}, Case{0, 0}, Case{510, 2}}) {
     MsgHeader h = Letter("X", 1);
-    ASSERT_EQ(PostHudsonMessage(h, TextOf(std::string(c.length, 't'))), 0);
+    ASSERT_EQ(PostHudsonMessage(h, TextOf(std::string(c.length, 't'))).code, 0);
     EXPECT_EQ(h.NumBlocks(), c.blocks) << c.length;
     EXPECT_EQ(h.StartBlock(), start) << c.length;
     start = static_cast<uint16_t>(start + c.blocks);
@@ -204,18 +204,18 @@ TEST_F(HudsonBaseTest, TextBlockCounts) {
 }
 
 TEST_F(HudsonBaseTest, IndexGrowsOnceBy16SpareEntriesAfter16ReadAnd17Posted) {
-  ASSERT_EQ(OpenHudsonBase(), 0);
+  ASSERT_EQ(OpenHudsonBase().code, 0);
   for (int i = 0; i < 16; ++i) {
     MsgHeader h = Letter("A", 1);
-    ASSERT_EQ(PostHudsonMessage(h, TextOf("a")), 0);
+    ASSERT_EQ(PostHudsonMessage(h, TextOf("a")).code, 0);
   }
-  ASSERT_EQ(CloseHudsonBase(), 0);
-  ASSERT_EQ(OpenHudsonBase(), 0);
+  ASSERT_EQ(CloseHudsonBase().code, 0);
+  ASSERT_EQ(OpenHudsonBase().code, 0);
   ASSERT_EQ(HudsonBase().MsgIndex.size(), 32u);
   std::vector<std::size_t> capacities;
   for (int i = 0; i < 17; ++i) {
     MsgHeader h = Letter("B", 1);
-    ASSERT_EQ(PostHudsonMessage(h, TextOf("b")), 0);
+    ASSERT_EQ(PostHudsonMessage(h, TextOf("b")).code, 0);
     if (capacities.empty() || capacities.back() != HudsonBase().MsgIndex.size())
       capacities.push_back(HudsonBase().MsgIndex.size());
   }
@@ -269,7 +269,7 @@ TEST_F(HudsonBaseTest, SearchStepsOverDeletedEntries) {
   WriteBytes("msginfo.bbs", InfoFor(numbers, 3, 21));
   WriteBytes("msghdr.bbs", HeaderBytes(numbers));
   WriteBytes("msgtoidx.bbs", std::string(numbers.size() * 36, '\0'));
-  ASSERT_EQ(OpenHudsonBase(), 0);
+  ASSERT_EQ(OpenHudsonBase().code, 0);
   struct Case {
     int16_t number;
     int position;
@@ -284,7 +284,7 @@ TEST_F(HudsonBaseTest, SearchOverAWhollyDeletedIndexFindsNothing) {
   WriteBytes("msginfo.bbs", InfoBytes(1, 9));
   WriteBytes("msghdr.bbs", HeaderBytes({-1, -1, -1, -1}));
   WriteBytes("msgtoidx.bbs", std::string(4 * 36, '\0'));
-  ASSERT_EQ(OpenHudsonBase(), 0);
+  ASSERT_EQ(OpenHudsonBase().code, 0);
   EXPECT_EQ(FindHudsonIndex(5), -1);
 }
 
@@ -330,14 +330,18 @@ TEST_F(HudsonBaseTest, PostsThatWouldCorruptTheBaseAreRefusedUntouched) {
     WriteBytes("msgtxt.bbs", "");
     fs::resize_file(dir_ / "msgtxt.bbs", c.text_records * 256);  // sparse
     const std::string info_before = Bytes("msginfo.bbs");
-    const int16_t opened = OpenHudsonBase();
+    const MsgResult open = OpenHudsonBase();
+    const int16_t opened = open.code;
     ASSERT_EQ(opened, c.open_code) << c.name;
+    std::string says = open.words;
     if (opened == 0) {
       MsgHeader h = Letter("SOMEONE", c.board);
-      EXPECT_EQ(PostHudsonMessage(h, TextOf(std::string(c.text_length, 'r'))), c.code) << c.name;
+      const MsgResult posted = PostHudsonMessage(h, TextOf(std::string(c.text_length, 'r')));
+      EXPECT_EQ(posted.code, c.code) << c.name;
+      says = posted.words;
       EXPECT_EQ(HudsonBase().IndexCount, 0) << c.name;
     }
-    EXPECT_EQ(HudsonBase().ErrorText, c.says) << c.name;
+    EXPECT_EQ(says, c.says) << c.name;
     EXPECT_EQ(Bytes("msginfo.bbs"), info_before) << c.name;
     EXPECT_EQ(Size("msgtxt.bbs"), c.text_records * 256) << c.name;
     if (opened == 0) {
@@ -367,7 +371,7 @@ TEST_F(HudsonBaseTest, AFullBaseIsRefusedBeforeItsRepairWritesAnything) {
     for (const char* name : {"msgidx.bbs", "msghdr.bbs", "msgtoidx.bbs", "msgtxt.bbs"}) WriteBytes(name, "");
     WriteBytes("msginfo.bbs", InfoBytes(1, 32767));
     WriteBytes(file, extra);
-    ASSERT_EQ(OpenHudsonBase(), msg_error::kNumbersFull) << file;
+    ASSERT_EQ(OpenHudsonBase().code, msg_error::kNumbersFull) << file;
     EXPECT_EQ(Bytes(file), extra) << file << ": cut by a repair of a base the open refused";
     EXPECT_EQ(Bytes("msginfo.bbs"), InfoBytes(1, 32767)) << file;
   }
@@ -393,14 +397,15 @@ TEST_F(HudsonBaseTest, TheLetterAfterTheLastNumberOrBlockIsRefused) {
     WriteBytes("msginfo.bbs", InfoBytes(1, c.high));
     WriteBytes("msgtxt.bbs", "");
     fs::resize_file(dir_ / "msgtxt.bbs", c.text_records * 256);
-    ASSERT_EQ(OpenHudsonBase(), 0) << c.name;
+    ASSERT_EQ(OpenHudsonBase().code, 0) << c.name;
     MsgHeader first = Letter("FIRST", 1);
-    ASSERT_EQ(PostHudsonMessage(first, TextOf("the last one that fits")), 0) << c.name;
+    ASSERT_EQ(PostHudsonMessage(first, TextOf("the last one that fits")).code, 0) << c.name;
     const std::string info_before = Bytes("msginfo.bbs");
     const uintmax_t text_before = Size("msgtxt.bbs");
     MsgHeader second = Letter("SECOND", 1);
-    EXPECT_TRUE(HudsonBaseIsFull(PostHudsonMessage(second, TextOf("no room")))) << c.name;
-    EXPECT_EQ(HudsonBase().ErrorText, c.says) << c.name;
+    const MsgResult refused = PostHudsonMessage(second, TextOf("no room"));
+    EXPECT_TRUE(HudsonBaseIsFull(refused.code)) << c.name;
+    EXPECT_EQ(refused.words, c.says) << c.name;
     EXPECT_EQ(Bytes("msginfo.bbs"), info_before) << c.name;
     EXPECT_EQ(Size("msgtxt.bbs"), text_before) << c.name;
     EXPECT_EQ(Size("msgidx.bbs"), 3u) << c.name << ": the one letter that fitted";
@@ -419,12 +424,12 @@ TEST_F(HudsonBaseTest, ANumberTheIndexAlreadyHoldsIsRefusedUntouched) {
   for (const Case& c : cases) {
     CloseHudsonBase();
     for (auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
-    ASSERT_EQ(OpenHudsonBase(), 0) << c.name;
+    ASSERT_EQ(OpenHudsonBase().code, 0) << c.name;
     for (const char* to : {"FIRST", "SECOND", "THIRD"}) {
       MsgHeader h = Letter(to, 4);
-      ASSERT_EQ(PostHudsonMessage(h, TextOf(std::string("letter to ") + to)), 0) << c.name;
+      ASSERT_EQ(PostHudsonMessage(h, TextOf(std::string("letter to ") + to)).code, 0) << c.name;
     }
-    ASSERT_EQ(CloseHudsonBase(), 0);
+    ASSERT_EQ(CloseHudsonBase().code, 0);
     if (std::string(c.info) == "empty")
       WriteBytes("msginfo.bbs", "");
     else
@@ -433,9 +438,9 @@ TEST_F(HudsonBaseTest, ANumberTheIndexAlreadyHoldsIsRefusedUntouched) {
                       txt = Bytes("msgtxt.bbs"), toidx = Bytes("msgtoidx.bbs");
 
     // Counters that do not account for the index refuse the open already.
-    EXPECT_NE(OpenHudsonBase(), 0) << c.name;
+    EXPECT_NE(OpenHudsonBase().code, 0) << c.name;
     MsgHeader h = Letter("INTRUDER", 4);
-    EXPECT_NE(PostHudsonMessage(h, TextOf("over an old header")), 0) << c.name;
+    EXPECT_NE(PostHudsonMessage(h, TextOf("over an old header")).code, 0) << c.name;
     EXPECT_EQ(Bytes("msghdr.bbs"), hdr) << c.name << ": the old headers stay";
     EXPECT_EQ(Bytes("msgidx.bbs"), idx) << c.name;
     EXPECT_EQ(Bytes("msginfo.bbs"), info) << c.name;
@@ -448,30 +453,30 @@ TEST_F(HudsonBaseTest, TheLastNumberAndTheLastBlockAreStillUsable) {
   WriteBytes("msginfo.bbs", InfoBytes(1, 32766));
   WriteBytes("msgtxt.bbs", "");
   fs::resize_file(dir_ / "msgtxt.bbs", 65534u * 256);
-  ASSERT_EQ(OpenHudsonBase(), 0);
+  ASSERT_EQ(OpenHudsonBase().code, 0);
   MsgHeader h = Letter("LAST", 3);
-  ASSERT_EQ(PostHudsonMessage(h, TextOf("bye")), 0);
+  ASSERT_EQ(PostHudsonMessage(h, TextOf("bye")).code, 0);
   EXPECT_EQ(h.MsgNum(), 32767);
   EXPECT_EQ(h.StartBlock(), 65534);
   MsgHeader next = Letter("ONE TOO MANY", 3);
-  EXPECT_NE(PostHudsonMessage(next, TextOf("no")), 0);
+  EXPECT_NE(PostHudsonMessage(next, TextOf("no")).code, 0);
 }
 
 TEST_F(HudsonBaseTest, PostingOnAClosedBaseIsAnError) {
   MsgHeader h = Letter("X", 1);
-  EXPECT_NE(PostHudsonMessage(h, TextOf("x")), 0);
+  EXPECT_NE(PostHudsonMessage(h, TextOf("x")).code, 0);
 }
 
 TEST_F(HudsonBaseTest, AnOtherOpenFailureIsReportedNotCreated) {
   fs::create_directory(dir_ / "msghdr.bbs");  // a directory where a file should be
-  EXPECT_NE(OpenHudsonBase(), 0);
+  EXPECT_NE(OpenHudsonBase().code, 0);
   EXPECT_FALSE(HudsonBase().Open);
 }
 
 TEST_F(HudsonBaseTest, TheProgramEndClosesAnOpenBase) {
   HudsonBaseStart();
   SetHudsonBasePath(dir_.string());
-  ASSERT_EQ(OpenHudsonBase(), 0);
+  ASSERT_EQ(OpenHudsonBase().code, 0);
   EXPECT_EQ(platform::RunProgram([]() -> int { platform::ExitProgram(3); }), 3);
   EXPECT_FALSE(HudsonBase().Open);
   EXPECT_TRUE(HudsonBase().MsgIndex.empty());
