@@ -104,7 +104,7 @@ void MaintModulesStart() {
 void FatalError(std::string_view message, std::string_view why, std::string_view next_step) {
   platform::Speaker& speaker = platform::GetSpeaker();
   // Without a speaker there is nothing to hear, so nothing to wait for.
-  if (dynamic_cast<platform::SilentSpeaker*>(&speaker) == nullptr) {
+  if (speaker.Audible()) {
     platform::Clock& clock = platform::GetClock();
     for (int i = 0; i < 6; ++i) {
       speaker.Sound(600);
@@ -127,6 +127,11 @@ void FatalError(std::string_view message, std::string_view why, std::string_view
   if (const std::string problem = platform::TakeSpeakerProblem(); !problem.empty()) text += problem + "\n";
   OperatorText(text);
   ShowCursor();
+  platform::ExitProgram(1);
+}
+
+void EndWithBoardError(const BoardFileError& error) {
+  for (const std::string& line : BoardErrorLines(error)) OperatorText(line + "\n");
   platform::ExitProgram(1);
 }
 
@@ -391,7 +396,8 @@ void OpenUsersFile() {
                "wait for that run to end: its hold on the file goes with it");
   auto size = users->Size();
   if (!size) IoFailure(100, "reading USERS.BBS");
-  CheckUsersFileSize(name.view(), *size, m.Config);
+  if (const std::optional<BoardFileError> error = CheckUsersFileSize(name.view(), *size, m.Config))
+    EndWithBoardError(*error);
   m.CountColumn = CountColumn(*size / UserRecordSize(m.Config.Layout()));
   m.UsersFile = std::move(users);
 }
@@ -472,17 +478,18 @@ void WarnAboutUnnamedBoard(const std::vector<MessageArea>& areas) {
 // MESSAGES.RA of the other layout would be read as records of the wrong
 // size: no board name found, letters to a board of no name. It stops the
 // run before anything is written, as USERS.BBS does.
-void CheckMessageAreasLayout() {
+std::optional<BoardFileError> CheckMessageAreasLayout() {
   const MaintState& m = Maint();
   const BoardLayout layout = m.Config.Layout();
   for (const Text& name : MessageAreaPlaces()) {
     auto areas = platform::DosFile::Open(name.view(), om::kRead | om::kDenyNone);
     if (!areas) continue;
     if (auto size = areas->Size())
-      CheckLayoutFileSize(name.view(), *size, m.Config, MessageAreaRecordSize(layout),
-                          MessageAreaRecordSize(OtherLayout(layout)));
-    return;
+      return CheckLayoutFileSize(name.view(), *size, m.Config, MessageAreaRecordSize(layout),
+                                 MessageAreaRecordSize(OtherLayout(layout)));
+    return std::nullopt;
   }
+  return std::nullopt;
 }
 
 std::string LetterBaseTrouble(int16_t code) {
@@ -501,9 +508,7 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   m.DownLetterFile = "VEK_PRG.DOW";
   MsgTextFree(m.Letter);
   // 2. The board-file errors go to standard output, as everything here does.
-  SetBoardErrorReporter([](std::string_view line) { OperatorText(std::string(line) + "\n"); });
-  SetBoardErrorExitCode(1);
-  LoadSystemConfig(m.Config, m.SystemDir);
+  if (const std::optional<BoardFileError> error = LoadSystemConfig(m.Config, m.SystemDir)) EndWithBoardError(*error);
   // 3.
   m.MsgBasePath = m.Config.MessageBaseDir();
   m.MsgBasePath = DirectoryWithSeparator(m.MsgBasePath);
@@ -517,7 +522,7 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   // before the log is cut (5.).
   if (m.PostRun) {
     SetMsgBasePath(m.MsgBasePath);
-    CheckMessageAreasLayout();
+    if (const std::optional<BoardFileError> error = CheckMessageAreasLayout()) EndWithBoardError(*error);
     auto areas = ReadMessageAreas(MessageAreaPlaces(), m.Config.VersionID());
     if (!areas) FatalError((m.SystemDir + "messages.ra not found").view(), {}, MessageAreasNextStep());
     m.BoardNames = BoardNamesByNumber(*areas);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/board_files.h"
 #include "common/lenstr.h"
 
 namespace vek {
@@ -34,6 +35,10 @@ void ReadParameters(const std::vector<std::string_view>& params);
 // With `why`, a second line says what is wrong, naming the file; with
 // `next_step`, a line after that says what to do.
 [[noreturn]] void FatalError(std::string_view message, std::string_view why = {}, std::string_view next_step = {});
+// The run's one end on a board file's error (CONFIG.RA, USERS.BBS or
+// MESSAGES.RA it cannot go on with): the board's own lines on standard
+// output, as everything of the run goes there, and exit code 1.
+[[noreturn]] void EndWithBoardError(const BoardFileError& error);
 
 // What to do when a file of the run is in none of its places, naming them.
 std::string UsersFileNextStep();
@@ -80,8 +85,8 @@ const std::vector<std::string>* LetterTemplate(const Text& name);
 
 // Where MESSAGES.RA is looked for, in order.
 std::vector<Text> MessageAreaPlaces();
-// Ends the run when MESSAGES.RA holds records of the other layout.
-void CheckMessageAreasLayout();
+// The error when MESSAGES.RA holds records of the other layout.
+[[nodiscard]] std::optional<BoardFileError> CheckMessageAreasLayout();
 // A JAM area's base as MESSAGES.RA names it, relative names in the system
 // directory.
 Text JamBaseName(const Text& jam_base);
