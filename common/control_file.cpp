@@ -50,56 +50,96 @@ bool ControlFile::AnySettings() const {
   return false;
 }
 
+namespace {
+
+// A level field by the lookup's reading: a number from 0 to 65535.
+bool IsLevel(int32_t v) { return v >= 0 && v <= 65535; }
+
+}  // namespace
+
 bool FieldEqualsLevel(std::string_view field, uint16_t level) {
   int32_t v = TextToInt32(field);
-  return v >= 0 && v <= 65535 && static_cast<uint16_t>(v) == level;
+  return IsLevel(v) && static_cast<uint16_t>(v) == level;
 }
 
 uint16_t LevelFromField(std::string_view field) {
   return static_cast<uint16_t>(static_cast<uint32_t>(TextToInt32(field)));
 }
 
-LevelRule FindRule(const ControlFile& ctl, uint16_t level) {
-  LevelRule rule;
-  rule.RatioText = ctl.Slot(2);
+RuleBook::RuleBook(const ControlFile& ctl, std::size_t ratio_read) {
+  auto ratio_value = [ratio_read](std::string_view ratio) {
+    return TextToInt32(ratio.substr(0, std::min(ratio.size(), ratio_read)));
+  };
+  const Text& default_ratio = ctl.Slot(2);
+  rules_[0].ratio = default_ratio;
+  rules_[0].ratio_value = ratio_value(default_ratio.view());
+  free_k_ = FreeDownloadK(ctl);
+  free_text_ = LeftPart(ctl.Slot(1), 7);
   for (int k = 3; k <= ControlFile::kSlots; ++k) {
-    if (FieldEqualsLevel(Words(ctl.Slot(k), 1, 1), level)) {
-      rule.RatioText = Words(ctl.Slot(k), 3, 1);
-      rule.RuleApplies = true;
-      rule.Slot = k;
+    const Text& line = ctl.Slot(k);
+    Levels& l = levels_[static_cast<std::size_t>(k)];
+    Rule& r = rules_[static_cast<std::size_t>(k)];
+    const Text from = Words(line, 1, 1), to = Words(line, 2, 1);
+    const int32_t from_value = TextToInt32(from), to_value = TextToInt32(to);
+    l.from_is_level = IsLevel(from_value);
+    l.to_is_level = IsLevel(to_value);
+    l.from = static_cast<uint16_t>(from_value);
+    l.to = static_cast<uint16_t>(to_value);
+    r.raise_to = LevelFromField(to);
+    r.lower_to = LevelFromField(from);
+    r.ratio = Words(line, 3, 1);
+    r.ratio_value = ratio_value(r.ratio.view());
+    l.ratio_is_default = r.ratio == default_ratio;
+    r.settings = ctl.Settings(k);
+  }
+}
+
+RuleChoice ChooseRule(const RuleBook& book, uint16_t level, RaiseBy raise_by) {
+  int first_from = 0, last_from = 0, first_to = 0, last_to = 0;
+  for (int k = 3; k <= ControlFile::kSlots; ++k) {
+    const RuleBook::Levels& l = book.levels_[static_cast<std::size_t>(k)];
+    if (l.from_is_level && l.from == level) {
+      if (first_from == 0) first_from = k;
+      last_from = k;
+    }
+    if (l.to_is_level && l.to == level) {
+      if (first_to == 0) first_to = k;
+      last_to = k;
     }
   }
-  if (rule.RatioText == ctl.Slot(2)) {
-    for (int k = 3; k <= ControlFile::kSlots; ++k) {
-      if (FieldEqualsLevel(Words(ctl.Slot(k), 2, 1), level)) {
-        rule.RatioText = Words(ctl.Slot(k), 3, 1);
-        rule.RuleApplies = true;
-        rule.AtTargetLevel = true;
-        rule.Slot = k;
-      }
-    }
+  RuleChoice c;
+  c.Slot = last_from;
+  if ((last_from == 0 || book.levels_[static_cast<std::size_t>(last_from)].ratio_is_default) && last_to != 0) {
+    c.Slot = last_to;
+    c.AtTargetLevel = true;
   }
-  rule.Ratio = TextToInt32(rule.RatioText);
+  c.RaiseSlot = raise_by == RaiseBy::LastRule ? last_from : first_from;
+  c.LowerSlot = first_to;
+  return c;
+}
+
+LevelRule FindRule(const ControlFile& ctl, uint16_t level) { return FindRule(RuleBook(ctl), level); }
+
+LevelRule FindRule(const RuleBook& book, uint16_t level) {
+  const RuleChoice c = ChooseRule(book, level, RaiseBy::LastRule);
+  const RuleBook::Rule& r = book.At(c.Slot);
+  LevelRule rule;
+  rule.RatioText = r.ratio;
+  rule.Ratio = r.ratio_value;
+  rule.RuleApplies = c.RuleApplies();
+  rule.AtTargetLevel = c.AtTargetLevel;
+  rule.Slot = c.Slot;
   return rule;
 }
 
 int32_t FreeDownloadK(const ControlFile& ctl) { return TextToInt32(LeftPart(ctl.Slot(1), 7)); }
 
 int RaiseRuleSlot(const ControlFile& ctl, uint16_t level, bool take_last) {
-  int found = 0;
-  for (int k = 3; k <= ControlFile::kSlots; ++k) {
-    if (FieldEqualsLevel(Words(ctl.Slot(k), 1, 1), level)) {
-      found = k;
-      if (!take_last) break;
-    }
-  }
-  return found;
+  return ChooseRule(RuleBook(ctl), level, take_last ? RaiseBy::LastRule : RaiseBy::FirstRule).RaiseSlot;
 }
 
 int LowerRuleSlot(const ControlFile& ctl, uint16_t level) {
-  for (int k = 3; k <= ControlFile::kSlots; ++k)
-    if (FieldEqualsLevel(Words(ctl.Slot(k), 2, 1), level)) return k;
-  return 0;
+  return ChooseRule(RuleBook(ctl), level, RaiseBy::LastRule).LowerSlot;
 }
 
 }  // namespace vek

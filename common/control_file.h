@@ -1,7 +1,8 @@
 // VEK.CTL, the sysop's only configuration of the ratio system, and the
 // lookup of the rule that governs a security level. Both programs read it
-// the same way; they differ only in where they look, in how much of a line
-// they keep, and in which of two rules for one level raises a user.
+// the same way and look a level up by one lookup; they differ only in where
+// they look, in how much of a line and of a ratio they keep, and in which
+// of two rules for one level raises a user.
 #pragma once
 
 #include <array>
@@ -45,6 +46,63 @@ std::optional<ControlFile> ReadControlFile(const std::vector<Text>& places, int 
 // reader above).
 ControlFile ControlFileFromLines(const std::vector<std::string_view>& lines, int capacity);
 
+// Which of two rules that name a level as their from-level raises a user
+// at it: the door has always taken the last, the maintenance run the first.
+enum class RaiseBy { LastRule, FirstRule };
+
+// How much of a ratio's text is read as its number: all of it in the door;
+// the maintenance run reads no more than it shows in its dossier.
+inline constexpr std::size_t kWholeRatio = 255;
+inline constexpr std::size_t kRunRatioRead = 50;
+
+// The rules a security level is governed by.
+struct RuleChoice {
+  // The rule in force: the level's own rule (the last whose field 1 is the
+  // level) first, else the last rule that raises to it (the level is then
+  // the highest allowed), else 0, the default ratio of slot 2. The lookup
+  // goes on to the rules that raise to the level also when the own rule's
+  // ratio is the same text as the default ratio.
+  int Slot = 0;
+  bool AtTargetLevel = false;
+  int RaiseSlot = 0;  // the rule a user at the level is raised by (RaiseBy); 0 none
+  int LowerSlot = 0;  // the first rule whose field 2 is the level: lowered by it; 0 none
+  bool RuleApplies() const { return Slot != 0; }
+};
+
+class RuleBook;
+// The one rule lookup of both programs.
+RuleChoice ChooseRule(const RuleBook& book, uint16_t level, RaiseBy raise_by);
+
+// VEK.CTL's rules taken apart once, so that a lookup never reads a line
+// again: the maintenance run weighs thousands of users by one book.
+class RuleBook {
+ public:
+  struct Rule {
+    Text ratio;           // field 3 as written; slot 2's whole line for the default ratio
+    int32_t ratio_value = 0;
+    uint16_t raise_to = 0, lower_to = 0;  // fields 2 and 1 as read (low 16 bits)
+    RuleSettings settings;                // fields after the letter name
+  };
+  explicit RuleBook(const ControlFile& ctl, std::size_t ratio_read = kWholeRatio);
+  // Slot 0 is the default ratio, 3..25 the rules.
+  const Rule& At(int slot) const { return rules_[static_cast<std::size_t>(slot)]; }
+  int32_t FreeK() const { return free_k_; }
+  const LenStr<7>& FreeText() const { return free_text_; }  // the first 7 characters of slot 1
+
+ private:
+  friend RuleChoice ChooseRule(const RuleBook& book, uint16_t level, RaiseBy raise_by);
+  // What the lookup compares, apart from the texts, for the loop over the rules.
+  struct Levels {
+    bool from_is_level = false, to_is_level = false;  // a field that names a level (0 to 65535)
+    bool ratio_is_default = false;                    // field 3 is the same text as slot 2
+    uint16_t from = 0, to = 0;
+  };
+  std::array<Levels, ControlFile::kSlots + 1> levels_{};
+  std::array<Rule, ControlFile::kSlots + 1> rules_{};
+  int32_t free_k_ = 0;
+  LenStr<7> free_text_;
+};
+
 struct LevelRule {
   Text RatioText;
   int32_t Ratio = 0;
@@ -53,9 +111,10 @@ struct LevelRule {
   int Slot = 0;  // the slot whose ratio was taken; 0 for the default ratio
 };
 
-// The rule for a security level: own rule (last match) first, else the rule
-// that raises to it, else the default ratio of slot 2.
+// The rule for a security level as the door reads it (ChooseRule over the
+// whole ratio); the first takes the control file apart for the one lookup.
 LevelRule FindRule(const ControlFile& ctl, uint16_t level);
+LevelRule FindRule(const RuleBook& book, uint16_t level);
 
 // The free download: the first 7 characters of slot 1 as a number.
 int32_t FreeDownloadK(const ControlFile& ctl);

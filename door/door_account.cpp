@@ -6,10 +6,14 @@
 namespace vek {
 
 DoorAccount WorkOutAccount(const ControlFile& ctl, ConstUserRef user) {
+  return WorkOutAccount(ctl, RuleBook(ctl), user);
+}
+
+DoorAccount WorkOutAccount(const ControlFile& ctl, const RuleBook& book, ConstUserRef user) {
   DoorAccount d;
-  d.Rule = FindRule(ctl, user.Security());
+  d.Rule = FindRule(book, user.Security());
   if (d.Rule.Slot != 0) d.Settings = &ctl.Settings(d.Rule.Slot);
-  const RuleInForce rule{d.Rule.Ratio, d.Rule.RuleApplies, d.Rule.AtTargetLevel, FreeDownloadK(ctl), d.Settings};
+  const RuleInForce rule{d.Rule.Ratio, d.Rule.RuleApplies, d.Rule.AtTargetLevel, book.FreeK(), d.Settings};
   d.Account = WeighAccount(rule, CountersOf(user));
   // A rule's own free download is shown as the number it is; VEK.CTL's
   // first line as it is written.

@@ -17,7 +17,10 @@ struct DoorAccount {
   RatioAccount Account;
   Text FreeText;  // the free download as the report shows it
 };
+// `Settings` points into `ctl`. The second is for many users of one file:
+// `book` is RuleBook(ctl), taken apart once.
 DoorAccount WorkOutAccount(const ControlFile& ctl, ConstUserRef user);
+DoorAccount WorkOutAccount(const ControlFile& ctl, const RuleBook& book, ConstUserRef user);
 
 // The K the caller may still download: what the report's "Still
 // available" line shows, less what its "Still too much" line shows.

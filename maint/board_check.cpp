@@ -11,12 +11,13 @@
 #include "board/message_areas.h"
 #include "common/check_report.h"
 #include "common/text_helpers.h"
-#include "maint/dry_run.h"
+#include "maint/fatal_end.h"
 #include "maint/grace.h"
 #include "maint/maint_run.h"
 #include "maint/maint_state.h"
+#include "maint/start_warnings.h"
 #include "msgbase/jam_base.h"
-#include "msgbase/msg_base.h"
+#include "msgbase/hudson_base.h"
 #include "platform/charset.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/dos_path.h"
@@ -169,20 +170,20 @@ struct HudsonState {
   std::optional<MsgInfo> info;
 };
 
-HudsonState JudgeHudsonBase(CheckReport& out, const Board& b) {
+HudsonState LookAtHudsonBase(CheckReport& out, const Board& b) {
   bool any = false;
-  for (int f = 0; f < kMsgBaseFiles; ++f)
-    any = any || platform::FileExists((b.msg_base_path + MsgBaseFileName(static_cast<MsgBaseFile>(f))).view());
+  for (int f = 0; f < kHudsonBaseFiles; ++f)
+    any = any || platform::FileExists((b.msg_base_path + HudsonFileName(static_cast<HudsonBaseFile>(f))).view());
   const std::string where = platform::ShownHostPath(b.msg_base_path.view());
   if (!any) return {"not there yet in " + where + " (the first letter makes it)", std::nullopt};
-  SetMsgBasePath(b.msg_base_path.view());
-  const int16_t refused = CheckMsgBase();
-  if (refused != 0) {
-    out.Warn(std::string(MsgBaseIsFull(refused) ? "" : "Cannot open message base: ") + MsgBase().ErrorText +
+  SetHudsonBasePath(b.msg_base_path.view());
+  const MsgResult refused = JudgeHudsonBase();
+  if (!refused.Ok()) {
+    out.Warn(std::string(HudsonBaseIsFull(refused.code) ? "" : "Cannot open message base: ") + refused.words +
              ": a run with /M on a Hudson board stops there");
     return {where + ", refused (see the warnings)", std::nullopt};
   }
-  const MsgInfo& info = MsgBase().Info;
+  const MsgInfo& info = HudsonBase().Info;
   std::string said = where + ", " + Plural(info.TotalMsgs(), "message", "messages");
   if (info.TotalMsgs() != 0) said += ", the highest number " + std::to_string(info.HighMsg());
   return {said, info};
@@ -207,7 +208,7 @@ std::optional<BoardFileError> ShowMessageAreas(CheckReport& out, const Board& b)
                                Plural(static_cast<int>(named.size()), "board", "boards") + " a run can post to (/M<n>):");
   bool hudson = false;
   for (const MessageArea* a : named) hudson = hudson || !a->Jam;
-  const HudsonState base = hudson ? JudgeHudsonBase(out, b) : HudsonState{};
+  const HudsonState base = hudson ? LookAtHudsonBase(out, b) : HudsonState{};
   for (const MessageArea* area : named) {
     const MessageArea& a = *area;
     std::string line = "/M" + std::to_string(a.Number);

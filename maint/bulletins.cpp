@@ -10,9 +10,12 @@
 #include "common/text_helpers.h"
 #include "door/door_account.h"
 #include "maint/bulletin_layout.h"
+#include "maint/fatal_end.h"
 #include "maint/grace.h"
 #include "maint/maint_run.h"
 #include "maint/maint_state.h"
+#include "maint/operator_text.h"
+#include "maint/users_pass.h"
 #include "platform/dos/dos_file.h"
 
 namespace vek {
@@ -34,6 +37,7 @@ std::vector<StandingUser> ReadStandingUsers(const ControlFile& door_control) {
   const uint64_t records = *size / user.Size();
   const Text sysop = UpperCase(m.Config.SysopName().view());
   std::vector<StandingUser> users;
+  const RuleBook book(door_control);
   for (uint64_t i = 0; i < records; ++i) {
     if (!file->ReadExact(user.bytes.data(), user.bytes.size())) IoFailure(100, "reading USERS.BBS");
     // A deleted record, or one without a name, is nobody's.
@@ -45,7 +49,7 @@ std::vector<StandingUser> ReadStandingUsers(const ControlFile& door_control) {
     s.listed = !s.hidden && !is_sysop;
     s.uploads_k = user.UploadsK();
     s.downloads_k = user.DownloadsK();
-    const DoorAccount account = WorkOutAccount(door_control, ConstUserRef(user.bytes.data(), user.Layout()));
+    const DoorAccount account = WorkOutAccount(door_control, book, ConstUserRef(user.bytes.data(), user.Layout()));
     s.k_available = KStillAvailable(account.Account);
     s.within_ratio = account.Account.RatioKept();
     // A warning counts for the same record under the same name, as the run

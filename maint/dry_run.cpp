@@ -1,48 +1,14 @@
-// What the sysop is told of parameters and settings the run cannot use,
-// and the dry run's closing list.
+// The dry run's list, gathered during the pass and said at its end.
 #include "maint/dry_run.h"
 
 #include <string>
 #include <vector>
 
 #include "common/text_helpers.h"
-#include "maint/maint_run.h"
 #include "maint/maint_state.h"
-#include "platform/charset.h"
+#include "maint/operator_text.h"
 
 namespace vek {
-namespace {
-
-std::vector<std::string>& Warnings() {
-  static std::vector<std::string> lines;
-  return lines;
-}
-
-}  // namespace
-
-void Warn(const std::string& line) {
-  Warnings().push_back(line);
-  // While the window holds the terminal the line would land in it; it is
-  // said when the terminal is given back.
-  if (!Maint().HoldsTerminal) platform::WriteStderr(line);
-}
-
-const std::vector<std::string>& StartWarnings() { return Warnings(); }
-
-void RepeatWarnings() {
-  for (const std::string& line : Warnings()) platform::WriteStderr(line);
-  Warnings().clear();
-}
-
-void WarnAboutParameter(std::string_view param, bool past_the_third) {
-  const Text option = UpperCase(LeftPart(param, 2));
-  const bool known = option == "/S" || option == "/L" || option == "/M";
-  if (past_the_third && known) {
-    Warn("Warning: option " + std::string(param) + " ignored (only the first three are read)\n");
-    return;
-  }
-  Warn("Warning: unknown option " + std::string(param) + " ignored (options are /S, /L, /M<n>, /N)\n");
-}
 
 void NoteDryRunChange() {
   MaintState& m = Maint();

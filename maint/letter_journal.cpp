@@ -5,13 +5,13 @@
 
 #include "board/grace_file.h"
 #include "common/record_bytes.h"
-#include "maint/dry_run.h"
+#include "maint/fatal_end.h"
 #include "maint/grace.h"
-#include "maint/maint_run.h"
 #include "maint/maint_state.h"
 #include "maint/run_log.h"
+#include "maint/start_warnings.h"
 #include "msgbase/jam_base.h"
-#include "msgbase/msg_base.h"
+#include "msgbase/hudson_base.h"
 #include "platform/dos/dos_file.h"
 
 namespace vek {
@@ -49,7 +49,7 @@ uint32_t MessagesInBase() {
     auto size = JamBase().files[kJamIdx].Size();
     return size ? static_cast<uint32_t>(*size / 8) : 0;
   }
-  auto size = MsgBase().files[kMsgIdx].Size();
+  auto size = HudsonBase().files[kMsgIdx].Size();
   return size ? static_cast<uint32_t>(*size / MsgIdxEntry::kSize) : 0;
 }
 

@@ -47,26 +47,6 @@ struct UserVerdict {
   LenStr<8> GraceDate;  // grace=: the day of the lowering, MM-DD-YY (@X)
 };
 
-// VEK.CTL's rule lines taken apart once: the lookups of a pass over
-// thousands of users need only these fields, never the lines again. Built
-// when the control lines are put in place.
-struct RuleTable {
-  struct Rule {
-    bool from_is_level = false, to_is_level = false;  // a field that names a level
-    uint16_t from = 0, to = 0;                         // fields 1 and 2 as levels
-    uint16_t raise_to = 0, lower_to = 0;               // the targets as read (low 16 bits)
-    LenStr<80> ratio;                                  // field 3 as written
-    int32_t ratio_value = 0;
-    RuleSettings settings;                             // fields after the letter name
-  };
-  bool built = false;
-  std::array<Rule, ControlFile::kSlots + 1> rules;  // slot k is rules[k]; 3..25 used
-  LenStr<80> default_ratio;  // slot 2
-  int32_t default_ratio_value = 0;
-  int32_t free_k = 0;
-  LenStr<7> free_text;  // the first 7 characters of slot 1
-};
-
 // The dossier's 14 lines, indexed from 0 as an array of them: [k - 1] is
 // line k. Adding a line scrolls lines 1 to 13 by turning a ring, not by
 // copying twelve lines; line 14 is never written.
@@ -117,7 +97,7 @@ struct MaintState {
   SystemConfig Config;
   ControlFile Control;  // lines cut to 80 characters
   ControlFile DoorControl;  // the same file as the door reads it, for the bulletins
-  RuleTable RuleCache;
+  std::optional<RuleBook> RuleCache;  // the run's rules taken apart (verdict.h)
   std::vector<Text> BoardNames;  // board n is BoardNames[n - 1]
   DossierLines Dossier;  // line k is Dossier[k - 1]
   // Someone sees the dossier: the window shows it or the log keeps it.

@@ -1,17 +1,16 @@
-// VEK_PRG.LOG and its staging file VEK_PRG.TMP, and the end screen.
+// VEK_PRG.LOG and its staging file VEK_PRG.TMP.
 #include "maint/run_log.h"
 
 #include <algorithm>
 #include <string>
 
-#include "console/direct_video.h"
 #include "common/text_helpers.h"
-#include "maint/dry_run.h"
-#include "maint/maint_run.h"
+#include "maint/fatal_end.h"
 #include "maint/maint_state.h"
+#include "maint/run_window.h"
+#include "maint/start_warnings.h"
 #include "platform/charset.h"
-#include "platform/program_exit.h"
-#include "platform/pc/text_screen.h"
+#include "platform/dos/dos_file.h"
 
 namespace vek {
 namespace {
@@ -118,42 +117,19 @@ void WriteLogNote(std::string_view line) {
   WriteLines(Maint().LogFile, LogName(), std::string(line) + "\r\n");
 }
 
-void RunReport() {
+void FinishLog() {
   MaintState& m = Maint();
-  if (m.LogRun) {
-    std::string totals = " Total users     : " + NumberText(m.RecordNumber - 1).str() + "\r\n" +
-                         " Total upgraded  : " + NumberText(m.UpgradedCount).str() + "\r\n" +
-                         " Total downgraded: " + NumberText(m.DowngradedCount).str() + "\r\n";
-    // Only a run that met someone on line says so: other logs stay as they were.
-    if (m.OnLineCount > 0) totals += " Total on line   : " + NumberText(m.OnLineCount).str() + "\r\n";
-    if (m.WarnedCount > 0) totals += " Total warned    : " + NumberText(m.WarnedCount).str() + "\r\n";
-    if (m.InGraceCount > 0) totals += " Total in grace  : " + NumberText(m.InGraceCount).str() + "\r\n";
-    totals += "\r\n";
-    WriteLines(m.LogFile, LogName(), totals);
-    m.StageFile.reset();
-    if (CopyStagedRecords()) platform::DeleteFile(kStageName);
-  }
-  // A run cut short keeps its window: the end screen says every user was done.
-  if (!m.SilentRun && !m.Stopped) {
-    ClearScreen();
-    platform::TextScreen& video = platform::VideoMemory();
-    // The 23 line ends leave the cursor at the bottom. On the sysop's
-    // terminal they are the cursor's move on the kept screen; standard
-    // output without a terminal gets them as they are.
-    if (m.HoldsTerminal) {
-      video.cursor_column = 1;
-      video.cursor_row = 24;
-    } else {
-      OperatorText(std::string(23, '\n'));
-    }
-    Text banner = PadRight("  The Vekmark System v2.51  -  ratio maintenance for RemoteAccess boards", 80);
-    WriteAt(1, 2, 14, 4, banner);
-    WriteCentred(5, 7, 0, "Every user has been weighed against the ratio rules.");
-    WriteCentred(6, 7, 0,
-                 m.DryRun ? "Dry run: nothing was written, USERS.BBS is as it was."
-                          : "Lowered and raised users have their levels in USERS.BBS.");
-    WriteCentred(8, 7, 0, "Thank you for using The Vekmark System.");
-  }
+  std::string totals = " Total users     : " + NumberText(m.RecordNumber - 1).str() + "\r\n" +
+                       " Total upgraded  : " + NumberText(m.UpgradedCount).str() + "\r\n" +
+                       " Total downgraded: " + NumberText(m.DowngradedCount).str() + "\r\n";
+  // Only a run that met someone on line says so: other logs stay as they were.
+  if (m.OnLineCount > 0) totals += " Total on line   : " + NumberText(m.OnLineCount).str() + "\r\n";
+  if (m.WarnedCount > 0) totals += " Total warned    : " + NumberText(m.WarnedCount).str() + "\r\n";
+  if (m.InGraceCount > 0) totals += " Total in grace  : " + NumberText(m.InGraceCount).str() + "\r\n";
+  totals += "\r\n";
+  WriteLines(m.LogFile, LogName(), totals);
+  m.StageFile.reset();
+  if (CopyStagedRecords()) platform::DeleteFile(kStageName);
 }
 
 }  // namespace vek

@@ -12,6 +12,7 @@
 #include "maint/bulletins.h"
 #include "maint/maint_run.h"
 #include "maint/maint_state.h"
+#include "maint/operator_text.h"
 #include "platform/charset.h"
 #include "platform/pc/keyboard.h"
 #include "platform/program_exit.h"

@@ -7,16 +7,19 @@
 #include <climits>
 #include <string>
 
+#include "board/board_files.h"
 #include "common/text_helpers.h"
 #include "maint/dry_run.h"
+#include "maint/fatal_end.h"
 #include "maint/grace.h"
 #include "maint/letter_journal.h"
 #include "maint/maint_run.h"
 #include "maint/maint_state.h"
 #include "maint/run_log.h"
-#include "board/board_files.h"
+#include "maint/run_window.h"
+#include "maint/users_pass.h"
 #include "msgbase/jam_base.h"
-#include "msgbase/msg_base.h"
+#include "msgbase/hudson_base.h"
 #include "platform/clock.h"
 #include "platform/dos/dos_file.h"
 
@@ -72,7 +75,7 @@ bool DossierSeen() { return Maint().DossierSeen; }
 
 void RaiseOrLower(int slot, bool raise) {
   MaintState& m = Maint();
-  const RuleTable::Rule& rule = Rules().rules[static_cast<std::size_t>(slot)];
+  const RuleBook::Rule& rule = Rules().At(slot);
   m.User.SetSecurity(raise ? rule.raise_to : rule.lower_to);
   m.NewLevel = m.User.Security();
   if (raise)
@@ -103,22 +106,6 @@ void RaiseOrLower(int slot, bool raise) {
   if (m.LogRun) WriteLogRecord();
 }
 
-int FirstRaiseSlot(const RuleTable& rules, uint16_t level) {
-  for (int k = 3; k <= ControlFile::kSlots; ++k) {
-    const RuleTable::Rule& r = rules.rules[static_cast<std::size_t>(k)];
-    if (r.from_is_level && r.from == level) return k;
-  }
-  return 0;
-}
-
-int FirstLowerSlot(const RuleTable& rules, uint16_t level) {
-  for (int k = 3; k <= ControlFile::kSlots; ++k) {
-    const RuleTable::Rule& r = rules.rules[static_cast<std::size_t>(k)];
-    if (r.to_is_level && r.to == level) return k;
-  }
-  return 0;
-}
-
 void ConclusionLine(int32_t balance, bool short_of_k) {
   UserVerdict& v = Maint().Verdict;
   if (!short_of_k) v.BalanceText.Assign(Num(balance < 0 ? Wrap32(-static_cast<int64_t>(balance)) : balance).view());
@@ -143,14 +130,14 @@ bool LeftForNextRun() {
   return true;
 }
 
-void RatioKept() {
+void RatioKept(const RuleChoice& choice) {
   MaintState& m = Maint();
   UserVerdict& v = m.Verdict;
   if (v.Account.Verdict != RatioVerdict::Raise) {
     AddDossierLine("Highest level allowed, Ratio okay !");
     return;
   }
-  int slot = FirstRaiseSlot(Rules(), m.User.Security());
+  const int slot = choice.RaiseSlot;
   if (slot != 0 && LeftForNextRun()) return;
   // "Acceslevel": the run's own spelling, kept as sysops see it in the log.
   AddDossierLine("Uploaded enough, Acceslevel upgraded");
@@ -158,7 +145,7 @@ void RatioKept() {
   RaiseOrLower(slot, true);
 }
 
-void RatioNotKept(int32_t balance) {
+void RatioNotKept(int32_t balance, const RuleChoice& choice) {
   MaintState& m = Maint();
   UserVerdict& v = m.Verdict;
   const RatioAccount& a = v.Account;
@@ -175,7 +162,7 @@ void RatioNotKept(int32_t balance) {
       AddDossierLine(("Exempt by flag " + FlagName(a.ExemptFlag) + ", Acceslevel kept").c_str());
       return;
     case RatioVerdict::Lower: {
-      int slot = FirstLowerSlot(Rules(), m.User.Security());
+      const int slot = choice.LowerSlot;
       if (slot != 0 && LeftForNextRun()) return;
       if (slot != 0 && GraceHoldsLowering(a.GraceDays, m.Control.Slot(slot))) return;
       // "Acceslevel": the run's own spelling, kept as sysops see it in the log.
@@ -229,73 +216,37 @@ bool UserOnLineNow() {
 
 void SetControl(const ControlFile& ctl) {
   Maint().Control = ctl;
-  Maint().RuleCache.built = false;
+  Maint().RuleCache.reset();
 }
 
-const RuleTable& Rules() {
-  RuleTable& t = Maint().RuleCache;
-  if (t.built) return t;
-  const ControlFile& ctl = Maint().Control;
-  t.built = true;
-  t.default_ratio = ctl.Slot(2);
-  t.default_ratio_value = TextToInt32(LenStr<50>(t.default_ratio.view()));
-  t.free_k = FreeDownloadK(ctl);
-  t.free_text = LeftPart(ctl.Slot(1), 7);
-  for (int k = 3; k <= ControlFile::kSlots; ++k) {
-    const Text& line = ctl.Slot(k);
-    RuleTable::Rule& r = t.rules[static_cast<std::size_t>(k)];
-    const Text from = Words(line, 1, 1), to = Words(line, 2, 1);
-    const int32_t from_value = TextToInt32(from), to_value = TextToInt32(to);
-    r.from_is_level = from_value >= 0 && from_value <= 65535;
-    r.to_is_level = to_value >= 0 && to_value <= 65535;
-    r.from = static_cast<uint16_t>(from_value);
-    r.to = static_cast<uint16_t>(to_value);
-    r.raise_to = LevelFromField(to);
-    r.lower_to = LevelFromField(from);
-    r.ratio = Words(line, 3, 1);
-    r.ratio_value = TextToInt32(LenStr<50>(r.ratio.view()));
-    r.settings = ctl.Settings(k);
-  }
-  return t;
+const RuleBook& Rules() {
+  std::optional<RuleBook>& book = Maint().RuleCache;
+  if (!book) book.emplace(Maint().Control, kRunRatioRead);
+  return *book;
 }
 
 void EvaluateUser() {
   MaintState& m = Maint();
   UserVerdict& v = m.Verdict;
   UserRecord& u = m.User;
-  const RuleTable& rules = Rules();
+  const RuleBook& rules = Rules();
   // Every other value is set below for each user; texts are assigned in
   // place rather than through a fresh 256-byte text each.
-  v.RuleApplies = v.AtTargetLevel = v.BalanceCovered = false;
+  v.BalanceCovered = false;
   v.ExtraLines = 0;
   const uint16_t security = u.Security();
 
-  // The rule for the level: its own rule (the last that names it as field
-  // 1) first, else the rule that raises to it, else the default ratio.
-  const LenStr<80>* ratio = &rules.default_ratio;
-  int32_t ratio_value = rules.default_ratio_value;
-  const RuleSettings* settings = nullptr;
-  auto take = [&](const RuleTable::Rule& r, bool at_target) {
-    ratio = &r.ratio;
-    ratio_value = r.ratio_value;
-    settings = &r.settings;
-    v.RuleApplies = true;
-    v.AtTargetLevel = at_target;
-  };
-  for (int k = 3; k <= ControlFile::kSlots; ++k) {
-    const RuleTable::Rule& r = rules.rules[static_cast<std::size_t>(k)];
-    if (r.from_is_level && r.from == security) take(r, false);
-  }
-  if (*ratio == rules.default_ratio) {
-    for (int k = 3; k <= ControlFile::kSlots; ++k) {
-      const RuleTable::Rule& r = rules.rules[static_cast<std::size_t>(k)];
-      if (r.to_is_level && r.to == security) take(r, true);
-    }
-  }
-  v.RatioText.Assign(ratio->view());
-  v.R = ratio_value;
+  // The rule for the level, by the lookup the door makes too; the run
+  // raises by the first rule for the level.
+  const RuleChoice choice = ChooseRule(rules, security, RaiseBy::FirstRule);
+  const RuleBook::Rule& in_force = rules.At(choice.Slot);
+  const RuleSettings* settings = choice.RuleApplies() ? &in_force.settings : nullptr;
+  v.RuleApplies = choice.RuleApplies();
+  v.AtTargetLevel = choice.AtTargetLevel;
+  v.RatioText.Assign(in_force.ratio.view());
+  v.R = in_force.ratio_value;
   // The figures: the same arithmetic as the door's report.
-  const RuleInForce rule{ratio_value, v.RuleApplies, v.AtTargetLevel, rules.free_k, settings};
+  const RuleInForce rule{in_force.ratio_value, v.RuleApplies, v.AtTargetLevel, rules.FreeK(), settings};
   const AccountCounters counters = CountersOf(u);
   v.Account = WeighAccount(rule, counters);
   const RatioAccount& a = v.Account;
@@ -303,7 +254,7 @@ void EvaluateUser() {
   if (own_free)
     v.FreeText.Assign(Num(*settings->FreeK).view());
   else
-    v.FreeText = rules.free_text;
+    v.FreeText = rules.FreeText();
 
   // 1. The user lines.
   v.F = a.F;
@@ -381,9 +332,9 @@ void EvaluateUser() {
   v.BalanceCovered = a.Balance <= 0;
   ConclusionLine(a.Balance, a.KShort);
   if (a.RatioKept())
-    RatioKept();
+    RatioKept(choice);
   else
-    RatioNotKept(a.Balance);
+    RatioNotKept(a.Balance, choice);
   EndGraceUnlessHeld();
   AddDossierLine("");
 }
@@ -398,7 +349,7 @@ void PostLetter(const Text& rule_line) {
   if (m.DryRun) return;
 
   MsgHeader header;
-  header.SetMsgNum(static_cast<int16_t>(MsgBase().Info.HighMsg() + 1));
+  header.SetMsgNum(static_cast<int16_t>(HudsonBase().Info.HighMsg() + 1));
   header.SetWhoFrom(LeftPart(m.Config.SysopName(), 35));
   header.SetWhoTo(LeftPart(m.User.Name(), 35));
   header.SetSubject("Your ratio");
@@ -411,7 +362,7 @@ void PostLetter(const Text& rule_line) {
   header.SetBoard(static_cast<uint8_t>(m.LetterBoard));
   header.SetMsgAttr(MsgHeader::kAttrLocal | MsgHeader::kAttrPrivate);
   header.SetNetAttr(0);
-  int16_t error;
+  MsgResult error;
   if (m.LetterAreaIsJam) {
     // The same letter, as a JAM area keeps it.
     JamLetter letter;
@@ -422,11 +373,11 @@ void PostLetter(const Text& rule_line) {
     letter.DateWritten = JamLocalSeconds(today, now);
     error = PostJamMessage(letter, m.Letter);
   } else {
-    error = PostMessage(header, m.Letter);
+    error = PostHudsonMessage(header, m.Letter);
   }
-  if (error != 0) {
+  if (!error.Ok()) {
     JournalLetterRefused();
-    FatalError("Cannot write message", LetterBaseTrouble(error));
+    FatalError("Cannot write message", error.words);
   }
 }
 

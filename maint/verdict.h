@@ -12,9 +12,10 @@ namespace vek {
 
 inline constexpr int kLetterLinesMax = 40;
 
-// The table of the run's control lines (built on first use).
-const RuleTable& Rules();
-// Puts control lines in place for the run, with their table.
+// The run's control lines taken apart (built on first use, read as the
+// run reads a ratio).
+const RuleBook& Rules();
+// Puts control lines in place for the run, with their rule book.
 void SetControl(const ControlFile& ctl);
 
 void EvaluateUser();

@@ -257,73 +257,7 @@ std::string Subfield(uint16_t id, std::string_view data) {
   return bytes;
 }
 
-}  // namespace
-
-bool JamBaseHeader::SignatureOk() const { return std::equal(kJamSignature, kJamSignature + 4, bytes.begin()); }
-void JamBaseHeader::SetSignature() { std::copy(kJamSignature, kJamSignature + 4, bytes.begin()); }
-bool JamMsgHeader::SignatureOk() const { return std::equal(kJamSignature, kJamSignature + 4, bytes.begin()); }
-void JamMsgHeader::SetSignature() { std::copy(kJamSignature, kJamSignature + 4, bytes.begin()); }
-
-uint32_t JamCrc32(std::string_view text) {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  uint32_t crc = 0xFFFFFFFF;
-  for (char c : text) {
-    const uint8_t lower = (c >= 'A' && c <= 'Z') ? static_cast<uint8_t>(c - 'A' + 'a') : static_cast<uint8_t>(c);
-    crc = table[(crc ^ lower) & 0xFF] ^ (crc >> 8);
-  }
-  return crc;
-}
-
-uint32_t JamLocalSeconds(const platform::CalendarDate& date, const platform::TimeOfDay& time) {
-  // Days from 1970-01-01 of a proleptic Gregorian date (era arithmetic).
-  int64_t y = date.year - (date.month <= 2 ? 1 : 0);
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t m = date.month;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  const int64_t days = era * 146097 + doe - 719468;
-  const int64_t seconds = days * 86400 + time.hour * 3600 + time.minute * 60 + time.second;
-  return static_cast<uint32_t>(seconds);
-}
-
-std::string JamText(const MsgText& text) {
-  std::string joined;
-  for (const std::string& piece : text.pieces) joined += piece;
-  std::string out;
-  out.reserve(joined.size());
-  for (std::size_t i = 0; i < joined.size(); ++i) {
-    if (joined[i] == '\n') {
-      if (i == 0 || joined[i - 1] != '\r') out += '\r';
-      continue;
-    }
-    out += joined[i];
-  }
-  return out;
-}
-
-JamBaseState& JamBase() {
-  static JamBaseState state;
-  return state;
-}
-
-void JamBaseStart() {
-  platform::AddExitHook([] {
-    if (JamBase().Open) CloseJamBase();
-  });
-}
-
-std::string_view JamFileExtension(JamBaseFile file) { return kExtensions[file]; }
-
-int16_t OpenJamBase(std::string_view base_name) {
+int16_t Open(std::string_view base_name) {
   JamBaseState& s = JamBase();
   if (s.Open) CloseJamBase();
   s.BaseName = Text(base_name);
@@ -376,7 +310,7 @@ int16_t OpenJamBase(std::string_view base_name) {
   return msg_error::kNone;
 }
 
-int16_t PostJamMessage(const JamLetter& letter, const MsgText& text) {
+int16_t Post(const JamLetter& letter, const MsgText& text) {
   JamBaseState& s = JamBase();
   if (!s.Open) return msg_error::kFileNotOpen;
   // A packer, or the sysop, may have put new files in the place of those
@@ -478,12 +412,91 @@ int16_t PostJamMessage(const JamLetter& letter, const MsgText& text) {
   return msg_error::kNone;
 }
 
-int16_t CloseJamBase() {
+// A code with the words a sysop reads for it, which name the base; a file
+// that failed says the system's words after them.
+MsgResult Said(int16_t code) {
+  if (code == msg_error::kNone) return {};
+  std::string words = MsgErrorText(code, MsgBaseKind::kJam, JamBase().BaseName.view());
+  if (MsgIoError(code)) words = platform::WithFileErrorWords(std::move(words));
+  return MsgResult{code, std::move(words)};
+}
+
+}  // namespace
+
+bool JamBaseHeader::SignatureOk() const { return std::equal(kJamSignature, kJamSignature + 4, bytes.begin()); }
+void JamBaseHeader::SetSignature() { std::copy(kJamSignature, kJamSignature + 4, bytes.begin()); }
+bool JamMsgHeader::SignatureOk() const { return std::equal(kJamSignature, kJamSignature + 4, bytes.begin()); }
+void JamMsgHeader::SetSignature() { std::copy(kJamSignature, kJamSignature + 4, bytes.begin()); }
+
+uint32_t JamCrc32(std::string_view text) {
+  static const std::array<uint32_t, 256> table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  uint32_t crc = 0xFFFFFFFF;
+  for (char c : text) {
+    const uint8_t lower = (c >= 'A' && c <= 'Z') ? static_cast<uint8_t>(c - 'A' + 'a') : static_cast<uint8_t>(c);
+    crc = table[(crc ^ lower) & 0xFF] ^ (crc >> 8);
+  }
+  return crc;
+}
+
+uint32_t JamLocalSeconds(const platform::CalendarDate& date, const platform::TimeOfDay& time) {
+  // Days from 1970-01-01 of a proleptic Gregorian date (era arithmetic).
+  int64_t y = date.year - (date.month <= 2 ? 1 : 0);
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t m = date.month;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const int64_t days = era * 146097 + doe - 719468;
+  const int64_t seconds = days * 86400 + time.hour * 3600 + time.minute * 60 + time.second;
+  return static_cast<uint32_t>(seconds);
+}
+
+std::string JamText(const MsgText& text) {
+  std::string joined;
+  for (const std::string& piece : text.pieces) joined += piece;
+  std::string out;
+  out.reserve(joined.size());
+  for (std::size_t i = 0; i < joined.size(); ++i) {
+    if (joined[i] == '\n') {
+      if (i == 0 || joined[i - 1] != '\r') out += '\r';
+      continue;
+    }
+    out += joined[i];
+  }
+  return out;
+}
+
+JamBaseState& JamBase() {
+  static JamBaseState state;
+  return state;
+}
+
+void JamBaseStart() {
+  platform::AddExitHook([] {
+    if (JamBase().Open) CloseJamBase();
+  });
+}
+
+std::string_view JamFileExtension(JamBaseFile file) { return kExtensions[file]; }
+
+MsgResult OpenJamBase(std::string_view base_name) { return Said(Open(base_name)); }
+
+MsgResult PostJamMessage(const JamLetter& letter, const MsgText& text) { return Said(Post(letter, text)); }
+
+MsgResult CloseJamBase() {
   JamBaseState& s = JamBase();
-  int16_t result = s.Open ? msg_error::kNone : msg_error::kFileNotOpen;
+  const int16_t result = s.Open ? msg_error::kNone : msg_error::kFileNotOpen;
   for (auto& f : s.files) f.Close();
   s.Open = false;
-  return result;
+  return MsgResult{result, {}};
 }
 
 }  // namespace vek

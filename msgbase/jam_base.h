@@ -153,15 +153,16 @@ std::string_view JamFileExtension(JamBaseFile file);
 // Opens the base (a DOS or Linux name, case-blind; its directory and any
 // missing file are created), and under the lock puts right a tail that an
 // interrupted post left. A consistent base is not written.
-int16_t OpenJamBase(std::string_view base_name);
+MsgResult OpenJamBase(std::string_view base_name);
 // Appends one message under the lock; numbering goes on from the base's
 // own index. The files are read afresh for every post, since a reader,
 // tosser or packer may have written or replaced the base since the last
 // one: a file whose name no longer reaches the file that is open (device
 // and inode) is opened again. A post whose write fails is taken back
 // before it returns.
-int16_t PostJamMessage(const JamLetter& letter, const MsgText& text);
-// Closes the four files; the lock goes with them.
-int16_t CloseJamBase();
+MsgResult PostJamMessage(const JamLetter& letter, const MsgText& text);
+// Closes the four files; the lock goes with them. Each returns its code
+// with the words a sysop reads for it, which name the base.
+MsgResult CloseJamBase();
 
 }  // namespace vek

@@ -34,6 +34,6 @@ bool MsgIoError(int16_t code) {
          code == msg_error::kDiskWrite;
 }
 
-bool MsgBaseIsFull(int16_t code) { return code == msg_error::kNumbersFull || code == msg_error::kTextFull; }
+bool HudsonBaseIsFull(int16_t code) { return code == msg_error::kNumbersFull || code == msg_error::kTextFull; }
 
 }  // namespace vek

@@ -12,7 +12,7 @@
 #include "board/board_records.h"
 #include "common/text_helpers.h"
 #include "common/long_options.h"
-#include "msgbase/msg_records.h"
+#include "msgbase/hudson_records.h"
 #include "platform/dos/dos_file.h"
 
 namespace {

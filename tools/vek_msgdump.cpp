@@ -11,9 +11,9 @@
 #include "common/text_helpers.h"
 #include "common/long_options.h"
 #include "msgbase/hudson_check.h"
-#include "msgbase/msg_base.h"
+#include "msgbase/hudson_base.h"
 #include "msgbase/msg_error.h"
-#include "msgbase/msg_records.h"
+#include "msgbase/hudson_records.h"
 #include "platform/charset.h"
 #include "platform/dos/dos_file.h"
 
@@ -62,13 +62,14 @@ void Out(const std::string& cp437) { vek::platform::WriteStdout(cp437); }
 // base", so that the sysop reads here what the run will say.
 int Check(const std::string& dir) {
   const vek::hudson_check::Report r = vek::hudson_check::CheckHudsonBase(dir);
-  vek::SetMsgBasePath(dir);
-  const int16_t refused = vek::CheckMsgBase();
-  const bool full = vek::MsgBaseIsFull(refused);
+  vek::SetHudsonBasePath(dir);
+  const vek::MsgResult judged = vek::JudgeHudsonBase();
+  const int16_t refused = judged.code;
+  const bool full = vek::HudsonBaseIsFull(refused);
   std::string out;
   for (const std::string& p : r.problems) out += "Wrong: " + p + "\n";
   for (const std::string& p : r.leftovers) out += "Left over: " + p + "\n";
-  if (refused != 0) out += std::string(full ? "Full: " : "Refused: ") + vek::MsgBase().ErrorText + "\n";
+  if (refused != 0) out += std::string(full ? "Full: " : "Refused: ") + judged.words + "\n";
   const std::size_t problems = std::max<std::size_t>(r.problems.size(), refused != 0 && !full ? 1 : 0);
   out += "Message base " + dir + ": " + std::to_string(r.messages.size()) + " messages, " +
          (problems == 0 ? "consistent" : std::to_string(problems) + " problems") + "\n";

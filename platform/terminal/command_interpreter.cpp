@@ -31,7 +31,7 @@ namespace {
 constexpr int kParentIgnores[] = {SIGINT, SIGQUIT};
 // Signals the child gets back in their default form (an exec keeps a
 // signal that is ignored ignored).
-constexpr int kChildDefaults[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD};
+constexpr int kChildDefaults[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTTIN, SIGTTOU, SIGCHLD};
 
 void WriteAll(int fd, const std::string& text) {
   size_t done = 0;
@@ -64,6 +64,12 @@ bool GiveForeground(int tty, pid_t group) {
     GiveForeground(tty, getpid());
   }
   for (int sig : kChildDefaults) signal(sig, SIG_DFL);
+  // Ctrl-Z cannot stop a shell without job control, nor what it runs (an
+  // ignored signal stays ignored through exec): one that met the shell
+  // starting a program (vfork) stopped the new program before its exec,
+  // the shell waiting on it unseen by the door, for ever. A shell with job
+  // control gives its own jobs the key back.
+  signal(SIGTSTP, SIG_IGN);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);

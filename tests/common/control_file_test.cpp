@@ -104,5 +104,63 @@ TEST(LowerRuleSlot, FirstRuleWhoseToLevelMatches) {
   EXPECT_EQ(LevelFromField("x"), 0);
 }
 
+// The one lookup with both programs' arguments: which rule raises (the
+// door's last, the run's first) and how much of a ratio is its number.
+TEST(ChooseRule, BothProgramsArgumentsOnOneBook) {
+  // The same rules under two default ratios: under "3" the own rule of
+  // level 20 has the default's text, and the lookup goes on to the rules
+  // that raise to 20; under "2" the rule of level 10 that counts has it,
+  // and with no rule raising to 10 it stays in force.
+  const std::vector<std::string_view> rules{"10 20 3", "10 30 2", "5 20 1", "15 20 6", "20 40 3"};
+  auto ctl = [&](std::string_view default_ratio) {
+    std::vector<std::string_view> lines{"100", default_ratio};
+    lines.insert(lines.end(), rules.begin(), rules.end());
+    return Ctl(lines);
+  };
+  const RuleBook two(ctl("2")), three(ctl("3"));
+  struct Case {
+    const RuleBook* book;
+    uint16_t level;
+    RaiseBy by;
+    int slot, raise, lower;
+    bool at_target;
+  } cases[] = {
+      {&two, 10, RaiseBy::LastRule, 4, 4, 0, false},   // two rules for 10: in force and raising, the last
+      {&two, 10, RaiseBy::FirstRule, 4, 3, 0, false},  // the run raises by the first; the rule in force stays
+      {&two, 20, RaiseBy::FirstRule, 7, 7, 3, false},  // its own rule; lowered by the first rule onto it
+      {&two, 30, RaiseBy::LastRule, 4, 0, 4, true},    // only raised to: the highest level allowed
+      {&two, 40, RaiseBy::FirstRule, 7, 0, 7, true},
+      {&two, 99, RaiseBy::LastRule, 0, 0, 0, false},   // no rule: the default ratio
+      {&three, 20, RaiseBy::LastRule, 6, 7, 3, true},  // own ratio "3" is the default's text: the last rule onto 20
+      {&three, 20, RaiseBy::FirstRule, 6, 7, 3, true},
+      {&three, 15, RaiseBy::FirstRule, 6, 6, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("default " + std::string(c.book == &two ? "2" : "3") + ", level " + std::to_string(c.level));
+    const RuleChoice got = ChooseRule(*c.book, c.level, c.by);
+    EXPECT_EQ(got.Slot, c.slot);
+    EXPECT_EQ(got.RuleApplies(), c.slot != 0);
+    EXPECT_EQ(got.AtTargetLevel, c.at_target);
+    EXPECT_EQ(got.RaiseSlot, c.raise);
+    EXPECT_EQ(got.LowerSlot, c.lower);
+  }
+  EXPECT_EQ(two.At(4).raise_to, 30);
+  EXPECT_EQ(two.At(4).lower_to, 10);
+  EXPECT_EQ(two.At(0).ratio, "2") << "slot 0 is the default ratio";
+  EXPECT_EQ(two.FreeK(), 100);
+}
+
+TEST(ChooseRule, ARatioIsReadAsFarAsTheBookIsTold) {
+  const std::string digits = std::string(49, '0') + "42";  // 51 characters
+  const std::string rule = "10 20 " + digits;
+  const ControlFile ctl = Ctl({"100", digits, rule});
+  const RuleBook whole(ctl), run(ctl, kRunRatioRead);
+  EXPECT_EQ(whole.At(3).ratio_value, 42);
+  EXPECT_EQ(run.At(3).ratio_value, 4) << "50 characters: the last digit is not read";
+  EXPECT_EQ(whole.At(0).ratio_value, 42);
+  EXPECT_EQ(run.At(0).ratio_value, 4);
+  EXPECT_EQ(run.At(3).ratio, digits) << "the text stays whole";
+}
+
 }  // namespace
 }  // namespace vek

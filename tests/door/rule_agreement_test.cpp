@@ -1,12 +1,14 @@
 // The door and the maintenance run choose the same rule for every security
-// level, over control files with the slips sysops make. The door looks a
-// level up with FindRule, RaiseRuleSlot and LowerRuleSlot; the run with the
-// table its pass builds once and the lookup inside EvaluateUser, raising by
-// the first rule that names the level and lowering by the first that names
-// it as the to-level. Both are asked about the same user at each level 0 to
-// 65535 and must agree on the rule in force (applies, at its to-level, the
-// ratio as written and as a number), on the verdict, and on the level the
-// user is raised or lowered to.
+// level, over control files with the slips sysops make. Both look a level
+// up with ChooseRule, each with its own arguments: the door over its
+// reading of VEK.CTL (FindRule, RaiseRuleSlot, LowerRuleSlot, raising by
+// the last rule that names the level), the run over the book its pass takes
+// apart once (inside EvaluateUser, raising by the first rule that names the
+// level and lowering by the first that names it as the to-level). Both are
+// asked about the same user at each level 0 to 65535 and must agree on the
+// rule in force (applies, at its to-level, the ratio as written and as a
+// number), on the verdict, and on the level the user is raised or lowered
+// to.
 //
 // Where they may differ, and only there:
 // - two rules name the level as their from-level: the door raises by the
@@ -14,7 +16,7 @@
 // - a line longer than 80 characters: the run keeps 80 of it, the door 255;
 // - level 0: the run leaves such a user alone ("no comment").
 // - a ratio (a rule's or the default) written in more than 50 characters:
-//   the run reads 50 of them, the door all. Nothing tells the sysop so;
+//   the run reads 50 of them (kRunRatioRead), the door all. Nothing tells the sysop so;
 //   it stays as it is, held here so that it cannot grow unseen.
 // Each of these is asserted as what it is, not skipped.
 #include <gtest/gtest.h>
@@ -27,10 +29,9 @@
 #include "common/text_helpers.h"
 #include "console/direct_video.h"
 #include "door/door_account.h"
-#include "maint/maint_run.h"
 #include "maint/maint_state.h"
 #include "maint/verdict.h"
-#include "msgbase/msg_base.h"
+#include "msgbase/hudson_base.h"
 #include "platform/pc/keyboard.h"
 #include "tests/maint/board_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -103,7 +104,7 @@ class RuleAgreement : public ::testing::Test {
   }
   void TearDown() override {
     platform::SetKeyboard(nullptr);
-    CloseMsgBase();
+    CloseHudsonBase();
     ResetMaint();
     fs::current_path(old_cwd_);
     fs::remove_all(dir_);
@@ -140,6 +141,7 @@ TEST_F(RuleAgreement, BothProgramsChooseTheSameRuleForEveryLevel) {
     const ControlFile door = ControlFileFromLines(views, 255);
     const ControlFile run = ControlFileFromLines(views, 80);
     SetControl(run);
+    const RuleBook door_book(door), run_book(run);
     const bool long_lines = AnyLineLongerThan(c.lines, 80);
     int differences = 0;
     for (uint32_t l = 0; l <= 65535; ++l) {
@@ -152,10 +154,10 @@ TEST_F(RuleAgreement, BothProgramsChooseTheSameRuleForEveryLevel) {
       const testing_support::TestUser slipped{"SLIPPED", level, 0, 65000};
       for (const testing_support::TestUser& t : {kept, slipped}) {
         const UserRecord user = testing_support::MakeUser(t);
-        const DoorAccount d = WorkOutAccount(door, ConstUserRef(user.bytes.data(), user.Layout()));
+        const DoorAccount d = WorkOutAccount(door, door_book, ConstUserRef(user.bytes.data(), user.Layout()));
         // The run's lookup against the door's over the same lines as the
         // run keeps them: no difference at all is allowed here.
-        const LevelRule same = FindRule(run, level);
+        const LevelRule same = FindRule(run_book, level);
         const RunView r = Run(t);
         ASSERT_EQ(r.applies, same.RuleApplies);
         ASSERT_EQ(r.at_target, same.AtTargetLevel);

@@ -8,8 +8,9 @@
 #   on, EXITINFO.BBS is written;
 # - the caller hangs up while the box is open: the call ends at once, with
 #   the level as before the box;
-# - Ctrl-C and Ctrl-Z in the Alt-J shell reach the shell only, never the
-#   door or the wrapper;
+# - Ctrl-C and Ctrl-Z in the Alt-J shell, one after the other or back to
+#   back in any order, reach the shell only, never the door or the wrapper,
+#   and the door comes back from the shell;
 # - SIGTERM and SIGINT from the board, and SIGHUP of a local call, end the
 #   call as a hang-up does: exit code 0, EXITINFO.BBS written.
 # Usage: door_lost_tmux.sh VEK_DOOR VEK_MKBOARD DOOR_SYSOP_CALLER
@@ -47,6 +48,11 @@ switches_of() { awk '/^(non)?voluntary_ctxt_switches:/ { n += $2 } END { if (NR)
 stopped_and_going() {
   now=$(switches_of "$1")
   [ -n "$now" ] && [ "$now" -ge $(($2 + 2)) ] && ! awk '{ exit $3 != "T" }' "/proc/$1/stat" 2>/dev/null
+}
+# tstp_ignored PID: the process ignores SIGTSTP (signal 20, bit 19 of SigIgn).
+tstp_ignored() {
+  mask=$(awk '/^SigIgn:/ { print $2 }' "/proc/$1/status" 2>/dev/null)
+  [ -n "$mask" ] && [ $(((0x$mask >> 19) & 1)) = 1 ]
 }
 # The state of a process and the CPU ticks it has used (user and system).
 cpu_of() { awk '{ print "state " $3 ", " $14 + $15 " ticks of CPU" }' "/proc/$1/stat" 2>/dev/null; }
@@ -193,22 +199,60 @@ if start ctrlc COM1 "COMSPEC=$work/sleeping-shell.sh"; then
   pid=$!
   wait_for ctrlc "Press [Enter] to continue:" && tm send-keys -t ctrlc M-j &&
     wait_file "$work/sleep-started" || fail "ctrlc: no shell"
-  # Ctrl-Z first: a shell without job control cannot be stopped for good
-  # (before, it stopped the door and the wrapper with it). The Ctrl-C goes
-  # once the door has set the shell going again: the shell has been stopped
-  # and woken (two more switches, and not stopped now).
+  # A shell without job control, and what it runs, cannot be stopped by
+  # Ctrl-Z: they ignore it, as a DOS shell knew no such key. A stop from
+  # outside still cannot stop the shell for good (before, it stopped the
+  # door and the wrapper with it): the door sets it going again, seen as
+  # the shell stopped and woken (two more switches, and not stopped now).
+  # The Ctrl-C then ends the shell.
   within 60 sleeping_shell_found || fail "ctrlc: no sleep in the shell"
+  tstp_ignored "$shell" || fail "ctrlc: the shell does not ignore Ctrl-Z"
   switches=$(switches_of "$shell")
-  tm send-keys -t ctrlc C-z
-  within 60 stopped_and_going "$shell" "$switches" || fail "ctrlc: the shell was not set going after Ctrl-Z"
-  tm send-keys -t ctrlc C-c
+  kill -STOP "$shell"
+  within 60 stopped_and_going "$shell" "$switches" || fail "ctrlc: the shell was not set going after a stop"
+  tm send-keys -t ctrlc C-z C-c
   # The shell is interrupted and the door comes back; the caller ends it.
   wait "$pid" || fail "ctrlc: the door did not come back from the interrupted shell"
   door_gone "after the call"
   ended_with 0
   [ -e "$board/sigint" ] && fail "ctrlc: the shell's Ctrl-C reached the wrapper shell"
-  [ "$failures" = "$before" ] && echo "ok: Ctrl-Z and Ctrl-C in the shell reach the shell only"
+  [ "$failures" = "$before" ] && echo "ok: Ctrl-Z, a stop and Ctrl-C in the shell reach the shell only"
 fi
+
+# --- Ctrl-Z and Ctrl-C back to back in the shell -----------------------
+# The sysop's keys come as fast as they come: they reach a shell that is
+# starting a program, while it stops, while the door sets it going again
+# or after. The shell starts programs without end and gets many Ctrl-Z
+# one after the other, so that some meet it in the middle of starting one
+# (a narrow window), then the keys of each case in one write. Whatever the
+# order, the door comes back from the shell.
+cat >"$work/forking-shell.sh" <<EOF
+#!/bin/sh
+touch "$work/loop-started"
+while :; do /bin/true; done
+EOF
+chmod +x "$work/forking-shell.sh"
+n=0
+for keys in "C-z C-c" "C-z C-c C-z" "C-c C-z" "C-c C-z C-c"; do
+  n=$((n + 1))
+  before=$failures
+  rm -f "$work/loop-started"
+  if start "keys$n" COM1 "COMSPEC=$work/forking-shell.sh"; then
+    "$caller" --port "$port" expect "Press [Enter] to continue:" expect "Sysop returned from DOS..." \
+      send "\r\0" closed &
+    pid=$!
+    wait_for "keys$n" "Press [Enter] to continue:" && tm send-keys -t "keys$n" M-j &&
+      wait_file "$work/loop-started" || fail "keys$n: no shell"
+    for _ in $(seq 40); do tm send-keys -t "keys$n" C-z; done
+    # shellcheck disable=SC2086 # one key a word
+    tm send-keys -t "keys$n" $keys
+    wait "$pid" || fail "keys$n: the door did not come back from the shell after $keys ($(cpu_of "$door_pid"))"
+    door_gone "after the call"
+    ended_with 0
+    [ -e "$board/sigint" ] && fail "keys$n: the shell's Ctrl-C reached the wrapper shell"
+    [ "$failures" = "$before" ] && echo "ok: $keys at once in the shell"
+  fi
+done
 
 # --- Stops from the board ---------------------------------------------
 for stop in TERM INT; do

@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "msgbase/msg_base.h"
+#include "msgbase/hudson_base.h"
 #include "tests/board/ra1x_offsets.h"
 #include "tests/maint/board_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -362,19 +362,19 @@ TEST_F(MaintE2E, ADryRunNamesTheUsersItWouldWarnAndThoseInGrace) {
 
 TEST_F(MaintE2E, LettersIntoAnExistingBaseWithTheBuiltInTexts) {
   board_.WriteAll(kWorkedUsers);
-  SetMsgBasePath(dir_.string());
-  ASSERT_EQ(OpenMsgBase(), 0);
+  SetHudsonBasePath(dir_.string());
+  ASSERT_EQ(OpenHudsonBase().code, 0);
   for (int i = 0; i < 3; ++i) {
     MsgHeader h;
-    h.SetMsgNum(static_cast<int16_t>(MsgBase().Info.HighMsg() + 1));
+    h.SetMsgNum(static_cast<int16_t>(HudsonBase().Info.HighMsg() + 1));
     h.SetWhoTo("OLD READER");
     h.SetBoard(1);
     MsgText t;
     MsgTextAppend(t, std::string(200, 'o'));
     MsgTextAppend(t, std::string(200, 'p'));
-    ASSERT_EQ(PostMessage(h, t), 0);
+    ASSERT_EQ(PostHudsonMessage(h, t).code, 0);
   }
-  ASSERT_EQ(CloseMsgBase(), 0);
+  ASSERT_EQ(CloseHudsonBase().code, 0);
 
   RunResult r = Run("/M5");
   ASSERT_EQ(r.code, 0) << r.out;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "msgbase/msg_records.h"
+#include "msgbase/hudson_records.h"
 #include "tests/maint/board_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/shell.h"

@@ -27,7 +27,7 @@
 
 #include "board/board_records.h"
 #include "msgbase/hudson_check.h"
-#include "msgbase/msg_base.h"
+#include "msgbase/hudson_base.h"
 #include "tests/maint/board_fixture.h"
 #include "tests/msgbase/jam_reader.h"
 #include "tests/support/temp_dir.h"
@@ -49,10 +49,10 @@ class FaultTest : public ::testing::Test {
     dir_ = testing_support::MakeTempDir("vek-fault");
     fs::create_directories(dir_ / "base");
     base_ = (dir_ / "base").string();
-    SetMsgBasePath(base_);
+    SetHudsonBasePath(base_);
   }
   void TearDown() override {
-    CloseMsgBase();
+    CloseHudsonBase();
     if (!HasFailure()) fs::remove_all(dir_);
   }
 
@@ -87,20 +87,20 @@ class FaultTest : public ::testing::Test {
   // Three letters, the last on a board whose counter lies in the second
   // half of MSGINFO.BBS, so a record cut in the middle tears the counters.
   Files ThreeLetters() {
-    EXPECT_EQ(OpenMsgBase(), 0);
+    EXPECT_EQ(OpenHudsonBase().code, 0);
     const std::pair<int, const char*> letters[] = {{3, "ANNE"}, {7, "BERT"}, {150, "CARL"}};
     for (const auto& [board, to] : letters) {
       MsgHeader h;
-      h.SetMsgNum(static_cast<int16_t>(MsgBase().Info.HighMsg() + 1));
+      h.SetMsgNum(static_cast<int16_t>(HudsonBase().Info.HighMsg() + 1));
       h.SetWhoTo(to);
       h.SetWhoFrom("Sam Sysop");
       h.SetSubject("Your ratio");
       h.SetBoard(static_cast<uint8_t>(board));
       MsgText t;
       MsgTextAppend(t, std::string("a letter to ") + to + "\r");
-      EXPECT_EQ(PostMessage(h, t), 0);
+      EXPECT_EQ(PostHudsonMessage(h, t).code, 0);
     }
-    EXPECT_EQ(CloseMsgBase(), 0);
+    EXPECT_EQ(CloseHudsonBase().code, 0);
     return Read();
   }
 
@@ -269,31 +269,33 @@ TEST_F(FaultTest, APostWaitsForTheLockAndSaysWhenItCannotHaveIt) {
   for (int i = 0; i < 1000 && !fs::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(fs::exists(ready)) << "the other program holds the lock";
 
-  MsgBase().LockWaitMs = 100;
-  EXPECT_EQ(OpenMsgBase(), msg_error::kLocked) << "opening may put things right, so it waits too";
-  EXPECT_FALSE(MsgBase().Open);
+  HudsonBase().LockWaitMs = 100;
+  EXPECT_EQ(OpenHudsonBase().code, msg_error::kLocked) << "opening may put things right, so it waits too";
+  EXPECT_FALSE(HudsonBase().Open);
 
   // Opened before the other program took the lock, then posting.
   pclose(holder);
-  ASSERT_EQ(OpenMsgBase(), 0);
+  ASSERT_EQ(OpenHudsonBase().code, 0);
   fs::remove(ready);
   holder = popen(cmd.c_str(), "w");
   ASSERT_NE(holder, nullptr);
   for (int i = 0; i < 1000 && !fs::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(fs::exists(ready));
   MsgHeader h;
-  h.SetMsgNum(static_cast<int16_t>(MsgBase().Info.HighMsg() + 1));
+  h.SetMsgNum(static_cast<int16_t>(HudsonBase().Info.HighMsg() + 1));
   h.SetWhoTo("DORA");
   h.SetBoard(3);
   MsgText t;
   MsgTextAppend(t, "waited\r");
-  EXPECT_EQ(PostMessage(h, t), msg_error::kLocked);
+  const MsgResult locked = PostHudsonMessage(h, t);
+  EXPECT_EQ(locked.code, msg_error::kLocked);
+  EXPECT_EQ(locked.words, "Message base is locked by another program");
   EXPECT_EQ(Read(), before) << "nothing written without the lock";
 
   pclose(holder);
-  EXPECT_EQ(PostMessage(h, t), 0) << "the lock is free again";
-  ASSERT_EQ(CloseMsgBase(), 0);
-  MsgBase().LockWaitMs = 10000;
+  EXPECT_EQ(PostHudsonMessage(h, t).code, 0) << "the lock is free again";
+  ASSERT_EQ(CloseHudsonBase().code, 0);
+  HudsonBase().LockWaitMs = 10000;
   hudson_check::Report r = hudson_check::CheckHudsonBase(base_);
   EXPECT_TRUE(r.Tidy()) << r.Problems();
   ASSERT_EQ(r.messages.size(), 4u);
@@ -588,19 +590,19 @@ TEST_F(FaultTest, TheDumpToolChecksABase) {
 // six index entries, two of them deleted, on two boards. The check once
 // looked only for the lower-case names and found "0 messages, consistent".
 TEST_F(FaultTest, TheDumpToolCountsTheMessagesOfABoardsOwnBase) {
-  ASSERT_EQ(OpenMsgBase(), 0);
+  ASSERT_EQ(OpenHudsonBase().code, 0);
   for (int i = 1; i <= 6; ++i) {
     MsgHeader h;
-    h.SetMsgNum(static_cast<int16_t>(MsgBase().Info.HighMsg() + 1));
+    h.SetMsgNum(static_cast<int16_t>(HudsonBase().Info.HighMsg() + 1));
     h.SetWhoTo("USER " + std::to_string(i));
     h.SetWhoFrom("Sam Sysop");
     h.SetSubject("Your ratio");
     h.SetBoard(static_cast<uint8_t>(i % 2 == 0 ? 4 : 9));
     MsgText t;
     MsgTextAppend(t, "letter " + std::to_string(i) + "\r");
-    ASSERT_EQ(PostMessage(h, t), 0);
+    ASSERT_EQ(PostHudsonMessage(h, t).code, 0);
   }
-  ASSERT_EQ(CloseMsgBase(), 0);
+  ASSERT_EQ(CloseHudsonBase().code, 0);
   // Messages 2 and 5 deleted, as a board deletes them: the index entry
   // marked, the counters down by one.
   Files base = Read();

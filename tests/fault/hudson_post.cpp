@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "msgbase/msg_base.h"
+#include "msgbase/hudson_base.h"
 #include "platform/dos/dos_file.h"
 
 namespace {
@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
     std::fputs("usage: hudson_post DIR BOARD TO TEXT [N] | --hold DIR READY\n", stderr);
     return 2;
   }
-  vek::SetMsgBasePath(argv[1]);
-  if (int16_t e = vek::OpenMsgBase()) {
+  vek::SetHudsonBasePath(argv[1]);
+  if (int16_t e = vek::OpenHudsonBase().code) {
     std::printf("open %d\n", e);
     return 1;
   }
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     vek::MsgHeader h;
-    h.SetMsgNum(static_cast<int16_t>(vek::MsgBase().Info.HighMsg() + 1));
+    h.SetMsgNum(static_cast<int16_t>(vek::HudsonBase().Info.HighMsg() + 1));
     h.SetWhoFrom("Sam Sysop");
     h.SetWhoTo(letters == 0 ? std::string(argv[3]) : std::string(argv[3]) + " " + std::to_string(i));
     h.SetSubject("Your ratio");
@@ -68,12 +68,12 @@ int main(int argc, char** argv) {
     h.SetMsgAttr(vek::MsgHeader::kAttrLocal | vek::MsgHeader::kAttrPrivate);
     vek::MsgText text;
     for (std::size_t at = 0; at < body.size(); at += 80) vek::MsgTextAppend(text, body.substr(at, 80));
-    if (int16_t e = vek::PostMessage(h, text)) {
+    if (int16_t e = vek::PostHudsonMessage(h, text).code) {
       std::printf("post %d\n", e);
       return 1;
     }
   }
-  if (int16_t e = vek::CloseMsgBase()) {
+  if (int16_t e = vek::CloseHudsonBase().code) {
     std::printf("close %d\n", e);
     return 1;
   }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "msgbase/hudson_check.h"
-#include "msgbase/msg_base.h"
+#include "msgbase/hudson_base.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/support/temp_dir.h"
 
@@ -39,7 +39,7 @@ std::vector<bool> Present() {
 
 int16_t Post(const std::string& to, uint8_t board, const std::string& text) {
   MsgHeader h;
-  h.SetMsgNum(static_cast<int16_t>(MsgBase().Info.HighMsg() + 1));
+  h.SetMsgNum(static_cast<int16_t>(HudsonBase().Info.HighMsg() + 1));
   h.SetWhoFrom("Sam Sysop");
   h.SetWhoTo(to);
   h.SetSubject("Your ratio");
@@ -47,7 +47,7 @@ int16_t Post(const std::string& to, uint8_t board, const std::string& text) {
   h.SetMsgAttr(72);
   MsgText t;
   for (std::size_t at = 0; at < text.size(); at += 200) MsgTextAppend(t, text.substr(at, 200));
-  return PostMessage(h, t);
+  return PostHudsonMessage(h, t).code;
 }
 
 bool Holds(const hudson_check::Report& report, const std::string& to, int board) {
@@ -60,7 +60,7 @@ bool Holds(const hudson_check::Report& report, const std::string& to, int board)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = [] {
-    MsgBaseStart();
+    HudsonBaseStart();
     return true;
   }();
   (void)started;
@@ -72,19 +72,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < 5; ++i)
     if (!files[i].empty()) testing_support::WriteFile(testing_support::TempDir() / kNames[i], files[i]);
 
-  MsgBase().LockWaitMs = 0;
-  SetMsgBasePath(testing_support::TempDir().string());
+  HudsonBase().LockWaitMs = 0;
+  SetHudsonBasePath(testing_support::TempDir().string());
   const std::vector<std::string> before = ReadFiles();
   const std::vector<bool> present = Present();
   const bool tidy = hudson_check::CheckHudsonBase(testing_support::TempDir().string()).Tidy();
-  const int16_t opened = OpenMsgBase();
+  const int16_t opened = OpenHudsonBase().code;
   // A consistent base is never rewritten, not even when it is refused.
   if (tidy) VEK_FUZZ_CHECK(ReadFiles() == before);
   // A base the open refuses (our own codes are negative) is left as it was,
   // and gets none of the files it lacks.
   if (opened < 0) VEK_FUZZ_CHECK(ReadFiles() == before && Present() == present);
   if (opened != 0) {
-    CloseMsgBase();
+    CloseHudsonBase();
     return 0;
   }
   // A base the check still finds wrong after the open should have been put
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (strict) std::fprintf(stderr, "opened, still wrong: %s\n", opened_report.Problems().c_str());
     if (strict && std::string(strict) != "post") std::abort();
     if (!strict) {
-      CloseMsgBase();
+      CloseHudsonBase();
       return 0;
     }
   }
@@ -116,6 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     VEK_FUZZ_CHECK(Holds(report, to, board));
   }
-  CloseMsgBase();
+  CloseHudsonBase();
   return 0;
 }

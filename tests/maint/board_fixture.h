@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "board/board_records.h"
-#include "msgbase/msg_records.h"
+#include "msgbase/hudson_records.h"
 #include "tests/support/temp_dir.h"
 
 namespace vek::testing_support {

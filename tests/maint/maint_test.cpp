@@ -1,28 +1,31 @@
 // The maintenance run in-process: options, the dossier and its scroll, the
 // verdicts of the worked cases, letters and their codes, the pause key, the
 // progress arithmetic and the fatal-error routine.
-#include "maint/maint_run.h"
-#include "maint/maint_state.h"
-#include "maint/verdict.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 
-#include "console/direct_video.h"
 #include "common/text_helpers.h"
-#include "msgbase/msg_base.h"
+#include "console/direct_video.h"
+#include "maint/fatal_end.h"
+#include "maint/maint_run.h"
+#include "maint/maint_state.h"
+#include "maint/run_window.h"
+#include "maint/users_pass.h"
+#include "maint/verdict.h"
+#include "msgbase/hudson_base.h"
 #include "platform/clock.h"
 #include "platform/pc/keyboard.h"
-#include "platform/program_exit.h"
 #include "platform/pc/speaker.h"
 #include "platform/pc/text_screen.h"
+#include "platform/program_exit.h"
 #include "tests/maint/board_fixture.h"
 #include "tests/support/exit_code.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/fake_keyboard.h"
 #include "tests/support/fake_speaker.h"
+#include "tests/support/temp_dir.h"
 
 namespace vek {
 namespace {
@@ -47,7 +50,7 @@ class MaintTest : public ::testing::Test {
       fs::current_path(old_cwd_);
       fs::remove_all(dir_);
     }
-    CloseMsgBase();
+    CloseHudsonBase();
     ResetMaint();
   }
   void UseControl(const std::vector<std::string_view>& lines) {

@@ -11,7 +11,7 @@
 #include "board/board_files.h"
 #include "maint/maint_run.h"
 #include "maint/maint_state.h"
-#include "msgbase/msg_base.h"
+#include "msgbase/hudson_base.h"
 #include "platform/clock.h"
 #include "platform/program_exit.h"
 #include "tests/maint/board_fixture.h"
@@ -53,7 +53,7 @@ class RulesRun : public ::testing::Test {
     } catch (const platform::ProgramExit& e) {
       code = e.code;
     }
-    CloseMsgBase();
+    CloseHudsonBase();
     ResetMaint();
     return code;
   }

@@ -135,7 +135,7 @@ TEST_F(JamBaseTest, MissingBaseIsCreatedInItsDirectory) {
   platform::FakeClock clock({2026, 12, 23}, {22, 51, 11});
   platform::ScopedClock use(clock);
   base_ = dir_ / "msgs" / "area1";
-  ASSERT_EQ(OpenJamBase(base_.string()), msg_error::kNone);
+  ASSERT_EQ(OpenJamBase(base_.string()).code, msg_error::kNone);
   for (const char* ext : kExts) EXPECT_TRUE(fs::exists(WithExtension(base_, ext))) << ext;
   EXPECT_EQ(fs::file_size(WithExtension(base_, ".jhr")), 1024u);
   EXPECT_EQ(fs::file_size(WithExtension(base_, ".jdt")), 0u);
@@ -153,13 +153,13 @@ TEST_F(JamBaseTest, MissingBaseIsCreatedInItsDirectory) {
 }
 
 TEST_F(JamBaseTest, LetterReadsBackWithItsFieldsTextAndIndexCrc) {
-  ASSERT_EQ(OpenJamBase(base_.string()), msg_error::kNone);
+  ASSERT_EQ(OpenJamBase(base_.string()).code, msg_error::kNone);
   const uint32_t mods = testing_support::ReadBase(base_).mod_counter;
   MsgText text = TextOf({" Dear JOHN,\r\n", " Your ratio.\r\n", "\r\n", "--- VEK v2.51\r\n", "\r\n"});
-  ASSERT_EQ(PostJamMessage(Letter("JOHN SMITH"), text), msg_error::kNone);
+  ASSERT_EQ(PostJamMessage(Letter("JOHN SMITH"), text).code, msg_error::kNone);
   JamLetter open_letter = Letter("Ann Other");
   open_letter.Private = false;
-  ASSERT_EQ(PostJamMessage(open_letter, TextOf({"x\r\n"})), msg_error::kNone);
+  ASSERT_EQ(PostJamMessage(open_letter, TextOf({"x\r\n"})).code, msg_error::kNone);
 
   testing_support::Base b = testing_support::ReadBase(base_);
   ASSERT_TRUE(b.ok) << b.problem;
@@ -208,13 +208,13 @@ TEST_F(JamBaseTest, ExistingBaseKeepsItsMessagesAndNumberingGoesOn) {
   ASSERT_TRUE(old.ok) << old.problem;
   ASSERT_EQ(old.active_msgs, 2u);
 
-  ASSERT_EQ(OpenJamBase(base_.string()), msg_error::kNone);
+  ASSERT_EQ(OpenJamBase(base_.string()).code, msg_error::kNone);
   EXPECT_EQ(Snapshot(), before) << "a consistent base is not written at open";
   EXPECT_FALSE(JamBase().Repaired);
-  ASSERT_EQ(PostJamMessage(Letter("Ann"), TextOf({"four\r\n"})), msg_error::kNone);
+  ASSERT_EQ(PostJamMessage(Letter("Ann"), TextOf({"four\r\n"})).code, msg_error::kNone);
   // Another program posts between two letters of the run.
   testing_support::AppendMessage(base_, {"Bob", "Ann", "Ping", "five\r", testing_support::kLocal, 1600000500, false});
-  ASSERT_EQ(PostJamMessage(Letter("Bob"), TextOf({"six\r\n"})), msg_error::kNone);
+  ASSERT_EQ(PostJamMessage(Letter("Bob"), TextOf({"six\r\n"})).code, msg_error::kNone);
 
   const testing_support::Base now = testing_support::ReadBase(base_);
   ASSERT_TRUE(now.ok) << now.problem;
@@ -247,8 +247,8 @@ TEST_F(JamBaseTest, BaseNameFindsTheFilesWhateverTheirCase) {
     for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     fs::rename(WithExtension(upper, ext), WithExtension(upper, up.c_str()));
   }
-  ASSERT_EQ(OpenJamBase((dir_.string() + "\\msgs\\general")), msg_error::kNone);
-  ASSERT_EQ(PostJamMessage(Letter("Ann"), TextOf({"two\r\n"})), msg_error::kNone);
+  ASSERT_EQ(OpenJamBase((dir_.string() + "\\msgs\\general")).code, msg_error::kNone);
+  ASSERT_EQ(PostJamMessage(Letter("Ann"), TextOf({"two\r\n"})).code, msg_error::kNone);
   CloseJamBase();
   std::size_t files = 0;
   for (const auto& entry : fs::directory_iterator(upper.parent_path())) {
@@ -272,7 +272,7 @@ TEST_F(JamBaseTest, WhatIsNoJamBaseIsRefusedAndLeftAlone) {
     testing_support::WriteFileBytes(WithExtension(base_, ".jdt"), c.jdt);
     testing_support::WriteFileBytes(WithExtension(base_, ".jdx"), c.jdx);
     const auto before = Snapshot();
-    EXPECT_EQ(OpenJamBase(base_.string()), msg_error::kNotJamBase) << c.name;
+    EXPECT_EQ(OpenJamBase(base_.string()).code, msg_error::kNotJamBase) << c.name;
     EXPECT_FALSE(JamBase().Open) << c.name;
     EXPECT_EQ(Snapshot(), before) << c.name;
   }
@@ -301,13 +301,47 @@ TEST_F(JamBaseTest, FilesNoCutPostExplainsAreRefusedUntouched) {
     std::map<std::string, std::string> before;
     for (const char* ext : kExts)
       if (fs::exists(WithExtension(base_, ext))) before[ext] = FileBytes(WithExtension(base_, ext));
-    EXPECT_EQ(OpenJamBase(base_.string()), msg_error::kFilesDisagree) << c.name;
+    EXPECT_EQ(OpenJamBase(base_.string()).code, msg_error::kFilesDisagree) << c.name;
     EXPECT_FALSE(JamBase().Open) << c.name;
     std::map<std::string, std::string> after;
     for (const char* ext : kExts)
       if (fs::exists(WithExtension(base_, ext))) after[ext] = FileBytes(WithExtension(base_, ext));
     EXPECT_EQ(after, before) << c.name << ": nothing written, nothing made";
   }
+}
+
+// A refused open comes back with the line a sysop reads after "Cannot
+// open message base", naming the base as the board names it.
+TEST_F(JamBaseTest, ARefusedOpenSaysWhatIsWrongNamingTheBase) {
+  const std::string base = base_.string();
+  struct Case {
+    const char* name;
+    void (*shape)(const fs::path& base);
+    int16_t code;
+    std::string says;
+  } cases[] = {
+      {"no signature",
+       [](const fs::path& b) { testing_support::WriteFileBytes(WithExtension(b, ".jhr"), std::string(1024, 'x')); },
+       msg_error::kNotJamBase, base + ".jhr is no JAM base: its header lacks the JAM signature"},
+      {"text file gone beside messages",
+       [](const fs::path& b) {
+         testing_support::CreateBase(b, 1, 0, 1600000000);
+         testing_support::AppendMessage(b, {"Sysop", "Ann", "Hello", "one\r", testing_support::kLocal, 1600000100, false});
+         fs::remove(WithExtension(b, ".jdt"));
+       },
+       msg_error::kFilesDisagree, base + ".jhr, .jdx and .jdt disagree in a way no interrupted post explains"},
+  };
+  for (const Case& c : cases) {
+    for (const char* ext : kExts) fs::remove(WithExtension(base_, ext));
+    c.shape(base_);
+    const MsgResult opened = OpenJamBase(base);
+    EXPECT_EQ(opened.code, c.code) << c.name;
+    EXPECT_EQ(opened.words, c.says) << c.name;
+  }
+  for (const char* ext : kExts) fs::remove(WithExtension(base_, ext));
+  const MsgResult opened = OpenJamBase(base);
+  EXPECT_TRUE(opened.Ok());
+  EXPECT_EQ(opened.words, "") << "an open that went well says nothing";
 }
 
 TEST_F(JamBaseTest, HeaderDamagedInTheMiddleIsNeitherCutNorCounted) {
@@ -334,10 +368,10 @@ TEST_F(JamBaseTest, HeaderDamagedInTheMiddleIsNeitherCutNorCounted) {
     testing_support::WriteFileBytes(WithExtension(base_, ".jhr"), jhr);
     const auto before = Snapshot();
 
-    ASSERT_EQ(OpenJamBase(base_.string()), msg_error::kNone) << c.name;
+    ASSERT_EQ(OpenJamBase(base_.string()).code, msg_error::kNone) << c.name;
     EXPECT_FALSE(JamBase().Repaired) << c.name;
     EXPECT_EQ(Snapshot(), before) << c.name << ": the third message and the counters stay as they are";
-    ASSERT_EQ(PostJamMessage(Letter("Ann"), TextOf({"four\r\n"})), msg_error::kNone) << c.name;
+    ASSERT_EQ(PostJamMessage(Letter("Ann"), TextOf({"four\r\n"})).code, msg_error::kNone) << c.name;
     CloseJamBase();
     EXPECT_EQ(fs::file_size(WithExtension(base_, ".jdx")), before.at(".jdx").size() + 8) << c.name;
     EXPECT_EQ(FileBytes(WithExtension(base_, ".jhr")).substr(1024, before.at(".jhr").size() - 1024),
@@ -397,8 +431,8 @@ TEST_F(JamBaseTest, BaseReplacedDuringTheRunGetsTheNextLetter) {
     }
     testing_support::CreateBase(base_, 1, 0, 1600000000);
     testing_support::AppendMessage(base_, {"Sysop", "Ann", "Hello", "one\r", testing_support::kLocal, 1600000100, false});
-    ASSERT_EQ(OpenJamBase(base_.string()), msg_error::kNone);
-    ASSERT_EQ(PostJamMessage(Letter("Ann"), TextOf({"two\r\n"})), msg_error::kNone);
+    ASSERT_EQ(OpenJamBase(base_.string()).code, msg_error::kNone);
+    ASSERT_EQ(PostJamMessage(Letter("Ann"), TextOf({"two\r\n"})).code, msg_error::kNone);
 
     testing_support::CreateBase(packed, 2, 9, 1600000000);
     testing_support::AppendMessage(packed, {"Sam Sysop", "Ann", "Your ratio", "two\r", testing_support::kLocal, 1700000000, false});
@@ -413,7 +447,7 @@ TEST_F(JamBaseTest, BaseReplacedDuringTheRunGetsTheNextLetter) {
       auto packer = std::make_unique<OtherProgramsLock>(WithExtension(base_, ".jhr"));
       ASSERT_TRUE(packer->held());
       JamBase().LockWaitMs = 10000;
-      std::thread post([&] { posted = PostJamMessage(Letter("Bob"), TextOf({"three\r\n"})); });
+      std::thread post([&] { posted = PostJamMessage(Letter("Bob"), TextOf({"three\r\n"})).code; });
       // Time for the post to come to the lock and wait there.
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       put_in_place();
@@ -422,7 +456,7 @@ TEST_F(JamBaseTest, BaseReplacedDuringTheRunGetsTheNextLetter) {
       JamBase().LockWaitMs = 50;
     } else {
       put_in_place();
-      posted = PostJamMessage(Letter("Bob"), TextOf({"three\r\n"}));
+      posted = PostJamMessage(Letter("Bob"), TextOf({"three\r\n"})).code;
     }
     EXPECT_EQ(posted, msg_error::kNone);
     CloseJamBase();
@@ -447,11 +481,11 @@ TEST_F(JamBaseTest, FileTakenAwayDuringTheRunRefusesThePost) {
   for (const char* gone : {".jhr", ".jdt", ".jdx"}) {
     SCOPED_TRACE(gone);
     Restore(good);
-    ASSERT_EQ(OpenJamBase(base_.string()), msg_error::kNone);
+    ASSERT_EQ(OpenJamBase(base_.string()).code, msg_error::kNone);
     fs::remove(WithExtension(base_, gone));
     auto before = Snapshot();
     before.erase(gone);
-    EXPECT_EQ(PostJamMessage(Letter("Ann"), TextOf({"two\r\n"})), msg_error::kFileNotFound);
+    EXPECT_EQ(PostJamMessage(Letter("Ann"), TextOf({"two\r\n"})).code, msg_error::kFileNotFound);
     CloseJamBase();
     EXPECT_FALSE(fs::exists(WithExtension(base_, gone))) << "nothing made in its place";
     auto after = Snapshot();
@@ -467,17 +501,19 @@ TEST_F(JamBaseTest, LockHeldElsewhereGivesLockedAndChangesNothing) {
   {
     OtherProgramsLock other(WithExtension(base_, ".jhr"));
     ASSERT_TRUE(other.held());
-    EXPECT_EQ(OpenJamBase(base_.string()), msg_error::kLocked);
+    EXPECT_EQ(OpenJamBase(base_.string()).code, msg_error::kLocked);
     EXPECT_FALSE(JamBase().Open);
   }
-  ASSERT_EQ(OpenJamBase(base_.string()), msg_error::kNone);
+  ASSERT_EQ(OpenJamBase(base_.string()).code, msg_error::kNone);
   {
     OtherProgramsLock other(WithExtension(base_, ".jhr"));
     ASSERT_TRUE(other.held());
-    EXPECT_EQ(PostJamMessage(Letter("Ann"), TextOf({"two\r\n"})), msg_error::kLocked);
+    const MsgResult locked = PostJamMessage(Letter("Ann"), TextOf({"two\r\n"}));
+    EXPECT_EQ(locked.code, msg_error::kLocked);
+    EXPECT_EQ(locked.words, "Message base is locked by another program");
     EXPECT_EQ(Snapshot(), before);
   }
-  ASSERT_EQ(PostJamMessage(Letter("Ann"), TextOf({"two\r\n"})), msg_error::kNone);
+  ASSERT_EQ(PostJamMessage(Letter("Ann"), TextOf({"two\r\n"})).code, msg_error::kNone);
   // The post let go of the lock when it was done.
   OtherProgramsLock after(WithExtension(base_, ".jhr"));
   EXPECT_TRUE(after.held());
@@ -489,8 +525,8 @@ TEST_F(JamBaseTest, PostCutOffAtAnyWriteIsPutRightAtTheNextOpen) {
   testing_support::AppendMessage(base_, {"Sysop", "Ann", "Hello", "one\r", testing_support::kLocal, 1600000100, false});
   testing_support::AppendMessage(base_, {"Bob", "Ann", "Gone", "two\r", testing_support::kLocal, 1600000200, true});
   const auto before = Snapshot();
-  ASSERT_EQ(OpenJamBase(base_.string()), msg_error::kNone);
-  ASSERT_EQ(PostJamMessage(Letter("Ann"), TextOf({"three\r\n", "lines\r\n"})), msg_error::kNone);
+  ASSERT_EQ(OpenJamBase(base_.string()).code, msg_error::kNone);
+  ASSERT_EQ(PostJamMessage(Letter("Ann"), TextOf({"three\r\n", "lines\r\n"})).code, msg_error::kNone);
   CloseJamBase();
   const auto after = Snapshot();
 
@@ -532,14 +568,14 @@ TEST_F(JamBaseTest, PostCutOffAtAnyWriteIsPutRightAtTheNextOpen) {
   };
   for (const Case& c : cases) {
     Restore(c.files);
-    ASSERT_EQ(OpenJamBase(base_.string()), msg_error::kNone) << c.name;
+    ASSERT_EQ(OpenJamBase(base_.string()).code, msg_error::kNone) << c.name;
     EXPECT_TRUE(JamBase().Repaired) << c.name;
     CloseJamBase();
     EXPECT_EQ(Snapshot(), c.visible ? after : before) << c.name;
     // The base goes on as if nothing had happened.
-    ASSERT_EQ(OpenJamBase(base_.string()), msg_error::kNone) << c.name;
+    ASSERT_EQ(OpenJamBase(base_.string()).code, msg_error::kNone) << c.name;
     EXPECT_FALSE(JamBase().Repaired) << c.name;
-    ASSERT_EQ(PostJamMessage(Letter("Cy"), TextOf({"next\r\n"})), msg_error::kNone) << c.name;
+    ASSERT_EQ(PostJamMessage(Letter("Cy"), TextOf({"next\r\n"})).code, msg_error::kNone) << c.name;
     CloseJamBase();
     testing_support::Base b = testing_support::ReadBase(base_);
     ASSERT_TRUE(b.ok) << c.name << ": " << b.problem;

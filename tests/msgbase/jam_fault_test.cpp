@@ -155,10 +155,10 @@ TEST_F(JamFaultTest, AnotherProcessHoldingTheLockIsWaitedForThenRefused) {
   FILE* holder = start_holder();
   ASSERT_NE(holder, nullptr);
   ASSERT_TRUE(fs::exists(ready)) << "the other program holds the lock";
-  EXPECT_EQ(OpenJamBase(base_.string()), msg_error::kLocked);
+  EXPECT_EQ(OpenJamBase(base_.string()).code, msg_error::kLocked);
   pclose(holder);
 
-  ASSERT_EQ(OpenJamBase(base_.string()), msg_error::kNone);
+  ASSERT_EQ(OpenJamBase(base_.string()).code, msg_error::kNone);
   holder = start_holder();
   ASSERT_NE(holder, nullptr);
   ASSERT_TRUE(fs::exists(ready));
@@ -166,12 +166,12 @@ TEST_F(JamFaultTest, AnotherProcessHoldingTheLockIsWaitedForThenRefused) {
   letter.To = "DORA";
   MsgText text;
   MsgTextAppend(text, "waited\r\n");
-  EXPECT_EQ(PostJamMessage(letter, text), msg_error::kLocked);
+  EXPECT_EQ(PostJamMessage(letter, text).code, msg_error::kLocked);
   EXPECT_EQ(Read(), before) << "nothing written without the lock";
   pclose(holder);
 
-  EXPECT_EQ(PostJamMessage(letter, text), msg_error::kNone) << "the lock is free again";
-  ASSERT_EQ(CloseJamBase(), msg_error::kNone);
+  EXPECT_EQ(PostJamMessage(letter, text).code, msg_error::kNone) << "the lock is free again";
+  ASSERT_EQ(CloseJamBase().code, msg_error::kNone);
   testing_support::Base b = testing_support::ReadBase(base_);
   ExpectTidy(b, base_);
   ASSERT_EQ(b.messages.size(), 3u);

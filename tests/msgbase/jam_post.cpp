@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     std::fputs("usage: jam_post BASE TO TEXT | --hold BASE READY\n", stderr);
     return 2;
   }
-  if (int16_t e = vek::OpenJamBase(argv[1])) {
+  if (int16_t e = vek::OpenJamBase(argv[1]).code) {
     std::printf("open %d\n", e);
     return 1;
   }
@@ -49,11 +49,11 @@ int main(int argc, char** argv) {
   vek::MsgText text;
   const std::string body = argv[3];
   for (std::size_t at = 0; at < body.size(); at += 80) vek::MsgTextAppend(text, body.substr(at, 80));
-  if (int16_t e = vek::PostJamMessage(letter, text)) {
+  if (int16_t e = vek::PostJamMessage(letter, text).code) {
     std::printf("post %d\n", e);
     return 1;
   }
-  if (int16_t e = vek::CloseJamBase()) {
+  if (int16_t e = vek::CloseJamBase().code) {
     std::printf("close %d\n", e);
     return 1;
   }

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "msgbase/msg_records.h"
+#include "msgbase/hudson_records.h"
 #include "tests/support/temp_dir.h"
 
 namespace vek {

@@ -1,3 +1,0 @@
-add_executable(long_options_tests ${CMAKE_CURRENT_LIST_DIR}/long_options_test.cpp)
-target_link_libraries(long_options_tests PRIVATE vek_options GTest::gtest_main)
-gtest_discover_tests(long_options_tests)

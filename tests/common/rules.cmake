@@ -1,3 +1,0 @@
-add_executable(rule_settings_tests ${CMAKE_CURRENT_LIST_DIR}/rule_settings_test.cpp)
-target_link_libraries(rule_settings_tests PRIVATE vek_control vek_test_support GTest::gtest_main)
-gtest_discover_tests(rule_settings_tests)

@@ -1,3 +1,0 @@
-add_executable(caller_line_tests ${CMAKE_CURRENT_LIST_DIR}/caller_line_test.cpp)
-target_link_libraries(caller_line_tests PRIVATE vek_doorflow GTest::gtest_main)
-gtest_discover_tests(caller_line_tests)

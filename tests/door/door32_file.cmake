@@ -1,3 +1,0 @@
-add_executable(door32_file_tests ${CMAKE_CURRENT_LIST_DIR}/door32_file_test.cpp)
-target_link_libraries(door32_file_tests PRIVATE vek_doorflow vek_test_support GTest::gtest_main)
-gtest_discover_tests(door32_file_tests)
