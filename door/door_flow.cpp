@@ -6,7 +6,6 @@
 
 #include "board/board_files.h"
 #include "board/door32_file.h"
-#include "common/control_file.h"
 #include "common/text_helpers.h"
 #include "door/caller_line.h"
 #include "kestrom/console_report.h"
@@ -29,6 +28,7 @@
 #include "platform/pc/speaker.h"
 #include "platform/stop_signals.h"
 #include "platform/terminal/sysop_terminal.h"
+#include "rules/control_file.h"
 
 namespace vek {
 namespace {

@@ -8,7 +8,6 @@
 
 #include "board/board_files.h"
 #include "common/text_helpers.h"
-#include "door/door_account.h"
 #include "maint/bulletin_layout.h"
 #include "maint/fatal_end.h"
 #include "maint/grace.h"
@@ -17,6 +16,7 @@
 #include "maint/operator_text.h"
 #include "maint/users_pass.h"
 #include "platform/dos/dos_file.h"
+#include "rules/door_account.h"
 
 namespace vek {
 namespace {

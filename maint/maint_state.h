@@ -15,12 +15,12 @@
 #include "board/board_files.h"
 #include "board/board_records.h"
 #include "board/grace_file.h"
-#include "common/control_file.h"
 #include "common/lenstr.h"
-#include "common/ratio_account.h"
 #include "msgbase/msg_text.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/run_lock.h"
+#include "rules/control_file.h"
+#include "rules/ratio_account.h"
 
 namespace vek {
 

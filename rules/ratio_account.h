@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "common/rule_settings.h"
+#include "rules/rule_settings.h"
 
 namespace vek {
 

@@ -1,11 +1,11 @@
 // The named settings of a rule line and the account arithmetic both
 // programs weigh a user with.
-#include "common/rule_settings.h"
+#include "rules/rule_settings.h"
 
 #include <gtest/gtest.h>
 
-#include "common/control_file.h"
-#include "common/ratio_account.h"
+#include "rules/control_file.h"
+#include "rules/ratio_account.h"
 
 namespace vek {
 namespace {

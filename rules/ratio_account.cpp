@@ -1,5 +1,5 @@
 // The account arithmetic and the verdict.
-#include "common/ratio_account.h"
+#include "rules/ratio_account.h"
 
 namespace vek {
 namespace {
