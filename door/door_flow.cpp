@@ -166,8 +166,6 @@ void StartDoorModules() {
   StartLocalTerminal();
   StartTimeKeeping();
   StartDoorLibrary();
-  SetBoardErrorReporter(ReportBoardErrorOnConsole);
-  SetBoardErrorExitCode(Door().ErrorExitCode);
 }
 
 int RunDoor() {

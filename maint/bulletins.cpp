@@ -129,9 +129,7 @@ void WriteBulletinsAfterRun(const Text& dir) {
 
 int RunBulletinsOnly(const Text& dir) {
   MaintState& m = Maint();
-  SetBoardErrorReporter([](std::string_view line) { OperatorText(std::string(line) + "\n"); });
-  SetBoardErrorExitCode(1);
-  LoadSystemConfig(m.Config, m.SystemDir);
+  if (const std::optional<BoardFileError> error = LoadSystemConfig(m.Config, m.SystemDir)) EndWithBoardError(*error);
   m.MsgBasePath = DirectoryWithSeparator(m.Config.MessageBaseDir());
   CheckBulletinDirectory(dir);
   // Read as a run reads, and nothing of the board's written: USERS.BBS
