@@ -245,7 +245,7 @@ void EvaluateUser() {
   verdict.RuleApplies = choice.RuleApplies();
   verdict.AtTargetLevel = choice.AtTargetLevel;
   verdict.RatioText.Assign(in_force.ratio.view());
-  verdict.R = in_force.ratio_value;
+  verdict.RatioValue = in_force.ratio_value;
   // The figures: the same arithmetic as the door's report.
   const RuleInForce rule{in_force.ratio_value, verdict.RuleApplies, verdict.AtTargetLevel, rules.FreeK(), settings};
   const AccountCounters counters = CountersOf(user);
@@ -258,8 +258,8 @@ void EvaluateUser() {
     verdict.FreeText = rules.FreeText();
 
   // The user lines.
-  verdict.F = account.F;
-  const Num distance_text(account.X);
+  verdict.FreeDownloadK = account.FreeDownloadK;
+  const Num distance_text(account.DistanceK);
   verdict.ExcessText.Assign(distance_text.view());
   verdict.BalanceText.Assign(distance_text.view());
   // A dossier nobody sees (a silent run without a log) is not laid out;

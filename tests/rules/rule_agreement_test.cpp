@@ -128,7 +128,7 @@ class RuleAgreement : public ::testing::Test {
     m.RecordNumber = 1;
     EvaluateUser();
     const UserVerdict& v = m.Verdict;
-    return {v.RuleApplies, v.AtTargetLevel, std::string(v.RatioText.view()), v.R, v.Account.Verdict,
+    return {v.RuleApplies, v.AtTargetLevel, std::string(v.RatioText.view()), v.RatioValue, v.Account.Verdict,
             m.User.Security()};
   }
 
