@@ -31,7 +31,7 @@ void FatalError(std::string_view message, std::string_view why, std::string_view
   // stands below what was there (the command, the warnings of the start,
   // the run window as it last stood), so that none of that is lost. The
   // screen the terminal does not show is cleared as it always was.
-  if (!Maint().HoldsTerminal) ClearScreen();
+  if (!Maint().HoldsTerminal) ClearVideoMemory();
   std::string text = "Error: " + std::string(message) + "\n";
   if (!why.empty()) text += std::string(why) + "\n";
   if (!next_step.empty()) text += std::string(next_step) + "\n";

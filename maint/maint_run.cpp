@@ -197,7 +197,7 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
     SetHoldOperatorText(true);
   }
   HideCursor();
-  if (!m.SilentRun) ClearScreen();
+  if (!m.SilentRun) ClearVideoMemory();
   DrawRunWindow();
   if (m.LogRun) WriteLogHeader();
   // The pass over USERS.BBS, then what it leaves behind: the grace file,

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "board/board_files.h"
+#include "common/system_version.h"
 #include "common/text_helpers.h"
 #include "maint/dry_run.h"
 #include "maint/fatal_end.h"
@@ -388,7 +389,7 @@ void ComposeLetter(const Text& rule_line) {
     }
     for (int i = 0; i < count; ++i) MsgTextAppend(m.Letter, (lines[static_cast<std::size_t>(i)] + kCrLf).view());
     MsgTextAppend(m.Letter, kCrLf);
-    MsgTextAppend(m.Letter, "--- VEK v2.51\r\n");
+    MsgTextAppend(m.Letter, "--- VEK v" VEK_SYSTEM_VERSION "\r\n");
     MsgTextAppend(m.Letter, kCrLf);
     return;
   }
@@ -434,7 +435,7 @@ void ComposeLetter(const Text& rule_line) {
   }
   for (int i = 0; i < count; ++i) MsgTextAppend(m.Letter, (lines[static_cast<std::size_t>(i)] + kCrLf).view());
   MsgTextAppend(m.Letter, kCrLf);
-  MsgTextAppend(m.Letter, "--- VEK v2.51\r\n");
+  MsgTextAppend(m.Letter, "--- VEK v" VEK_SYSTEM_VERSION "\r\n");
   MsgTextAppend(m.Letter, kCrLf);
 }
 
