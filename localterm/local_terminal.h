@@ -1,6 +1,6 @@
 // LocalTerminal: the door's local ANSI and AVATAR interpreter. Every byte
 // written for the caller (and every byte meant for the sysop alone) is fed
-// through EmulateChar, which draws it on the local console.
+// through EmulateChar, which draws it on the local screen (the CRT).
 #pragma once
 
 #include <cstdint>
