@@ -79,7 +79,7 @@ struct LocalTerminalState {
   bool ReverseVideo = false;
   uint16_t SavedColumn = 0;
   uint16_t SavedRow = 0;
-  uint8_t StartAttr = 0x07;  // the console's attribute at start-up
+  uint8_t StartAttr = 0x07;  // the CRT's attribute at start-up
 };
 
 LocalTerminalState g_term;
