@@ -120,15 +120,6 @@ void CheckLetterFiles() {
   Maint().LetterFilesOk = LetterPairComplete();
 }
 
-// A JAM area's base as MESSAGES.RA names it: a full DOS or Linux name as it
-// stands, a relative one in the system directory, where the board keeps
-// its files.
-Text JamBaseName(const Text& jam_base) {
-  const bool full = !jam_base.empty() &&
-                    (jam_base[0] == '\\' || jam_base[0] == '/' || (jam_base.size() >= 2 && jam_base[1] == ':'));
-  return full ? jam_base : Maint().SystemDir + jam_base;
-}
-
 std::vector<Text> MessageAreaPlaces() { return {Text("MESSAGES.RA"), Maint().SystemDir + "MESSAGES.RA"}; }
 
 // MESSAGES.RA of the other layout would be read as records of the wrong
@@ -170,18 +161,15 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   // whose open may put right or make files, is opened last, before the log
   // is cut.
   if (m.PostRun) {
-    SetHudsonBasePath(m.MsgBasePath);
     if (const std::optional<BoardFileError> error = CheckMessageAreasLayout()) EndWithBoardError(*error);
     auto areas = ReadMessageAreas(MessageAreaPlaces(), m.Config.VersionID());
     if (!areas) FatalError((m.SystemDir + "messages.ra not found").view(), {}, MessageAreasNextStep());
     m.BoardNames = BoardNamesByNumber(*areas);
-    // A JAM area's letters go into its own base instead of the Hudson one.
     const MessageArea* area = FindMessageArea(*areas, m.LetterBoard);
     // A batch line may rely on posting to such a board, so the run still
     // does; but nobody reads letters in a board no area names.
     if (!area || area->Name.empty()) WarnAboutUnnamedBoard(*areas);
-    m.LetterAreaIsJam = area && area->Jam;
-    if (m.LetterAreaIsJam) m.LetterJamBase = JamBaseName(area->JamBase);
+    m.Letters = MakeLetterBase(area, m.LetterBoard, {m.MsgBasePath, m.SystemDir});
   }
   ReadMaintControlFile();
   OpenUsersFile();
@@ -189,7 +177,7 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   // A dry run names the board but leaves its base alone: an open puts
   // right what a cut post left, and that is a write.
   if (m.PostRun && !m.DryRun) {
-    const MsgResult e = m.LetterAreaIsJam ? OpenJamBase(m.LetterJamBase.view()) : OpenHudsonBase();
+    const MsgResult e = m.Letters->Open();
     if (e.code == msg_error::kLocked)
       FatalError(e.words, {},
                  "run vek_prg again when the program that holds the base (a tosser, a reader) is done with it");
@@ -220,7 +208,7 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   ShowEndScreen();
   // The letters' note and base closed, then the log.
   if (m.PostRun && !m.DryRun) CloseLetterJournal();
-  if (m.PostRun && !m.DryRun && !(m.LetterAreaIsJam ? CloseJamBase() : CloseHudsonBase()).Ok())
+  if (m.PostRun && !m.DryRun && !m.Letters->Close().Ok())
     FatalError("Cannot close message base");
   if (m.LogRun) m.LogFile.reset();
   // The end: the cursor back, the dry run's list, a stop's reason.

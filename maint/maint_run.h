@@ -44,8 +44,5 @@ const std::vector<std::string>* LetterTemplate(const Text& name);
 std::vector<Text> MessageAreaPlaces();
 // The error when MESSAGES.RA holds records of the other layout.
 [[nodiscard]] std::optional<BoardFileError> CheckMessageAreasLayout();
-// A JAM area's base as MESSAGES.RA names it, relative names in the system
-// directory.
-Text JamBaseName(const Text& jam_base);
 
 }  // namespace vek

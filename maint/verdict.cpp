@@ -19,8 +19,6 @@
 #include "maint/run_log.h"
 #include "maint/run_window.h"
 #include "maint/users_pass.h"
-#include "msgbase/jam_base.h"
-#include "msgbase/hudson_base.h"
 #include "platform/clock.h"
 #include "platform/dos/dos_file.h"
 
@@ -196,13 +194,6 @@ void RatioNotKept(int32_t balance, const RuleChoice& choice) {
   }
 }
 
-Text TwoDigits(uint16_t n) {
-  Text t;
-  t += static_cast<char>('0' + n / 10 % 10);
-  t += static_cast<char>('0' + n % 10);
-  return t;
-}
-
 }  // namespace
 
 bool UserOnLineNow() {
@@ -350,33 +341,14 @@ void PostLetter(const Text& rule_line) {
   ComposeLetter(rule_line);
   if (m.DryRun) return;
 
-  MsgHeader header;
-  header.SetMsgNum(static_cast<int16_t>(HudsonBase().Info.HighMsg() + 1));
-  header.SetWhoFrom(LeftPart(m.Config.SysopName(), 35));
-  header.SetWhoTo(LeftPart(m.User.Name(), 35));
-  header.SetSubject("Your ratio");
-  platform::TimeOfDay now = platform::GetClock().Now();
-  platform::CalendarDate today = platform::GetClock().Today();
-  header.SetPostTime((TwoDigits(now.hour) + ":" + TwoDigits(now.minute)).view());
-  header.SetPostDate((TwoDigits(today.month) + "-" + TwoDigits(today.day) + "-" +
-                      TwoDigits(static_cast<uint16_t>(today.year % 100)))
-                         .view());
-  header.SetBoard(static_cast<uint8_t>(m.LetterBoard));
-  header.SetMsgAttr(MsgHeader::kAttrLocal | MsgHeader::kAttrPrivate);
-  header.SetNetAttr(0);
-  MsgResult error;
-  if (m.LetterAreaIsJam) {
-    // The same letter, as a JAM area keeps it.
-    JamLetter letter;
-    letter.From = header.WhoFrom();
-    letter.To = header.WhoTo();
-    letter.Subject = header.Subject();
-    letter.Private = (header.MsgAttr() & MsgHeader::kAttrPrivate) != 0;
-    letter.DateWritten = JamLocalSeconds(today, now);
-    error = PostJamMessage(letter, m.Letter);
-  } else {
-    error = PostHudsonMessage(header, m.Letter);
-  }
+  LetterHead head;
+  head.From = LeftPart(m.Config.SysopName(), 35);
+  head.To = LeftPart(m.User.Name(), 35);
+  head.Subject = "Your ratio";
+  head.Private = true;
+  head.Time = platform::GetClock().Now();
+  head.Date = platform::GetClock().Today();
+  const MsgResult error = m.Letters->Post(head, m.Letter);
   if (!error.Ok()) {
     JournalLetterRefused();
     FatalError("Cannot write message", error.words);

@@ -301,18 +301,13 @@ std::vector<ControlWarning> ControlFileWarnings(const ControlFile& run, const Co
 
 std::string SettingsText(const RuleSettings& s) {
   std::string text;
-  auto add = [&text](const char* name, const std::string& value) {
+  for (const SettingRow& row : kSettingRows) {
+    if (!row.Given(s)) continue;
     if (!text.empty()) text += ' ';
-    text += name;
+    text += row.name;
     text += '=';
-    text += value;
-  };
-  if (s.FileRatio) add("files", Num(*s.FileRatio));
-  if (s.FreeFiles) add("freefiles", Num(*s.FreeFiles));
-  if (s.FreeK) add("free", Num(*s.FreeK));
-  if (s.PostsK) add("posts", Num(*s.PostsK));
-  if (s.ExemptFlags != 0) add("exempt", ExemptText(s.ExemptFlags));
-  if (s.GraceDays) add("grace", Num(*s.GraceDays));
+    text += SettingValueText(row, s);
+  }
   return text;
 }
 
