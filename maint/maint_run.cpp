@@ -9,7 +9,6 @@
 #include "board/board_files.h"
 #include "board/message_areas.h"
 #include "common/text_helpers.h"
-#include "console/direct_video.h"
 #include "maint/board_check.h"
 #include "maint/dry_run.h"
 #include "maint/fatal_end.h"
@@ -28,6 +27,7 @@
 #include "platform/charset.h"
 #include "platform/dos/dos_file.h"
 #include "platform/stop_signals.h"
+#include "window/direct_video.h"
 
 namespace vek {
 namespace {

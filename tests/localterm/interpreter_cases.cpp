@@ -3,7 +3,7 @@
 #include "localterm/ansi_music.h"
 #include "localterm/local_terminal.h"
 #include "localterm/terminal_flags.h"
-#include "platform/pc/crt_console.h"
+#include "platform/pc/crt.h"
 #include "platform/pc/text_screen.h"
 
 namespace vek::testing_support {
