@@ -2,7 +2,7 @@
 # CMakeLists.txt names its tests with these, and nothing globs for them.
 #
 #   vek_gtest(NAME exe SOURCES file... [LINKS target...] [DEFINES def...]
-#             [DEPENDS target...] [CORPUS]
+#             [DEPENDS target...] [CORPUS] [ENVIRONMENT var=value...]
 #             [TEST name [ARGS arg...] [TIMEOUT seconds]])
 #     A GoogleTest program. Without TEST it links gtest's own main and each
 #     of its cases is a test of its own in ctest (gtest_discover_tests).
@@ -10,8 +10,11 @@
 #     runs, as $<TARGET_FILE:...>), and the whole program is the one test
 #     NAME. CORPUS gives it VEK_CORPUS_DIR, the display-file corpus.
 #     DEPENDS names programs it runs that the build must make first.
+#     ENVIRONMENT is set for its tests (as VEK_TEST_NO_PAUSES=1 for those
+#     that run the programs and do not look at their pauses for the eye).
 #
-#   vek_script_test(NAME name SCRIPT file.sh [ARGS arg...] [TIMEOUT seconds])
+#   vek_script_test(NAME name SCRIPT file.sh [ARGS arg...] [TIMEOUT seconds]
+#                   [ENVIRONMENT var=value...])
 #     A shell test, run with sh; exit code 77 says it skipped (no tmux, no
 #     pseudo-terminal, a tool missing) and why is in its output.
 #
@@ -24,7 +27,7 @@
 # left out of the run unnoticed.
 
 function(vek_gtest)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "CORPUS" "NAME;TEST;TIMEOUT" "SOURCES;LINKS;DEFINES;DEPENDS;ARGS")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "CORPUS" "NAME;TEST;TIMEOUT" "SOURCES;LINKS;DEFINES;DEPENDS;ARGS;ENVIRONMENT")
   if(NOT arg_NAME OR NOT arg_SOURCES)
     message(FATAL_ERROR "vek_gtest: NAME and SOURCES are needed")
   endif()
@@ -53,16 +56,23 @@ function(vek_gtest)
     if(arg_TIMEOUT)
       set_tests_properties(${arg_TEST} PROPERTIES TIMEOUT ${arg_TIMEOUT})
     endif()
+    if(arg_ENVIRONMENT)
+      set_tests_properties(${arg_TEST} PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
+    endif()
   else()
     if(arg_ARGS OR arg_TIMEOUT)
       message(FATAL_ERROR "vek_gtest(${arg_NAME}): ARGS and TIMEOUT go with TEST")
     endif()
-    gtest_discover_tests(${arg_NAME})
+    if(arg_ENVIRONMENT)
+      gtest_discover_tests(${arg_NAME} PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
+    else()
+      gtest_discover_tests(${arg_NAME})
+    endif()
   endif()
 endfunction()
 
 function(vek_script_test)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;SCRIPT;TIMEOUT" "ARGS")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;SCRIPT;TIMEOUT" "ARGS;ENVIRONMENT")
   if(NOT arg_NAME OR NOT arg_SCRIPT)
     message(FATAL_ERROR "vek_script_test: NAME and SCRIPT are needed")
   endif()
@@ -73,6 +83,9 @@ function(vek_script_test)
   set_tests_properties(${arg_NAME} PROPERTIES SKIP_RETURN_CODE 77)
   if(arg_TIMEOUT)
     set_tests_properties(${arg_NAME} PROPERTIES TIMEOUT ${arg_TIMEOUT})
+  endif()
+  if(arg_ENVIRONMENT)
+    set_tests_properties(${arg_NAME} PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
   endif()
 endfunction()
 

@@ -1,7 +1,9 @@
 #!/bin/sh
 # vek_door with a telnet caller on a loopback tcp-listen endpoint: an ANSI,
 # an AVATAR and a plain caller are raised and end with exit code 0, and a
-# caller who hangs up at the prompt still gets EXITINFO.BBS written.
+# caller who hangs up at the prompt still gets EXITINFO.BBS written. The
+# door keeps its pauses for the eye here: the ANSI caller holds the raise's
+# five dots to their two seconds.
 # Usage: door_tcp.sh VEK_DOOR VEK_MKBOARD DOOR_CALLER
 set -u
 door=$1 mkboard=$2 caller=$3
@@ -20,7 +22,7 @@ run() {
   board="$work/$name"
   "$mkboard" --port COM1 $board_flags "$board" >/dev/null || { fail "$name: mkboard"; return; }
   cp "$board/NODE1/EXITINFO.BBS" "$board/exitinfo.before"
-  (cd "$board/NODE1" && RA="$board" VEK_COM1=tcp-listen:127.0.0.1:0 exec "$door" \
+  (cd "$board/NODE1" && unset VEK_TEST_NO_PAUSES && RA="$board" VEK_COM1=tcp-listen:127.0.0.1:0 exec "$door" \
       </dev/null >"$board/door.out" 2>"$board/door.err") &
   pid=$!
   port=
@@ -46,7 +48,7 @@ run() {
   echo "ok: $name"
 }
 
-run ansi "" "--mode ansi"
+run ansi "" "--mode ansi --timed-dots"
 run avatar "--avatar" "--mode avatar"
 run plain "--plain" "--mode plain"
 run dropped "" "--mode ansi --drop"
