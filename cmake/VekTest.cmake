@@ -18,6 +18,11 @@
 #     A shell test, run with sh; exit code 77 says it skipped (no tmux, no
 #     pseudo-terminal, a tool missing) and why is in its output.
 #
+# A test that runs the programs (a shell test, a vek_gtest with TEST) takes
+# seconds where a case takes milliseconds: it starts among the first in a
+# tree that has no test times yet (a fresh clone), so that a run does not
+# end waiting on one begun last.
+#
 #   vek_test_program(NAME exe SOURCES file... [LINKS target...])
 #     A program the tests run (a caller, a poster), not a test itself.
 #
@@ -53,6 +58,7 @@ function(vek_gtest)
   endif()
   if(arg_TEST)
     add_test(NAME ${arg_TEST} COMMAND ${arg_NAME} ${arg_ARGS})
+    set_tests_properties(${arg_TEST} PROPERTIES COST 10)
     if(arg_TIMEOUT)
       set_tests_properties(${arg_TEST} PROPERTIES TIMEOUT ${arg_TIMEOUT})
     endif()
@@ -80,7 +86,7 @@ function(vek_script_test)
     message(FATAL_ERROR "vek_script_test(${arg_NAME}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
   endif()
   add_test(NAME ${arg_NAME} COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/${arg_SCRIPT} ${arg_ARGS})
-  set_tests_properties(${arg_NAME} PROPERTIES SKIP_RETURN_CODE 77)
+  set_tests_properties(${arg_NAME} PROPERTIES SKIP_RETURN_CODE 77 COST 10)
   if(arg_TIMEOUT)
     set_tests_properties(${arg_NAME} PROPERTIES TIMEOUT ${arg_TIMEOUT})
   endif()
