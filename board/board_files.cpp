@@ -10,35 +10,13 @@
 #include "platform/dos/dos_file.h"
 #include "platform/dos/dos_path.h"
 #include "platform/environment.h"
-#include "platform/program_exit.h"
 
 namespace vek {
 namespace {
 
 namespace om = platform::open_mode;
 
-void StdoutReporter(std::string_view line) {
-  std::string text(line);
-  text += '\n';
-  platform::WriteStdout(text);
-}
-
-BoardErrorReporter g_reporter = StdoutReporter;
-uint8_t g_exit_code = 1;
-
 const char kBoardErrorMark = static_cast<char>(254);
-
-// A board-file error of the program: one line (and, with `why`, a second
-// that says what is wrong), what to do when it is known, then the end with
-// its code.
-[[noreturn]] void BoardError(std::string_view message, std::string_view why = {}, std::string_view next_step = {}) {
-  if (why.empty()) EndWithBoardError(message, g_exit_code, next_step);
-  Text line;
-  line += kBoardErrorMark;
-  line += message;
-  ReportBoardError(line);
-  EndWithBoardError(why, g_exit_code, next_step);
-}
 
 constexpr char kRaNextStep[] = "set RA to the board's system directory, where CONFIG.RA is";
 constexpr char kLayoutNextStep[] =
@@ -60,21 +38,18 @@ std::string LayoutMismatch(std::string_view file, uint64_t size, std::string_vie
 
 }  // namespace
 
-void SetBoardErrorReporter(BoardErrorReporter reporter) {
-  g_reporter = reporter ? reporter : StdoutReporter;
+std::vector<std::string> BoardErrorLines(const BoardFileError& error) {
+  std::vector<std::string> lines;
+  lines.push_back(kBoardErrorMark + error.line);
+  if (!error.why.empty()) lines.push_back(kBoardErrorMark + error.why);
+  if (!error.next_step.empty()) lines.push_back(error.next_step);
+  return lines;
 }
 
-void ReportBoardError(std::string_view line) { g_reporter(line); }
-
-void SetBoardErrorExitCode(uint8_t code) { g_exit_code = code; }
-
-void EndWithBoardError(std::string_view message, uint8_t exit_code, std::string_view next_step) {
-  Text line;
-  line += kBoardErrorMark;
-  line += message;
-  ReportBoardError(line);
-  if (!next_step.empty()) ReportBoardError(next_step);
-  platform::ExitProgram(exit_code);
+std::string BoardErrorText(const BoardFileError& error) {
+  std::string text;
+  for (const std::string& line : BoardErrorLines(error)) text += (text.empty() ? "" : "\n") + line;
+  return text;
 }
 
 Text SystemDirFromEnvironment() {
@@ -84,10 +59,10 @@ Text SystemDirFromEnvironment() {
   return dir.empty() ? dir : DirectoryWithSeparator(dir);
 }
 
-Text LoadSystemDir() {
-  Text dir = SystemDirFromEnvironment();
-  if (dir.empty()) BoardError(" ERROR: RA environment variable not found", {}, kRaNextStep);
-  return dir;
+std::optional<BoardFileError> LoadSystemDir(Text& dir) {
+  dir = SystemDirFromEnvironment();
+  if (dir.empty()) return BoardFileError{.line = " ERROR: RA environment variable not found", .next_step = kRaNextStep};
+  return std::nullopt;
 }
 
 Text DirectoryWithSeparator(Text dir) {
@@ -112,15 +87,16 @@ bool OutsidePagingHours(std::string_view paging_start, std::string_view paging_e
   return now < hhmm(paging_start) || now > hhmm(paging_end);
 }
 
-void LoadSystemConfig(SystemConfig& config, Text& system_dir, uint8_t share) {
-  system_dir = LoadSystemDir();
+std::optional<BoardFileError> LoadSystemConfig(SystemConfig& config, Text& system_dir, uint8_t share) {
+  if (std::optional<BoardFileError> error = LoadSystemDir(system_dir)) return error;
   const uint8_t mode = om::kRead | share;
   auto file = platform::DosFile::Open("CONFIG.RA", mode);
   if (!file) file = platform::DosFile::Open((system_dir + "CONFIG.RA").view(), mode);
   if (!file)
-    BoardError((" ERROR: " + system_dir + "CONFIG.RA not found").view(), {},
-               "CONFIG.RA is looked for in the current directory, then in the system directory RA names (" +
-                   system_dir.str() + "): " + kRaNextStep);
+    return BoardFileError{.line = (" ERROR: " + system_dir + "CONFIG.RA not found").str(),
+                          .next_step = "CONFIG.RA is looked for in the current directory, then in the system "
+                                       "directory RA names (" +
+                                       system_dir.str() + "): " + kRaNextStep};
   // The 1.x record first; its VersionID tells whether the 2.x rest follows.
   config.SetLayout(BoardLayout::Ra1x);
   bool read = file->ReadExact(config.bytes.data(), config.Size());
@@ -145,24 +121,27 @@ void LoadSystemConfig(SystemConfig& config, Text& system_dir, uint8_t share) {
             " of the RemoteAccess " + std::string(LayoutName(named)) + " layout that its version " + version +
             " names";
     }
-    BoardError(platform::WithFileErrorWords(" ERROR: Cannot read " + system_dir.str() + "CONFIG.RA"), why);
+    return BoardFileError{.line = platform::WithFileErrorWords(" ERROR: Cannot read " + system_dir.str() + "CONFIG.RA"),
+                          .why = why};
   }
   file->Close();
+  return std::nullopt;
 }
 
-void CheckUsersFileSize(std::string_view file_name, uint64_t size, const SystemConfig& config) {
-  CheckLayoutFileSize(file_name, size, config, UserRecordSize(config.Layout()),
+std::optional<BoardFileError> CheckUsersFileSize(std::string_view file_name, uint64_t size,
+                                                 const SystemConfig& config) {
+  return CheckLayoutFileSize(file_name, size, config, UserRecordSize(config.Layout()),
                       UserRecordSize(OtherLayout(config.Layout())));
 }
 
-void CheckLayoutFileSize(std::string_view file_name, uint64_t size, const SystemConfig& config,
-                         std::size_t own, std::size_t other) {
-  if (size % own == 0 || size % other != 0) return;
-  BoardError(LayoutMismatch(file_name, size,
-                            ", whole " + std::to_string(other) + "-byte records of the " +
-                                std::string(LayoutName(OtherLayout(config.Layout()))) + " layout",
-                            config, "the " + std::to_string(own) + "-byte records"),
-             {}, kLayoutNextStep);
+std::optional<BoardFileError> CheckLayoutFileSize(std::string_view file_name, uint64_t size,
+                                                  const SystemConfig& config, std::size_t own, std::size_t other) {
+  if (size % own == 0 || size % other != 0) return std::nullopt;
+  return BoardFileError{.line = LayoutMismatch(file_name, size,
+                                               ", whole " + std::to_string(other) + "-byte records of the " +
+                                                   std::string(LayoutName(OtherLayout(config.Layout()))) + " layout",
+                                               config, "the " + std::to_string(own) + "-byte records"),
+                        .next_step = kLayoutNextStep};
 }
 
 namespace {
@@ -204,8 +183,8 @@ std::optional<BoardFileError> ReadExitInfo(ExitInfo& exit_info, const SystemConf
     const bool there = platform::FileExists(name.view());
     const std::string shown = platform::ShownHostPath(name.view());
     const std::string locked = platform::FileErrorWordsOfLock();
-    return BoardFileError{" ERROR: Could not open exitinfo.bbs",
-                          !there            ? std::string(kExitInfoNextStep)
+    return BoardFileError{.line = " ERROR: Could not open exitinfo.bbs",
+                          .next_step = !there            ? std::string(kExitInfoNextStep)
                           : words.empty()   ? shown +
                                                 " is there, but held by another program or not readable and "
                                                 "writable for the door's user"
@@ -219,12 +198,12 @@ std::optional<BoardFileError> ReadExitInfo(ExitInfo& exit_info, const SystemConf
   // A file of the other layout's size is foreign; a 2.x board's file has no
   // shorter form. A 1.x file too short is the read error below.
   if (auto size = file->Size(); size && (*size == other || (layout == BoardLayout::Ra2x && *size < own)))
-    return BoardFileError{LayoutMismatch(name.view(), *size, "", config, "the " + std::to_string(own)),
-                          kLayoutNextStep};
+    return BoardFileError{.line = LayoutMismatch(name.view(), *size, "", config, "the " + std::to_string(own)),
+                          .next_step = kLayoutNextStep};
   exit_info.SetLayout(layout);
   exit_info.FileName = name;
   if (!file->ReadExact(exit_info.bytes.data(), exit_info.Size()))
-    return BoardFileError{platform::WithFileErrorWords(" ERROR: Could not read exitinfo.bbs"), {}};
+    return BoardFileError{.line = platform::WithFileErrorWords(" ERROR: Could not read exitinfo.bbs")};
   file->Close();
   return std::nullopt;
 }

@@ -1,6 +1,7 @@
 // Finding the board and reading its files: RA, CONFIG.RA, EXITINFO.BBS and
-// USERON.BBS, for whichever program reads them. The errors end the program
-// with the board's own messages and the exit code the program set.
+// USERON.BBS, for whichever program reads them. Nothing here ends the
+// program: a loader gives its error back in the board's own words, and the
+// program says them where its errors go and ends with its own code.
 #pragma once
 
 #include <cstdint>
@@ -15,31 +16,24 @@
 
 namespace vek {
 
-// Where the board-file error lines go: the door's local console, or the
-// maintenance run's standard output. The line comes without a line end.
-using BoardErrorReporter = void (*)(std::string_view line);
-void SetBoardErrorReporter(BoardErrorReporter reporter);
-// Writes one board-file error line through the reporter in use.
-void ReportBoardError(std::string_view line);
-
-// The code a board-file error ends the program with, set once by the
-// program at its start; 1 until then.
-void SetBoardErrorExitCode(uint8_t code);
-// Reports `message` as a board-file error line (the board's mark first),
-// then the next step as a line of its own when there is one, and ends the
-// program with `exit_code`.
-[[noreturn]] void EndWithBoardError(std::string_view message, uint8_t exit_code, std::string_view next_step = {});
-
-// A board-file error given back rather than ended with: the error line's
-// text (without the mark) and what the sysop does about it (may be empty).
+// A board file's error, given back by the loader that met it: the error
+// line's text (without the board's mark), with `why` a second error line
+// that says what is wrong with the file, and what the sysop does about it;
+// `why` and `next_step` may be empty.
 struct BoardFileError {
-  std::string line;
-  std::string next_step;
+  std::string line = {};
+  std::string why = {};
+  std::string next_step = {};
 };
+// The lines the error is said in: each error line with the board's mark
+// first, then the next step as a line of its own when there is one.
+std::vector<std::string> BoardErrorLines(const BoardFileError& error);
+// The same lines as one text, each but the last followed by a line end.
+std::string BoardErrorText(const BoardFileError& error);
 
 // The RA variable (ELEBBS when RA is not set) ending in its own separator
-// (DirectoryWithSeparator); ends the program when neither is set.
-Text LoadSystemDir();
+// (DirectoryWithSeparator) into `dir`; the error when neither is set.
+[[nodiscard]] std::optional<BoardFileError> LoadSystemDir(Text& dir);
 // The same, empty when neither is set.
 Text SystemDirFromEnvironment();
 
@@ -51,14 +45,16 @@ Text DirectoryWithSeparator(Text dir);
 
 // LoadSystemDir, then CONFIG.RA into `config` (current directory first), in
 // the layout its VersionID names. `share` is the sharing mode it is opened
-// with: the door keeps others from writing it while the call lasts.
-void LoadSystemConfig(SystemConfig& config, Text& system_dir, uint8_t share = platform::open_mode::kCompat);
+// with: the door keeps others from writing it while the call lasts. The
+// error when there is no system directory or CONFIG.RA cannot be read.
+[[nodiscard]] std::optional<BoardFileError> LoadSystemConfig(SystemConfig& config, Text& system_dir,
+                                                             uint8_t share = platform::open_mode::kCompat);
 
 // EXITINFO.BBS of the current directory, else of the system directory, in
 // the board's layout. The error when it cannot be opened or read or is of
 // the other layout's size, nothing read then.
-std::optional<BoardFileError> ReadExitInfo(ExitInfo& exit_info, const SystemConfig& config,
-                                        std::string_view system_dir);
+[[nodiscard]] std::optional<BoardFileError> ReadExitInfo(ExitInfo& exit_info, const SystemConfig& config,
+                                                         std::string_view system_dir);
 // The caller's speed from the EXITINFO.BBS ReadExitInfo would read (the
 // first word in both layouts), before CONFIG.RA is read; none when the file
 // cannot be opened or is shorter. Nothing is reported.
@@ -67,14 +63,16 @@ std::optional<uint16_t> ReadExitInfoSpeed(std::string_view system_dir);
 // error line's text when that fails.
 std::optional<std::string> WriteExitInfo(const ExitInfo& exit_info);
 
-// Ends the program when USERS.BBS (`file_name`, `size` bytes) holds whole
-// records of the other layout than CONFIG.RA's and not of its own. A size of
+// The error when USERS.BBS (`file_name`, `size` bytes) holds whole records
+// of the other layout than CONFIG.RA's and not of its own. A size of
 // neither is a cut last record, which the pass deals with.
-void CheckUsersFileSize(std::string_view file_name, uint64_t size, const SystemConfig& config);
+[[nodiscard]] std::optional<BoardFileError> CheckUsersFileSize(std::string_view file_name, uint64_t size,
+                                                               const SystemConfig& config);
 // The same for any board file of fixed records: `own` bytes each in
 // CONFIG.RA's layout, `other` in the other one.
-void CheckLayoutFileSize(std::string_view file_name, uint64_t size, const SystemConfig& config,
-                         std::size_t own, std::size_t other);
+[[nodiscard]] std::optional<BoardFileError> CheckLayoutFileSize(std::string_view file_name, uint64_t size,
+                                                                const SystemConfig& config, std::size_t own,
+                                                                std::size_t other);
 
 // The caller's line number from USERON.BBS in the board's directory.
 uint16_t FindLineNumber(const SystemConfig& config, std::string_view system_dir,

@@ -63,17 +63,6 @@ class RecordBytes {
   std::size_t size_;
 };
 
-// Accessor families over the record's Data() and its layout's table T().
-#define VEK_NUMBER_FIELD(Name, Type)                                                   \
-  Type Name() const { return static_cast<Type>(LoadNumber(this->Data(), this->T().Name)); } \
-  void Set##Name(Type v) { StoreNumber(this->Data(), this->T().Name, static_cast<uint32_t>(v)); }
-#define VEK_BOOL_FIELD(Name)                                                     \
-  bool Name() const { return this->Data()[this->T().Name.at] != 0; }            \
-  void Set##Name(bool v) { this->Data()[this->T().Name.at] = v ? 1 : 0; }
-#define VEK_TEXT_FIELD(Name)                                                                    \
-  Text Name() const { return LoadText(this->Data() + this->T().Name.at, this->T().Name.width); } \
-  void Set##Name(std::string_view v) { StoreText(this->Data() + this->T().Name.at, this->T().Name.width, v); }
-
 // --- USERS.BBS record, also ExitInfo.User -----------------------------------
 
 struct UserTable {
@@ -405,45 +394,45 @@ class UseronRecord : public LayoutRecord<UseronTable, UseronTableOf> {
 
 // One 128-byte record of a 1.x MESSAGES.RA; record n (from 1) is board n of
 // the Hudson base's 200. Only the name at its start is used here.
+struct BoardRecordTable {
+  std::size_t Size;
+  FieldAt Name;
+};
+inline constexpr BoardRecordTable kBoardRecord1x = {.Size = 128, .Name = {0, 40}};
+
 struct BoardRecord {
-  static constexpr std::size_t kSize = 128;
+  VEK_FIXED_RECORD(kBoardRecord1x)
   static constexpr int kBoards = 200;
-  static constexpr std::size_t kNameRoom = 40;
-  std::array<uint8_t, kSize> bytes{};
-  Text Name() const { return LoadText(bytes.data(), kNameRoom); }
-  void SetName(std::string_view v) { StoreText(bytes.data(), kNameRoom, v); }
+
+  VEK_TEXT_FIELD(Name)
 };
 
 // One 224-byte record of a 2.x MESSAGES.RA (RemoteAccess 2.x, EleBBS): any
 // number of them, each naming its own board number from VersionID 0210h on.
-namespace area_field {
-constexpr std::size_t kSize = 224;
-constexpr std::size_t AreaNum = 0, Name = 4, Attribute = 47, JamBase = 145;
-constexpr std::size_t kNameRoom = 40, kJamBaseRoom = 60;
-constexpr uint8_t kAttrJam = 0x80;
-}  // namespace area_field
+struct MessageAreaTable {
+  std::size_t Size;
+  FieldAt AreaNum, Name, Attribute, JamBase;
+};
+inline constexpr MessageAreaTable kMessageArea2x = {
+    .Size = 224, .AreaNum = {0, 2}, .Name = {4, 40}, .Attribute = {47, 1}, .JamBase = {145, 60}};
+
+// The area's kind in its Attribute: the letters of a JAM area go to its own
+// base, those of every other area to the board's Hudson base.
+inline constexpr uint8_t kAreaAttrJam = 0x80;
 
 struct MessageAreaRecord {
-  static constexpr std::size_t kSize = area_field::kSize;
-  std::array<uint8_t, kSize> bytes{};
-  uint16_t AreaNum() const { return Load16(&bytes[area_field::AreaNum]); }
-  void SetAreaNum(uint16_t v) { Store16(&bytes[area_field::AreaNum], v); }
-  Text Name() const { return LoadText(&bytes[area_field::Name], area_field::kNameRoom); }
-  void SetName(std::string_view v) { StoreText(&bytes[area_field::Name], area_field::kNameRoom, v); }
-  uint8_t Attribute() const { return bytes[area_field::Attribute]; }
-  void SetAttribute(uint8_t v) { bytes[area_field::Attribute] = v; }
-  bool IsJam() const { return (Attribute() & area_field::kAttrJam) != 0; }
+  VEK_FIXED_RECORD(kMessageArea2x)
+
+  VEK_NUMBER_FIELD(AreaNum, uint16_t)
+  VEK_TEXT_FIELD(Name)
+  VEK_NUMBER_FIELD(Attribute, uint8_t)
+  bool IsJam() const { return (Attribute() & kAreaAttrJam) != 0; }
   // The JAM base's path and name without an extension.
-  Text JamBase() const { return LoadText(&bytes[area_field::JamBase], area_field::kJamBaseRoom); }
-  void SetJamBase(std::string_view v) { StoreText(&bytes[area_field::JamBase], area_field::kJamBaseRoom, v); }
+  VEK_TEXT_FIELD(JamBase)
 };
 
 constexpr std::size_t MessageAreaRecordSize(BoardLayout layout) {
   return layout == BoardLayout::Ra2x ? MessageAreaRecord::kSize : BoardRecord::kSize;
 }
-
-#undef VEK_NUMBER_FIELD
-#undef VEK_BOOL_FIELD
-#undef VEK_TEXT_FIELD
 
 }  // namespace vek

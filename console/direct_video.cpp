@@ -166,7 +166,7 @@ void ShowCursor() {
   ApplyCursorShape();
 }
 
-void ClearScreen(uint8_t attr) {
+void ClearVideoMemory(uint8_t attr) {
   platform::TextScreen& video = platform::VideoMemory();
   video.Clear(attr);
   video.cursor_column = 1;

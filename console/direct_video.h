@@ -48,7 +48,8 @@ void OpenWindow(int left, int top, int right, int bottom, uint8_t fg, uint8_t bg
 void HideCursor();
 void ShowCursor();
 
-// The whole screen in blanks of the attribute (the console's "clear screen").
-void ClearScreen(uint8_t attr = 0x07);
+// The whole text screen in blanks of the attribute, written straight into
+// video memory, the cursor home; nothing is sent anywhere.
+void ClearVideoMemory(uint8_t attr = 0x07);
 
 }  // namespace vek

@@ -123,9 +123,13 @@ void WarnAboutControlFileInCall(const ControlFiles& files) {
 int CheckBoardForDoor() {
   CheckReport out;
   platform::WriteStdout("vek_door --check: what a call in this directory reads; nothing is written.\n\n");
-  SetBoardErrorExitCode(kCheckUnreadable);
   SystemConfig& config = DoorConfig();
-  LoadSystemConfig(config, DoorSystemDir(), om::kDenyWrite);
+  // What keeps a call from starting ends the check here, with the board's
+  // own words.
+  if (const std::optional<BoardFileError> error = LoadSystemConfig(config, DoorSystemDir(), om::kDenyWrite)) {
+    out.Stop(BoardErrorText(*error));
+    return kCheckUnreadable;
+  }
   char version[8];
   std::snprintf(version, sizeof version, "%04Xh", static_cast<unsigned>(config.VersionID()));
   out.Found("Board", config.SystemName().str() + ", RemoteAccess " + std::string(LayoutName(config.Layout())) +
@@ -137,8 +141,7 @@ int CheckBoardForDoor() {
   ExitInfo& info = DoorExitInfo();
   const std::optional<BoardFileError> exit_error = ReadExitInfo(info, config, DoorSystemDir().view());
   if (exit_error) {
-    out.Stop(std::string(1, static_cast<char>(254)) + exit_error->line +
-             (exit_error->next_step.empty() ? "" : "\n" + exit_error->next_step));
+    out.Stop(BoardErrorText(*exit_error));
   } else {
     out.Found("EXITINFO.BBS", platform::ShownHostPath(info.FileName.view()));
     const auto user = std::as_const(info).User();

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "common/control_check.h"
+#include "rules/control_check.h"
 
 namespace vek {
 

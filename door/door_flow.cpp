@@ -6,7 +6,7 @@
 
 #include "board/board_files.h"
 #include "board/door32_file.h"
-#include "common/control_file.h"
+#include "common/system_version.h"
 #include "common/text_helpers.h"
 #include "door/caller_line.h"
 #include "kestrom/console_report.h"
@@ -29,6 +29,7 @@
 #include "platform/pc/speaker.h"
 #include "platform/stop_signals.h"
 #include "platform/terminal/sysop_terminal.h"
+#include "rules/control_file.h"
 
 namespace vek {
 namespace {
@@ -143,7 +144,7 @@ void ShowBanner(const DoorColours& c) {
   };
   row(("\xDA" + RepeatChar('\xC4', 69) + "\xBF").view());
   row(("\xB3" + c.TitleColour + " VEK_DOOR" + c.FrameColour + Blanks(60) + "\xB3").view());
-  boxed((" v 2.51" + Blanks(4) + kLettering[0] + Blanks(11)).view());
+  boxed((" v " VEK_SYSTEM_VERSION + Blanks(4) + kLettering[0] + Blanks(11)).view());
   boxed((Blanks(11) + kLettering[1] + Blanks(11)).view());
   boxed((Blanks(11) + kLettering[2] + Blanks(4) + "(tm)   ").view());
   row(("\xB3" + Blanks(69) + "\xB3").view());
@@ -154,7 +155,7 @@ void ShowBanner(const DoorColours& c) {
 }
 
 void CloseDoor(const DoorColours& c) {
-  ClearScreen();
+  SendClearScreen();
   WriteBoth(c.TextColour.view());
   WriteBothLn(kClosingLine);
   WriteBoth(("Now returning to " + c.ValueColour + DoorConfig().SystemName()).view());
@@ -166,8 +167,6 @@ void StartDoorModules() {
   StartLocalTerminal();
   StartTimeKeeping();
   StartDoorLibrary();
-  SetBoardErrorReporter(ReportBoardErrorOnConsole);
-  SetBoardErrorExitCode(Door().ErrorExitCode);
 }
 
 int RunDoor() {
@@ -225,7 +224,7 @@ int RunCall(const std::optional<CallerLine>& taken) {
   // as not given): the sysop is told, the caller never.
   WarnAboutControlFileInCall(*files);
   // 8 to 13.
-  ClearScreen();
+  SendClearScreen();
   const DoorColours colours = ReadDoorColours();
   ShowBanner(colours);
   const DoorAccount account = WorkOutAccount(*ctl, std::as_const(DoorExitInfo()).User());

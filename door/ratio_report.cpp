@@ -59,8 +59,8 @@ ReportFigures WorkOutFigures(const ControlFile& ctl, int32_t uploads_k, int32_t 
   ReportFigures f;
   f.U = uploads_k;
   f.D = downloads_k;
-  f.F = a.F;
-  f.X = a.X;
+  f.F = a.FreeDownloadK;
+  f.X = a.DistanceK;
   f.WithinFreeDownload = a.WithinFreeDownload;
   return f;
 }
@@ -100,8 +100,8 @@ void ShowReport(const DoorColours& c, const DoorAccount& d) {
       .End();
   Line{c, {}}.Add(kRule).Add("-----").End();
   Line{c, {}}
-      .Add(downloads > a.F ? "          Too much .............................. : " : kLabelStillAvailable)
-      .Value((JustifyByValue(a.X) + NumberText(a.X)).view())
+      .Add(downloads > a.FreeDownloadK ? "          Too much .............................. : " : kLabelStillAvailable)
+      .Value((JustifyByValue(a.DistanceK) + NumberText(a.DistanceK)).view())
       .Add(" K")
       .End();
   const Text p_text = NumberText(a.Credit);

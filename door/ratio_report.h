@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "common/control_file.h"
 #include "common/lenstr.h"
-#include "common/ratio_account.h"
 #include "board/board_records.h"
-#include "door/door_account.h"
+#include "rules/control_file.h"
+#include "rules/door_account.h"
+#include "rules/ratio_account.h"
 
 namespace vek {
 

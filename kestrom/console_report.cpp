@@ -55,6 +55,4 @@ void RepeatConsoleReportsOnStderr() {
   Shown().clear();
 }
 
-void ReportBoardErrorOnConsole(std::string_view line) { ReportOnConsole(line); }
-
 }  // namespace vek

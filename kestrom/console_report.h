@@ -17,9 +17,6 @@ void ReportOnConsole(std::string_view line);
 // screen is gone when it is showing.
 void ReportOnStderr(std::string_view line);
 
-// The reporter the board files use in the door.
-void ReportBoardErrorOnConsole(std::string_view line);
-
 // The lines reported while the sysop's terminal showed them: that screen is
 // gone once the terminal is given back, so main repeats them on standard
 // error after the end.

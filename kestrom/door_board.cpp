@@ -6,12 +6,14 @@
 
 #include "board/board_files.h"
 #include "common/text_helpers.h"
+#include "kestrom/console_report.h"
 #include "kestrom/door_log.h"
 #include "kestrom/door_state.h"
 #include "localterm/terminal_flags.h"
 #include "platform/clock.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/dos_path.h"
+#include "platform/program_exit.h"
 
 namespace vek {
 namespace {
@@ -39,7 +41,8 @@ std::string RemovedExitInfoText(const ExitInfo& exit_info) {
 }  // namespace
 
 void LoadDoorSystemConfig(SystemConfig& config, Text& system_dir) {
-  LoadSystemConfig(config, system_dir, platform::open_mode::kDenyWrite);
+  if (std::optional<BoardFileError> error = LoadSystemConfig(config, system_dir, platform::open_mode::kDenyWrite))
+    EndDoorOnBoardError(*error, Door().ErrorExitCode);
   TerminalFlags& flags = SharedTerminalFlags();
   if (config.Monochrome() != 0) flags.MonoMode = true;
   if (config.DirectVideo() != 0) flags.UseDirectVideo = true;
@@ -82,8 +85,8 @@ std::optional<BoardFileError> TrySaveExitInfo(ExitInfo& exit_info) {
     exit_info.User().SetElapsed(door.MinutesUsed);
   }
   if (std::optional<std::string> error = WriteExitInfo(exit_info)) {
-    if (platform::FileExists(exit_info.FileName.view())) return BoardFileError{*error, {}};
-    return BoardFileError{*error, RemovedExitInfoText(exit_info)};
+    if (platform::FileExists(exit_info.FileName.view())) return BoardFileError{.line = *error};
+    return BoardFileError{.line = *error, .next_step = RemovedExitInfoText(exit_info)};
   }
   NoteExitInfoWritten(platform::ShownHostPath(exit_info.FileName.view()));
   return std::nullopt;
@@ -92,11 +95,16 @@ std::optional<BoardFileError> TrySaveExitInfo(ExitInfo& exit_info) {
 // The door's ErrorExitCode becomes 1 first.
 void EndWithExitInfoError(const BoardFileError& error) {
   Door().ErrorExitCode = 1;
-  EndWithBoardError(error.line, Door().ErrorExitCode, error.next_step);
+  EndDoorOnBoardError(error, Door().ErrorExitCode);
 }
 
 void SaveExitInfo(ExitInfo& exit_info) {
   if (std::optional<BoardFileError> error = TrySaveExitInfo(exit_info)) EndWithExitInfoError(*error);
+}
+
+void EndDoorOnBoardError(const BoardFileError& error, uint8_t exit_code) {
+  for (const std::string& line : BoardErrorLines(error)) ReportOnConsole(line);
+  platform::ExitProgram(exit_code);
 }
 
 }  // namespace vek

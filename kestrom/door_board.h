@@ -35,4 +35,9 @@ std::optional<BoardFileError> TrySaveExitInfo(ExitInfo& exit_info);
 // TrySaveExitInfo, and EndWithExitInfoError when it fails.
 void SaveExitInfo(ExitInfo& exit_info);
 
+// The door's one end on a board file's error: its lines for the sysop alone
+// (ReportOnConsole: the local screen, the door's log, standard error when
+// headless; never the caller), then the end with `exit_code`.
+[[noreturn]] void EndDoorOnBoardError(const BoardFileError& error, uint8_t exit_code);
+
 }  // namespace vek

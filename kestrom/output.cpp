@@ -71,7 +71,7 @@ void WriteBothLn(std::string_view text) {
   Tick();
 }
 
-void ClearScreen() {
+void SendClearScreen() {
   const bool clear_allowed = (DoorExitInfo().User().Attribute() & 0x02) != 0;
   if (!clear_allowed) {
     WriteBoth(kLineEnd);

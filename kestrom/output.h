@@ -19,7 +19,10 @@ void WriteBoth(std::string_view text);
 // With the library's line end (LF CR) and one minute tick.
 void WriteBothLn(std::string_view text);
 
-void ClearScreen();
+// The caller's clear screen, on both screens: ESC "[2J" to an ANSI caller,
+// a form feed to any other, only a line end to a caller whose record does
+// not allow the screen to be cleared.
+void SendClearScreen();
 Text ColourCode(uint8_t foreground, uint8_t background);
 Text AttrColourCode(uint8_t attribute);
 // The colour code of DoorState.SavedColour.

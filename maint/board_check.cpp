@@ -66,8 +66,9 @@ struct Board {
   Text system_dir, msg_base_path;
 };
 
-void ShowBoard(CheckReport& out, Board& b) {
-  LoadSystemConfig(b.config, b.system_dir);
+// The error when CONFIG.RA cannot be read: the check cannot go on.
+std::optional<BoardFileError> ShowBoard(CheckReport& out, Board& b) {
+  if (std::optional<BoardFileError> error = LoadSystemConfig(b.config, b.system_dir)) return error;
   b.msg_base_path = DirectoryWithSeparator(b.config.MessageBaseDir());
   char version[8];
   std::snprintf(version, sizeof version, "%04Xh", static_cast<unsigned>(b.config.VersionID()));
@@ -78,9 +79,11 @@ void ShowBoard(CheckReport& out, Board& b) {
   out.Found("System dir", NameAndPath(b.system_dir));
   out.Found("Message base", NameAndPath(b.msg_base_path));
   out.Found("Sysop", b.config.SysopName().str() + " (the letters' sender)");
+  return std::nullopt;
 }
 
-void ShowUsers(CheckReport& out, const Board& b) {
+// The error when USERS.BBS is of the other layout: the check cannot go on.
+std::optional<BoardFileError> ShowUsers(CheckReport& out, const Board& b) {
   Text name("users.bbs");
   auto users = platform::DosFile::Open(name.view(), om::kRead | om::kDenyNone);
   if (!users) {
@@ -89,20 +92,21 @@ void ShowUsers(CheckReport& out, const Board& b) {
   }
   if (!users) {
     out.Stop(("Error: " + b.msg_base_path + "Users.bbs not found !").str() + "\n" + UsersFileNextStep());
-    return;
+    return std::nullopt;
   }
   Maint().UsersName = name;  // VEK_PRG.GRC stands beside it
   const auto size = users->Size();
   if (!size) {
     out.Stop("I/O error 100 reading USERS.BBS");
-    return;
+    return std::nullopt;
   }
-  CheckUsersFileSize(name.view(), *size, b.config);
+  if (std::optional<BoardFileError> error = CheckUsersFileSize(name.view(), *size, b.config)) return error;
   const std::size_t record = UserRecordSize(b.config.Layout());
   out.Found("Users", Plural(*size / record, "user", "users") + " in " + platform::ShownHostPath(name.view()) + " (" +
                          std::to_string(record) + "-byte records)");
   if (const uint64_t tail = *size % record; tail != 0)
     out.Warn("USERS.BBS ends in " + std::to_string(tail) + " bytes that are no whole record: a run ignores them");
+  return std::nullopt;
 }
 
 void ShowControlFile(CheckReport& out, const std::optional<ControlFiles>& files) {
@@ -185,7 +189,8 @@ HudsonState LookAtHudsonBase(CheckReport& out, const Board& b) {
   return {said, info};
 }
 
-void ShowMessageAreas(CheckReport& out, const Board& b) {
+// The error when MESSAGES.RA is of the other layout: the check cannot go on.
+std::optional<BoardFileError> ShowMessageAreas(CheckReport& out, const Board& b) {
   const std::vector<Text> places = MessageAreaPlaces();
   std::optional<Text> found;
   for (const Text& place : places)
@@ -195,9 +200,9 @@ void ShowMessageAreas(CheckReport& out, const Board& b) {
     out.Found("MESSAGES.RA", "not found");
     out.Warn("MESSAGES.RA is not found in the current directory nor in " + b.system_dir.str() +
              ": a run with /M stops with \"Error: " + b.system_dir.str() + "messages.ra not found\"");
-    return;
+    return std::nullopt;
   }
-  CheckMessageAreasLayout();
+  if (std::optional<BoardFileError> error = CheckMessageAreasLayout()) return error;
   const std::vector<const MessageArea*> named = NamedBoards(*areas);
   out.Found("MESSAGES.RA", platform::ShownHostPath(found->view()) + ", " +
                                Plural(static_cast<int>(named.size()), "board", "boards") + " a run can post to (/M<n>):");
@@ -219,6 +224,7 @@ void ShowMessageAreas(CheckReport& out, const Board& b) {
     out.Item(line);
   }
   if (hudson) out.Found("Hudson base", base.said);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -360,18 +366,22 @@ int CheckBoardForRun() {
   MaintState& m = Maint();
   CheckReport out;
   platform::WriteStdout("vek_prg --check: the board as a run reads it; nothing is written.\n\n");
-  // What keeps a run from starting keeps the check from going on.
-  SetBoardErrorExitCode(kCheckUnreadable);
+  // A board file that keeps a run from starting keeps the check from going
+  // on: the board's own words, and nothing after them.
+  const auto unreadable = [&](const BoardFileError& error) {
+    out.Stop(BoardErrorText(error));
+    return kCheckUnreadable;
+  };
   Board b;
-  ShowBoard(out, b);
+  if (const std::optional<BoardFileError> error = ShowBoard(out, b)) return unreadable(*error);
   m.Config = b.config;
   m.SystemDir = b.system_dir;
   m.MsgBasePath = b.msg_base_path;
-  ShowUsers(out, b);
+  if (const std::optional<BoardFileError> error = ShowUsers(out, b)) return unreadable(*error);
   const std::optional<ControlFiles> control = ReadControlFiles(RunControlPlaces());
   ShowControlFile(out, control);
   ShowGraceFile(out, control);
-  ShowMessageAreas(out, b);
+  if (const std::optional<BoardFileError> error = ShowMessageAreas(out, b)) return unreadable(*error);
   return out.Finish("a run could not start");
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/control_check.h"
+#include "rules/control_check.h"
 
 namespace vek {
 

@@ -108,12 +108,13 @@ void SetColour(std::string& out, uint8_t& current, uint8_t colour) {
 
 }  // namespace
 
-std::vector<BulletinRow> LayOutBulletin(const Standings& s, const std::string& board, const std::string& date) {
+std::vector<BulletinRow> LayOutBulletin(const Standings& standings, const std::string& board,
+                                        const std::string& date) {
   std::vector<BulletinRow> rows;
   rows.push_back(Rule(kTopLeft, kH2, 0, kTopRight));
   rows.push_back(Framed({{kTitle, Centred(Shown(board), kInner)}}));
   rows.push_back(Framed({{kHeading, Centred("Standings of " + date, kInner)}}));
-  const bool tables = s.listed > 0;
+  const bool tables = standings.listed > 0;
   if (tables) {
     rows.push_back(Rule(kTeeLeft, kH2, kTeeDown, kTeeRight));
     rows.push_back(Framed({{kHeading, Centred("Most K uploaded", kHalf)},
@@ -121,9 +122,9 @@ std::vector<BulletinRow> LayOutBulletin(const Standings& s, const std::string& b
                            {kHeading, Centred("Most K still available", kHalf)}}));
     rows.push_back(Rule(kThinLeft, kH1, kCross, kThinRight));
     for (std::size_t i = 0; i < Standings::kPlaces; ++i) {
-      BulletinRow inside = Place(s.uploads, i);
+      BulletinRow inside = Place(standings.uploads, i);
       inside.push_back({kFrame, std::string(1, kV1)});
-      for (BulletinPiece& p : Place(s.available, i)) inside.push_back(std::move(p));
+      for (BulletinPiece& p : Place(standings.available, i)) inside.push_back(std::move(p));
       rows.push_back(Framed(std::move(inside)));
     }
     rows.push_back(Rule(kTeeLeft, kH2, kTeeUp, kTeeRight));
@@ -131,21 +132,23 @@ std::vector<BulletinRow> LayOutBulletin(const Standings& s, const std::string& b
     // The same height as the tables, so that a menu drawn around the
     // bulletin does not move when the first user appears.
     rows.push_back(Rule(kTeeLeft, kH2, 0, kTeeRight));
-    const std::string first = s.users == 0 ? "No users yet: the tables fill with the first callers."
-                                           : "No user to list: " + std::to_string(s.hidden) +
-                                                 (s.hidden == 1 ? " user is" : " users are") +
-                                                 " hidden from the user list.";
+    const std::string first = standings.users == 0
+                                  ? "No users yet: the tables fill with the first callers."
+                                  : "No user to list: " + std::to_string(standings.hidden) +
+                                        (standings.hidden == 1 ? " user is" : " users are") +
+                                        " hidden from the user list.";
     for (int i = 0; i < 12; ++i)
       rows.push_back(Framed({{kNote, i == 5 ? Centred(first, kInner) : Repeat(' ', kInner)}}));
     rows.push_back(Rule(kTeeLeft, kH2, 0, kTeeRight));
   }
-  rows.push_back(Totals({{"Users", std::to_string(s.users)},
-                         {"K uploaded", std::to_string(s.uploads_k)},
-                         {"K downloaded", std::to_string(s.downloads_k)}}));
+  rows.push_back(Totals({{"Users", std::to_string(standings.users)},
+                         {"K uploaded", std::to_string(standings.uploads_k)},
+                         {"K downloaded", std::to_string(standings.downloads_k)}}));
   rows.back() = Framed(std::move(rows.back()));
-  rows.push_back(Framed(Totals({{"Within their ratio", std::to_string(s.within_ratio)},
-                                {"In grace", std::to_string(s.in_grace)}})));
-  rows.push_back(Framed(Totals({{"Raised by the last run", Figure(s.raised)}, {"Lowered", Figure(s.lowered)}})));
+  rows.push_back(Framed(Totals({{"Within their ratio", std::to_string(standings.within_ratio)},
+                                {"In grace", std::to_string(standings.in_grace)}})));
+  rows.push_back(
+      Framed(Totals({{"Raised by the last run", Figure(standings.raised)}, {"Lowered", Figure(standings.lowered)}})));
   rows.push_back(Rule(kBottomLeft, kH2, 0, kBottomRight));
   return rows;
 }

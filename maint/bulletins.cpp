@@ -8,7 +8,6 @@
 
 #include "board/board_files.h"
 #include "common/text_helpers.h"
-#include "door/door_account.h"
 #include "maint/bulletin_layout.h"
 #include "maint/fatal_end.h"
 #include "maint/grace.h"
@@ -17,6 +16,7 @@
 #include "maint/operator_text.h"
 #include "maint/users_pass.h"
 #include "platform/dos/dos_file.h"
+#include "rules/door_account.h"
 
 namespace vek {
 namespace {
@@ -129,9 +129,7 @@ void WriteBulletinsAfterRun(const Text& dir) {
 
 int RunBulletinsOnly(const Text& dir) {
   MaintState& m = Maint();
-  SetBoardErrorReporter([](std::string_view line) { OperatorText(std::string(line) + "\n"); });
-  SetBoardErrorExitCode(1);
-  LoadSystemConfig(m.Config, m.SystemDir);
+  if (const std::optional<BoardFileError> error = LoadSystemConfig(m.Config, m.SystemDir)) EndWithBoardError(*error);
   m.MsgBasePath = DirectoryWithSeparator(m.Config.MessageBaseDir());
   CheckBulletinDirectory(dir);
   // Read as a run reads, and nothing of the board's written: USERS.BBS

@@ -12,17 +12,17 @@ namespace vek {
 
 void NoteDryRunChange() {
   MaintState& m = Maint();
-  const UserVerdict& v = m.Verdict;
-  const RatioAccount& a = v.Account;
-  std::string line = "  " + PadRight(m.User.Name(), 35).str() + " " + std::to_string(v.OldLevel) + " -> " +
+  const UserVerdict& verdict = m.Verdict;
+  const RatioAccount& account = verdict.Account;
+  std::string line = "  " + PadRight(m.User.Name(), 35).str() + " " + std::to_string(verdict.OldLevel) + " -> " +
                      std::to_string(m.User.Security());
   // What the user has still to upload: the least K that keeps the ratio;
   // nothing for a user the run raises.
-  if (a.KShort && a.UploadToKeepK == 0) {
+  if (account.KShort && account.UploadToKeepK == 0) {
     line += "   no upload of K helps (a ratio of 0 or below)";
   } else {
-    line += "   " + std::to_string(a.UploadToKeepK) + " K";
-    if (a.FilesInForce) line += ", " + std::to_string(a.FilesShort ? a.FilesNeeded : 0) + " files";
+    line += "   " + std::to_string(account.UploadToKeepK) + " K";
+    if (account.FilesInForce) line += ", " + std::to_string(account.FilesShort ? account.FilesNeeded : 0) + " files";
     line += " to upload";
   }
   m.DryRunChanges.push_back(line);

@@ -15,7 +15,7 @@ namespace vek {
 void FatalError(std::string_view message, std::string_view why, std::string_view next_step) {
   platform::Speaker& speaker = platform::GetSpeaker();
   // Without a speaker there is nothing to hear, so nothing to wait for.
-  if (dynamic_cast<platform::SilentSpeaker*>(&speaker) == nullptr) {
+  if (speaker.Audible()) {
     platform::Clock& clock = platform::GetClock();
     for (int i = 0; i < 6; ++i) {
       speaker.Sound(600);
@@ -31,13 +31,18 @@ void FatalError(std::string_view message, std::string_view why, std::string_view
   // stands below what was there (the command, the warnings of the start,
   // the run window as it last stood), so that none of that is lost. The
   // screen the terminal does not show is cleared as it always was.
-  if (!Maint().HoldsTerminal) ClearScreen();
+  if (!Maint().HoldsTerminal) ClearVideoMemory();
   std::string text = "Error: " + std::string(message) + "\n";
   if (!why.empty()) text += std::string(why) + "\n";
   if (!next_step.empty()) text += std::string(next_step) + "\n";
   if (const std::string problem = platform::TakeSpeakerProblem(); !problem.empty()) text += problem + "\n";
   OperatorText(text);
   ShowCursor();
+  platform::ExitProgram(1);
+}
+
+void EndWithBoardError(const BoardFileError& error) {
+  for (const std::string& line : BoardErrorLines(error)) OperatorText(line + "\n");
   platform::ExitProgram(1);
 }
 

@@ -1,11 +1,13 @@
 // How vek_prg ends a run that cannot go on: the fatal error with its beeps
-// and its words, and the I/O error of a file operation that failed, with
-// the next step the sysop is told for a file in none of its places.
+// and its words, a board file's error in the board's own words, and the I/O
+// error of a file operation that failed, with the next step the sysop is
+// told for a file in none of its places.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "board/board_files.h"
 #include "common/lenstr.h"
 
 namespace vek {
@@ -13,6 +15,10 @@ namespace vek {
 // With `why`, a second line says what is wrong, naming the file; with
 // `next_step`, a line after that says what to do.
 [[noreturn]] void FatalError(std::string_view message, std::string_view why = {}, std::string_view next_step = {});
+// The run's one end on a board file's error (CONFIG.RA, USERS.BBS or
+// MESSAGES.RA it cannot go on with): the board's own lines on standard
+// output, as everything of the run goes there, and exit code 1.
+[[noreturn]] void EndWithBoardError(const BoardFileError& error);
 
 // A file operation of the run that failed: "I/O error <code> <what>" and
 // the run ends with that code.

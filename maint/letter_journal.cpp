@@ -1,3 +1,4 @@
+// The letter note VEK_PRG.JRN beside USERS.BBS: written before each post, settled by the next run.
 #include "maint/letter_journal.h"
 
 #include <array>
@@ -20,17 +21,12 @@ namespace {
 
 namespace om = platform::open_mode;
 
-// The note: a state byte ('P' while a letter's level is not on disk, 0
-// once it is), the letter board, whether it is a JAM area, the record
-// number, the base's message count before the post, the record's length
-// and its bytes with the new level; then what it means for the grace file
-// (a NoteGrace and a warning's day) and a check of everything after the
-// state byte, all little-endian. The check tells a note from one that a
-// full disk cut while it was written over the last; a note without the
-// tail (an older run's) is taken as it is.
+// The note's layout is kLetterNoteHead's and kLetterNoteTail's.
+constexpr const LetterNoteHeadTable& kH = kLetterNoteHead;
+constexpr const LetterNoteTailTable& kT = kLetterNoteTail;
 constexpr uint8_t kPending = 'P';
-constexpr std::size_t kHead = 14;
-constexpr std::size_t kTail = 9;
+constexpr std::size_t kHead = kH.Size;
+constexpr std::size_t kTail = kT.Size;
 constexpr std::size_t kMaxNote = kHead + UserRecord::kMaxSize + kTail;
 
 uint32_t NoteCheck(const uint8_t* bytes, std::size_t n) {
@@ -63,7 +59,7 @@ void WriteNote(const uint8_t* bytes, std::size_t n) {
 // have changed it since: then it is left alone).
 void FinishRecord(const uint8_t* note, std::size_t record_size) {
   MaintState& m = Maint();
-  const auto record_number = static_cast<int32_t>(Load32(note + 4));
+  const auto record_number = static_cast<int32_t>(LoadNumber(note, kH.Record));
   UserRecord noted(m.Config.Layout());
   if (noted.Size() != record_size || record_number < 1) return;
   std::memcpy(noted.bytes.data(), note + kHead, record_size);
@@ -89,32 +85,33 @@ void OpenLetterJournal() {
   if (!note) return;
   std::array<uint8_t, kMaxNote> bytes{};
   const long got = note->Read(bytes.data(), bytes.size());
-  if (got >= static_cast<long>(kHead) && bytes[0] == kPending) {
-    const std::size_t record_size = Load16(bytes.data() + 12);
+  if (got >= static_cast<long>(kHead) && LoadNumber(bytes.data(), kH.State) == kPending) {
+    const std::size_t record_size = LoadNumber(bytes.data(), kH.RecordLength);
     // All Hudson boards share one base; a JAM area has its own. A note for
     // another base waits for a run that posts there, and this run posts
     // without one rather than lose it.
-    const bool noted_jam = bytes[3] != 0;
+    const bool noted_jam = LoadNumber(bytes.data(), kH.Kind) != 0;
     if (noted_jam != m.LetterAreaIsJam ||
-        (noted_jam && Load16(bytes.data() + 1) != static_cast<uint32_t>(m.LetterBoard))) {
+        (noted_jam && LoadNumber(bytes.data(), kH.Board) != static_cast<uint32_t>(m.LetterBoard))) {
       m.JournalBlocked = true;
       return;
     }
     const std::size_t body = kHead + record_size;
     const auto length = static_cast<std::size_t>(got);
     const bool tailed = length >= body + kTail && record_size <= UserRecord::kMaxSize;
-    const bool whole = tailed ? Load32(bytes.data() + body + 5) == NoteCheck(bytes.data() + 1, body + 4)
+    const uint8_t* tail = bytes.data() + body;
+    const bool whole = tailed ? LoadNumber(tail, kT.Check) == NoteCheck(bytes.data() + 1, body + kT.Check.at - 1)
                               : length == body;
-    if (whole && MessagesInBase() > Load32(bytes.data() + 8)) {
-      const auto grace = static_cast<NoteGrace>(tailed ? bytes[body] : 0);
-      const auto record_number = static_cast<int32_t>(Load32(bytes.data() + 4));
+    if (whole && MessagesInBase() > LoadNumber(bytes.data(), kH.Count)) {
+      const auto grace = static_cast<NoteGrace>(tailed ? LoadNumber(tail, kT.Grace) : 0);
+      const auto record_number = static_cast<int32_t>(LoadNumber(bytes.data(), kH.Record));
       UserRecord noted(m.Config.Layout());
       const bool ours = noted.Size() == record_size;
       if (ours) std::memcpy(noted.bytes.data(), bytes.data() + kHead, record_size);
       if (grace != NoteGrace::kWarning) FinishRecord(bytes.data(), record_size);
       // The letter is out: the grace file says what it meant.
       if (ours && grace == NoteGrace::kWarning)
-        NoteGraceWarning(record_number, static_cast<int32_t>(Load32(bytes.data() + body + 1)), noted.Name().str(),
+        NoteGraceWarning(record_number, static_cast<int32_t>(LoadNumber(tail, kT.Day)), noted.Name().str(),
                          true);
       if (ours && grace == NoteGrace::kEnd) NoteGraceEnd(record_number, noted.Name().str());
     }
@@ -151,18 +148,20 @@ void JournalLetter(NoteGrace grace, int32_t day) {
     m.JournalFile = std::move(*note);
   }
   std::array<uint8_t, kMaxNote> bytes{};
-  bytes[0] = kPending;
-  Store16(bytes.data() + 1, static_cast<uint16_t>(m.LetterBoard));
-  bytes[3] = m.LetterAreaIsJam ? 1 : 0;
-  Store32(bytes.data() + 4, static_cast<uint32_t>(m.RecordNumber));
+  StoreNumber(bytes.data(), kH.State, kPending);
+  StoreNumber(bytes.data(), kH.Board, static_cast<uint16_t>(m.LetterBoard));
+  StoreNumber(bytes.data(), kH.Kind, m.LetterAreaIsJam ? 1 : 0);
+  StoreNumber(bytes.data(), kH.Record, static_cast<uint32_t>(m.RecordNumber));
   m.JournalCount = MessagesInBase();
-  Store32(bytes.data() + 8, m.JournalCount);
-  Store16(bytes.data() + 12, static_cast<uint16_t>(m.User.Size()));
+  StoreNumber(bytes.data(), kH.Count, m.JournalCount);
+  StoreNumber(bytes.data(), kH.RecordLength, static_cast<uint16_t>(m.User.Size()));
   std::memcpy(bytes.data() + kHead, m.User.bytes.data(), m.User.Size());
   const std::size_t body = kHead + m.User.Size();
-  bytes[body] = static_cast<uint8_t>(grace);
-  Store32(bytes.data() + body + 1, static_cast<uint32_t>(day));
-  Store32(bytes.data() + body + 5, NoteCheck(bytes.data() + 1, body + 4));
+  uint8_t* tail = bytes.data() + body;
+  StoreNumber(tail, kT.Grace, static_cast<uint8_t>(grace));
+  StoreNumber(tail, kT.Day, static_cast<uint32_t>(day));
+  // Everything after the state byte, up to the check itself.
+  StoreNumber(tail, kT.Check, NoteCheck(bytes.data() + 1, body + kT.Check.at - 1));
   WriteNote(bytes.data(), body + kTail);
 }
 

@@ -134,17 +134,18 @@ std::vector<Text> MessageAreaPlaces() { return {Text("MESSAGES.RA"), Maint().Sys
 // MESSAGES.RA of the other layout would be read as records of the wrong
 // size: no board name found, letters to a board of no name. It stops the
 // run before anything is written, as USERS.BBS does.
-void CheckMessageAreasLayout() {
+std::optional<BoardFileError> CheckMessageAreasLayout() {
   const MaintState& m = Maint();
   const BoardLayout layout = m.Config.Layout();
   for (const Text& name : MessageAreaPlaces()) {
     auto areas = platform::DosFile::Open(name.view(), om::kRead | om::kDenyNone);
     if (!areas) continue;
     if (auto size = areas->Size())
-      CheckLayoutFileSize(name.view(), *size, m.Config, MessageAreaRecordSize(layout),
-                          MessageAreaRecordSize(OtherLayout(layout)));
-    return;
+      return CheckLayoutFileSize(name.view(), *size, m.Config, MessageAreaRecordSize(layout),
+                                 MessageAreaRecordSize(OtherLayout(layout)));
+    return std::nullopt;
   }
+  return std::nullopt;
 }
 
 
@@ -156,9 +157,7 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   MsgTextFree(m.Letter);
   // The board: CONFIG.RA and its message base directory. The board-file
   // errors go to standard output, as everything here does.
-  SetBoardErrorReporter([](std::string_view line) { OperatorText(std::string(line) + "\n"); });
-  SetBoardErrorExitCode(1);
-  LoadSystemConfig(m.Config, m.SystemDir);
+  if (const std::optional<BoardFileError> error = LoadSystemConfig(m.Config, m.SystemDir)) EndWithBoardError(*error);
   m.MsgBasePath = m.Config.MessageBaseDir();
   m.MsgBasePath = DirectoryWithSeparator(m.MsgBasePath);
   // The parameters.
@@ -172,7 +171,7 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   // is cut.
   if (m.PostRun) {
     SetHudsonBasePath(m.MsgBasePath);
-    CheckMessageAreasLayout();
+    if (const std::optional<BoardFileError> error = CheckMessageAreasLayout()) EndWithBoardError(*error);
     auto areas = ReadMessageAreas(MessageAreaPlaces(), m.Config.VersionID());
     if (!areas) FatalError((m.SystemDir + "messages.ra not found").view(), {}, MessageAreasNextStep());
     m.BoardNames = BoardNamesByNumber(*areas);
@@ -210,7 +209,7 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
     SetHoldOperatorText(true);
   }
   HideCursor();
-  if (!m.SilentRun) ClearScreen();
+  if (!m.SilentRun) ClearVideoMemory();
   DrawRunWindow();
   if (m.LogRun) WriteLogHeader();
   // The pass over USERS.BBS, then what it leaves behind: the grace file,

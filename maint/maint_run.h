@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "board/board_files.h"
 #include "common/lenstr.h"
 
 namespace vek {
@@ -40,8 +42,8 @@ const std::vector<std::string>* LetterTemplate(const Text& name);
 
 // Where MESSAGES.RA is looked for, in order.
 std::vector<Text> MessageAreaPlaces();
-// Ends the run when MESSAGES.RA holds records of the other layout.
-void CheckMessageAreasLayout();
+// The error when MESSAGES.RA holds records of the other layout.
+[[nodiscard]] std::optional<BoardFileError> CheckMessageAreasLayout();
 // A JAM area's base as MESSAGES.RA names it, relative names in the system
 // directory.
 Text JamBaseName(const Text& jam_base);

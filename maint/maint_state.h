@@ -15,12 +15,12 @@
 #include "board/board_files.h"
 #include "board/board_records.h"
 #include "board/grace_file.h"
-#include "common/control_file.h"
 #include "common/lenstr.h"
-#include "common/ratio_account.h"
 #include "msgbase/msg_text.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/run_lock.h"
+#include "rules/control_file.h"
+#include "rules/ratio_account.h"
 
 namespace vek {
 
@@ -29,8 +29,8 @@ inline constexpr int kDossierWidth = 50;
 
 // The values worked out for the user in hand; the letter codes read them.
 struct UserVerdict {
-  int32_t F = 0;
-  int32_t R = 0;
+  int32_t FreeDownloadK = 0;  // the free download in force
+  int32_t RatioValue = 0;     // the ratio in force as a number (RatioText as written)
   LenStr<50> RatioText;
   bool RuleApplies = false, AtTargetLevel = false, WithinFreeDownload = false;
   Text ExcessText;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/system_version.h"
 #include "common/text_helpers.h"
 #include "console/direct_video.h"
 #include "maint/maint_state.h"
@@ -159,7 +160,7 @@ void ShowEndScreen() {
   const MaintState& m = Maint();
   // A run cut short keeps its window: the end screen says every user was done.
   if (!m.SilentRun && !m.Stopped) {
-    ClearScreen();
+    ClearVideoMemory();
     platform::TextScreen& video = platform::VideoMemory();
     // The 23 line ends leave the cursor at the bottom. On the sysop's
     // terminal they are the cursor's move on the kept screen; standard
@@ -170,7 +171,7 @@ void ShowEndScreen() {
     } else {
       OperatorText(std::string(23, '\n'));
     }
-    Text banner = PadRight("  The Vekmark System v2.51  -  ratio maintenance for RemoteAccess boards", 80);
+    Text banner = PadRight("  The Vekmark System v" VEK_SYSTEM_VERSION "  -  ratio maintenance for RemoteAccess boards", 80);
     WriteAt(1, 2, 14, 4, banner);
     WriteCentred(5, 7, 0, "Every user has been weighed against the ratio rules.");
     WriteCentred(6, 7, 0,

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/system_version.h"
+
 namespace vek {
 
-inline constexpr char kMaintBanner[] = "- THE VEKMARK SYSTEM  v2.51 -";
+inline constexpr char kMaintBanner[] = "- THE VEKMARK SYSTEM  v" VEK_SYSTEM_VERSION " -";
 inline constexpr char kMaintNotice[] = "Ratio maintenance: every user is weighed, lowered or raised";
 
 // The window, or in a silent run the banner line on standard output.

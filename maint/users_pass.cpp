@@ -53,7 +53,8 @@ void OpenUsersFile() {
                "wait for that run to end: its hold on the file goes with it");
   auto size = users->Size();
   if (!size) IoFailure(100, "reading USERS.BBS");
-  CheckUsersFileSize(name.view(), *size, m.Config);
+  if (const std::optional<BoardFileError> error = CheckUsersFileSize(name.view(), *size, m.Config))
+    EndWithBoardError(*error);
   m.CountColumn = CountColumn(*size / UserRecordSize(m.Config.Layout()));
   m.UsersFile = std::move(users);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/long_options.h"
+#include "common/system_version.h"
 #include "maint/board_check.h"
 #include "maint/bulletins.h"
 #include "maint/maint_run.h"
@@ -25,7 +26,7 @@ const char kUsage[] =
     "Usage: vek_prg [/S] [/L] [/M<board>] [/N] [--bulletins DIR]\n"
     "       vek_prg --bulletins DIR\n"
     "\n"
-    "The Vekmark System v2.51 maintenance run. Walks USERS.BBS of the board\n"
+    "The Vekmark System v" VEK_SYSTEM_VERSION " maintenance run. Walks USERS.BBS of the board\n"
     "named by RA (CONFIG.RA, VEK.CTL), or ELEBBS when RA is not set, lowers\n"
     "users whose ratio slipped and gives the old level back to those who caught\n"
     "up. RemoteAccess 1.x and 2.x boards and EleBBS are told apart by CONFIG.RA.\n"

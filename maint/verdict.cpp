@@ -8,6 +8,7 @@
 #include <string>
 
 #include "board/board_files.h"
+#include "common/system_version.h"
 #include "common/text_helpers.h"
 #include "maint/dry_run.h"
 #include "maint/fatal_end.h"
@@ -107,12 +108,13 @@ void RaiseOrLower(int slot, bool raise) {
 }
 
 void ConclusionLine(int32_t balance, bool short_of_k) {
-  UserVerdict& v = Maint().Verdict;
-  if (!short_of_k) v.BalanceText.Assign(Num(balance < 0 ? Wrap32(-static_cast<int64_t>(balance)) : balance).view());
+  UserVerdict& verdict = Maint().Verdict;
+  if (!short_of_k)
+    verdict.BalanceText.Assign(Num(balance < 0 ? Wrap32(-static_cast<int64_t>(balance)) : balance).view());
   if (!DossierSeen()) return;
   Layout conclusion;
   conclusion.At(1, "Conclusion : Still ");
-  conclusion.Then(v.BalanceText.view());
+  conclusion.Then(verdict.BalanceText.view());
   conclusion.Then(short_of_k ? " K too much" : " K available");
   AddLaidOut(conclusion);
 }
@@ -132,8 +134,8 @@ bool LeftForNextRun() {
 
 void RatioKept(const RuleChoice& choice) {
   MaintState& m = Maint();
-  UserVerdict& v = m.Verdict;
-  if (v.Account.Verdict != RatioVerdict::Raise) {
+  UserVerdict& verdict = m.Verdict;
+  if (verdict.Account.Verdict != RatioVerdict::Raise) {
     AddDossierLine("Highest level allowed, Ratio okay !");
     return;
   }
@@ -147,24 +149,24 @@ void RatioKept(const RuleChoice& choice) {
 
 void RatioNotKept(int32_t balance, const RuleChoice& choice) {
   MaintState& m = Maint();
-  UserVerdict& v = m.Verdict;
-  const RatioAccount& a = v.Account;
+  UserVerdict& verdict = m.Verdict;
+  const RatioAccount& account = verdict.Account;
   // A user short of files alone has no K to upload.
-  m.UploadNeeded = a.KShort ? a.UploadNeededK : 0;
+  m.UploadNeeded = account.KShort ? account.UploadNeededK : 0;
   (void)balance;
-  switch (a.Verdict) {
+  switch (account.Verdict) {
     case RatioVerdict::HighestNotOk:
       // "correkt": the run's own spelling, kept as sysops see it in the log.
       AddDossierLine("Highest level allowed, ratio not correkt");
       return;
     case RatioVerdict::Exempt:
       // Spelt as the run's other verdict lines, which sysops know.
-      AddDossierLine(("Exempt by flag " + FlagName(a.ExemptFlag) + ", Acceslevel kept").c_str());
+      AddDossierLine(("Exempt by flag " + FlagName(account.ExemptFlag) + ", Acceslevel kept").c_str());
       return;
     case RatioVerdict::Lower: {
       const int slot = choice.LowerSlot;
       if (slot != 0 && LeftForNextRun()) return;
-      if (slot != 0 && GraceHoldsLowering(a.GraceDays, m.Control.Slot(slot))) return;
+      if (slot != 0 && GraceHoldsLowering(account.GraceDays, m.Control.Slot(slot))) return;
       // "Acceslevel": the run's own spelling, kept as sysops see it in the log.
       AddDossierLine("Ratio not correct, Acceslevel lowered !");
       if (slot == 0) return;
@@ -177,19 +179,19 @@ void RatioNotKept(int32_t balance, const RuleChoice& choice) {
   if (DossierSeen()) {
     Layout upload;
     upload.At(1, "Has to upload at least ");
-    if (a.KShort) {
+    if (account.KShort) {
       upload.Then(Num(Wrap32(int64_t{m.UploadNeeded} + 1)).view());
       upload.Then(" K");
     }
-    if (a.KShort && a.FilesShort) upload.Then(" and ");
-    if (a.FilesShort) {
-      upload.Then(Num(a.FilesNeeded).view());
-      upload.Then(a.FilesNeeded == 1 ? " file" : " files");
+    if (account.KShort && account.FilesShort) upload.Then(" and ");
+    if (account.FilesShort) {
+      upload.Then(Num(account.FilesNeeded).view());
+      upload.Then(account.FilesNeeded == 1 ? " file" : " files");
     }
     // The K text as it has always been; one that names files is shorter,
     // to fit the dossier's 50 characters.
-    if (!a.FilesShort) upload.Then(" until level upgrade");
-    if (a.FilesShort && !a.KShort) upload.Then(" until upgrade");
+    if (!account.FilesShort) upload.Then(" until level upgrade");
+    if (account.FilesShort && !account.KShort) upload.Then(" until upgrade");
     AddLaidOut(upload);
   }
 }
@@ -227,40 +229,40 @@ const RuleBook& Rules() {
 
 void EvaluateUser() {
   MaintState& m = Maint();
-  UserVerdict& v = m.Verdict;
-  UserRecord& u = m.User;
+  UserVerdict& verdict = m.Verdict;
+  UserRecord& user = m.User;
   const RuleBook& rules = Rules();
   // Every other value is set below for each user; texts are assigned in
   // place rather than through a fresh 256-byte text each.
-  v.BalanceCovered = false;
-  v.ExtraLines = 0;
-  const uint16_t security = u.Security();
+  verdict.BalanceCovered = false;
+  verdict.ExtraLines = 0;
+  const uint16_t security = user.Security();
 
   // The rule for the level, by the lookup the door makes too; the run
   // raises by the first rule for the level.
   const RuleChoice choice = ChooseRule(rules, security, RaiseBy::FirstRule);
   const RuleBook::Rule& in_force = rules.At(choice.Slot);
   const RuleSettings* settings = choice.RuleApplies() ? &in_force.settings : nullptr;
-  v.RuleApplies = choice.RuleApplies();
-  v.AtTargetLevel = choice.AtTargetLevel;
-  v.RatioText.Assign(in_force.ratio.view());
-  v.R = in_force.ratio_value;
+  verdict.RuleApplies = choice.RuleApplies();
+  verdict.AtTargetLevel = choice.AtTargetLevel;
+  verdict.RatioText.Assign(in_force.ratio.view());
+  verdict.RatioValue = in_force.ratio_value;
   // The figures: the same arithmetic as the door's report.
-  const RuleInForce rule{in_force.ratio_value, v.RuleApplies, v.AtTargetLevel, rules.FreeK(), settings};
-  const AccountCounters counters = CountersOf(u);
-  v.Account = WeighAccount(rule, counters);
-  const RatioAccount& a = v.Account;
+  const RuleInForce rule{in_force.ratio_value, verdict.RuleApplies, verdict.AtTargetLevel, rules.FreeK(), settings};
+  const AccountCounters counters = CountersOf(user);
+  verdict.Account = WeighAccount(rule, counters);
+  const RatioAccount& account = verdict.Account;
   const bool own_free = settings && settings->FreeK;
   if (own_free)
-    v.FreeText.Assign(Num(*settings->FreeK).view());
+    verdict.FreeText.Assign(Num(*settings->FreeK).view());
   else
-    v.FreeText = rules.FreeText();
+    verdict.FreeText = rules.FreeText();
 
-  // 1. The user lines.
-  v.F = a.F;
-  const Num distance_text(a.X);
-  v.ExcessText.Assign(distance_text.view());
-  v.BalanceText.Assign(distance_text.view());
+  // The user lines.
+  verdict.FreeDownloadK = account.FreeDownloadK;
+  const Num distance_text(account.DistanceK);
+  verdict.ExcessText.Assign(distance_text.view());
+  verdict.BalanceText.Assign(distance_text.view());
   // A dossier nobody sees (a silent run without a log) is not laid out;
   // every value behind it still is.
   const bool seen = m.DossierSeen;
@@ -268,14 +270,14 @@ void EvaluateUser() {
     Layout line;
     line.At(1, "Dossier    : ");
     line.Then(Num(m.RecordNumber).view());
-    line.At(line.At(23, "Name   : "), u.Name().view());
+    line.At(line.At(23, "Name   : "), user.Name().view());
     AddLaidOut(line);
   }
   if (seen) {
     Layout line;
     line.At(1, "Level      : ");
     line.Then(Num(security).view());
-    line.At(line.At(23, "Free K : "), v.FreeText.view());
+    line.At(line.At(23, "Free K : "), verdict.FreeText.view());
     AddLaidOut(line);
   }
   if (seen) {
@@ -286,55 +288,55 @@ void EvaluateUser() {
     AddLaidOut(line);
   }
 
-  // 2. The ratio line, and a line for each setting that adds a figure.
-  v.WithinFreeDownload = a.WithinFreeDownload;
-  v.CreditText.Assign(Num(a.Credit).view());
+  // The ratio line, and a line for each setting that adds a figure.
+  verdict.WithinFreeDownload = account.WithinFreeDownload;
+  verdict.CreditText.Assign(Num(account.Credit).view());
   if (seen) {
     Layout line;
-    line.At(1, v.WithinFreeDownload ? "Available  : " : "Too much   : ");
-    line.Then(v.ExcessText.view());
-    line.At(line.At(23, "x "), v.RatioText.view());
-    line.At(line.At(30, ": "), v.CreditText.view());
+    line.At(1, verdict.WithinFreeDownload ? "Available  : " : "Too much   : ");
+    line.Then(verdict.ExcessText.view());
+    line.At(line.At(23, "x "), verdict.RatioText.view());
+    line.At(line.At(30, ": "), verdict.CreditText.view());
     AddLaidOut(line);
   }
   if (settings && settings->PostsK) {
-    ++v.ExtraLines;
+    ++verdict.ExtraLines;
     if (seen) {
       Layout line;
       line.At(1, "Messages   : ");
       line.Then(Num(counters.MsgsPosted).view());
       line.At(line.At(23, "x "), Num(*settings->PostsK).view());
-      line.At(line.At(30, ": "), Num(a.MsgCredit).view());
+      line.At(line.At(30, ": "), Num(account.MsgCredit).view());
       AddLaidOut(line);
     }
   }
-  if (a.FilesInForce) {
-    ++v.ExtraLines;
+  if (account.FilesInForce) {
+    ++verdict.ExtraLines;
     if (seen) {
       Layout line;
       line.At(1, "Files      : ");
       line.Then(Num(counters.Downloads).view());
       line.Then(" of ");
-      line.Then(Num(a.FilesAllowed).view());
+      line.Then(Num(account.FilesAllowed).view());
       line.Then(" allowed");
       AddLaidOut(line);
     }
   }
 
-  // 3. The verdict.
-  v.OldLevel = security;
+  // The verdict.
+  verdict.OldLevel = security;
   if (security == 0) {
     AddDossierLine("user has level 0, no comment");
     EndGraceUnlessHeld();
     return;
   }
-  v.BalanceText.Assign(Num(a.Balance).view());
-  v.BalanceCovered = a.Balance <= 0;
-  ConclusionLine(a.Balance, a.KShort);
-  if (a.RatioKept())
+  verdict.BalanceText.Assign(Num(account.Balance).view());
+  verdict.BalanceCovered = account.Balance <= 0;
+  ConclusionLine(account.Balance, account.KShort);
+  if (account.RatioKept())
     RatioKept(choice);
   else
-    RatioNotKept(a.Balance, choice);
+    RatioNotKept(account.Balance, choice);
   EndGraceUnlessHeld();
   AddDossierLine("");
 }
@@ -415,7 +417,7 @@ void ComposeLetter(const Text& rule_line) {
     }
     for (int i = 0; i < count; ++i) MsgTextAppend(m.Letter, (lines[static_cast<std::size_t>(i)] + kCrLf).view());
     MsgTextAppend(m.Letter, kCrLf);
-    MsgTextAppend(m.Letter, "--- VEK v2.51\r\n");
+    MsgTextAppend(m.Letter, "--- VEK v" VEK_SYSTEM_VERSION "\r\n");
     MsgTextAppend(m.Letter, kCrLf);
     return;
   }
@@ -461,7 +463,7 @@ void ComposeLetter(const Text& rule_line) {
   }
   for (int i = 0; i < count; ++i) MsgTextAppend(m.Letter, (lines[static_cast<std::size_t>(i)] + kCrLf).view());
   MsgTextAppend(m.Letter, kCrLf);
-  MsgTextAppend(m.Letter, "--- VEK v2.51\r\n");
+  MsgTextAppend(m.Letter, "--- VEK v" VEK_SYSTEM_VERSION "\r\n");
   MsgTextAppend(m.Letter, kCrLf);
 }
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "common/control_file.h"
 #include "common/lenstr.h"
 #include "maint/maint_state.h"
+#include "rules/control_file.h"
 
 namespace vek {
 

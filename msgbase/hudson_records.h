@@ -1,7 +1,8 @@
 // The records of the Hudson message base (MSGIDX, MSGINFO, MSGHDR, MSGTXT,
 // MSGTOIDX); the board list MESSAGES.RA is in board/. Each is its bytes plus
-// accessors at the offsets of its table, little-endian, so that bytes this
-// system does not use go back to the file as they came.
+// accessors that look each field up in its FieldAt table, as the board's
+// records do, so that bytes this system does not use go back to the file as
+// they came.
 #pragma once
 
 #include <array>
@@ -14,120 +15,124 @@
 
 namespace vek {
 
-namespace msgidx_field {
-constexpr std::size_t kSize = 3;
-constexpr std::size_t MsgNum = 0, Board = 2;
-}  // namespace msgidx_field
+// --- MSGIDX.BBS: one entry per message, in ascending number --------------------
+
+struct MsgIdxTable {
+  std::size_t Size;
+  FieldAt MsgNum, Board;
+};
+inline constexpr MsgIdxTable kMsgIdxFields = {.Size = 3, .MsgNum = {0, 2}, .Board = {2, 1}};
 
 struct MsgIdxEntry {
-  static constexpr std::size_t kSize = msgidx_field::kSize;
+  VEK_FIXED_RECORD(kMsgIdxFields)
   static constexpr int16_t kDeleted = -1;
-  std::array<uint8_t, kSize> bytes{};
 
-  int16_t MsgNum() const { return static_cast<int16_t>(Load16(&bytes[msgidx_field::MsgNum])); }
-  void SetMsgNum(int16_t v) { Store16(&bytes[msgidx_field::MsgNum], static_cast<uint16_t>(v)); }
-  uint8_t Board() const { return bytes[msgidx_field::Board]; }
-  void SetBoard(uint8_t v) { bytes[msgidx_field::Board] = v; }
+  VEK_NUMBER_FIELD(MsgNum, int16_t)
+  VEK_NUMBER_FIELD(Board, uint8_t)
 };
 
-namespace msginfo_field {
-constexpr std::size_t kSize = 406;
-constexpr std::size_t LowMsg = 0, HighMsg = 2, TotalMsgs = 4, ActiveMsgs = 6;
-constexpr int kBoards = 200;
-}  // namespace msginfo_field
+// --- MSGINFO.BBS: the counters, one record ----------------------------------
+
+// ActiveMsgs is the first of 200 counters, board 1 to 200, `width` apart.
+struct MsgInfoTable {
+  std::size_t Size;
+  FieldAt LowMsg, HighMsg, TotalMsgs, ActiveMsgs;
+};
+inline constexpr MsgInfoTable kMsgInfoFields = {
+    .Size = 406, .LowMsg = {0, 2}, .HighMsg = {2, 2}, .TotalMsgs = {4, 2}, .ActiveMsgs = {6, 2}};
 
 struct MsgInfo {
-  static constexpr std::size_t kSize = msginfo_field::kSize;
-  static constexpr int kBoards = msginfo_field::kBoards;
-  std::array<uint8_t, kSize> bytes{};
+  VEK_FIXED_RECORD(kMsgInfoFields)
+  static constexpr int kBoards = 200;
 
-  int16_t LowMsg() const { return static_cast<int16_t>(Load16(&bytes[msginfo_field::LowMsg])); }
-  void SetLowMsg(int16_t v) { Store16(&bytes[msginfo_field::LowMsg], static_cast<uint16_t>(v)); }
-  int16_t HighMsg() const { return static_cast<int16_t>(Load16(&bytes[msginfo_field::HighMsg])); }
-  void SetHighMsg(int16_t v) { Store16(&bytes[msginfo_field::HighMsg], static_cast<uint16_t>(v)); }
-  uint16_t TotalMsgs() const { return Load16(&bytes[msginfo_field::TotalMsgs]); }
-  void SetTotalMsgs(uint16_t v) { Store16(&bytes[msginfo_field::TotalMsgs], v); }
+  VEK_NUMBER_FIELD(LowMsg, int16_t)
+  VEK_NUMBER_FIELD(HighMsg, int16_t)
+  VEK_NUMBER_FIELD(TotalMsgs, uint16_t)
   // Boards count from 1 to 200.
-  uint16_t ActiveMsgs(int board) const {
-    return Load16(&bytes[msginfo_field::ActiveMsgs + 2 * static_cast<std::size_t>(board - 1)]);
-  }
-  void SetActiveMsgs(int board, uint16_t v) {
-    Store16(&bytes[msginfo_field::ActiveMsgs + 2 * static_cast<std::size_t>(board - 1)], v);
+  uint16_t ActiveMsgs(int board) const { return static_cast<uint16_t>(LoadNumber(Data(), ActiveAt(board))); }
+  void SetActiveMsgs(int board, uint16_t v) { StoreNumber(Data(), ActiveAt(board), v); }
+
+ private:
+  static constexpr FieldAt ActiveAt(int board) {
+    const FieldAt first = kMsgInfoFields.ActiveMsgs;
+    return {static_cast<uint16_t>(first.at + first.width * (board - 1)), first.width};
   }
 };
+static_assert(kMsgInfoFields.ActiveMsgs.at + MsgInfo::kBoards * kMsgInfoFields.ActiveMsgs.width ==
+              kMsgInfoFields.Size);
 
-namespace msghdr_field {
-constexpr std::size_t kSize = 187;
-constexpr std::size_t MsgNum = 0, PrevReply = 2, NextReply = 4, TimesRead = 6, StartBlock = 8,
-                      NumBlocks = 10, DestNet = 12, DestNode = 14, OrigNet = 16, OrigNode = 18,
-                      DestZone = 20, OrigZone = 21, Cost = 22, MsgAttr = 24, NetAttr = 25,
-                      Board = 26, PostTime = 27, PostDate = 33, WhoTo = 42, WhoFrom = 78,
-                      Subject = 114;
-constexpr std::size_t kPostTimeRoom = 5, kPostDateRoom = 8, kNameRoom = 35, kSubjectRoom = 72;
-}  // namespace msghdr_field
+// --- MSGHDR.BBS: one header per index entry ---------------------------------
+
+struct MsgHdrTable {
+  std::size_t Size;
+  FieldAt MsgNum, PrevReply, NextReply, TimesRead, StartBlock, NumBlocks, DestNet, DestNode, OrigNet, OrigNode,
+      DestZone, OrigZone, Cost, MsgAttr, NetAttr, Board, PostTime, PostDate, WhoTo, WhoFrom, Subject;
+};
+inline constexpr MsgHdrTable kMsgHdrFields = {
+    .Size = 187,      .MsgNum = {0, 2},    .PrevReply = {2, 2},  .NextReply = {4, 2},  .TimesRead = {6, 2},
+    .StartBlock = {8, 2}, .NumBlocks = {10, 2}, .DestNet = {12, 2}, .DestNode = {14, 2}, .OrigNet = {16, 2},
+    .OrigNode = {18, 2}, .DestZone = {20, 1}, .OrigZone = {21, 1}, .Cost = {22, 2},     .MsgAttr = {24, 1},
+    .NetAttr = {25, 1},  .Board = {26, 1},    .PostTime = {27, 5}, .PostDate = {33, 8}, .WhoTo = {42, 35},
+    .WhoFrom = {78, 35}, .Subject = {114, 72}};
 
 struct MsgHeader {
-  static constexpr std::size_t kSize = msghdr_field::kSize;
+  VEK_FIXED_RECORD(kMsgHdrFields)  // zero-filled: unused string bytes stay 0
   static constexpr uint8_t kAttrPrivate = 0x08, kAttrLocal = 0x40;
-  std::array<uint8_t, kSize> bytes{};  // zero-filled: unused string bytes stay 0
 
-#define VEK_HDR_U16(Name)                                                    \
-  uint16_t Name() const { return Load16(&bytes[msghdr_field::Name]); }    \
-  void Set##Name(uint16_t v) { Store16(&bytes[msghdr_field::Name], v); }
-#define VEK_HDR_U8(Name)                                                     \
-  uint8_t Name() const { return bytes[msghdr_field::Name]; }              \
-  void Set##Name(uint8_t v) { bytes[msghdr_field::Name] = v; }
-#define VEK_HDR_TEXT(Name, room)                                                      \
-  Text Name() const { return LoadText(&bytes[msghdr_field::Name], room); }           \
-  void Set##Name(std::string_view v) { StoreText(&bytes[msghdr_field::Name], room, v); }
-
-  int16_t MsgNum() const { return static_cast<int16_t>(Load16(&bytes[msghdr_field::MsgNum])); }
-  void SetMsgNum(int16_t v) { Store16(&bytes[msghdr_field::MsgNum], static_cast<uint16_t>(v)); }
-  VEK_HDR_U16(PrevReply)
-  VEK_HDR_U16(NextReply)
-  VEK_HDR_U16(TimesRead)
-  VEK_HDR_U16(StartBlock)
-  VEK_HDR_U16(NumBlocks)
-  VEK_HDR_U16(DestNet)
-  VEK_HDR_U16(DestNode)
-  VEK_HDR_U16(OrigNet)
-  VEK_HDR_U16(OrigNode)
-  VEK_HDR_U8(DestZone)
-  VEK_HDR_U8(OrigZone)
-  VEK_HDR_U16(Cost)
-  VEK_HDR_U8(MsgAttr)
-  VEK_HDR_U8(NetAttr)
-  VEK_HDR_U8(Board)
-  VEK_HDR_TEXT(PostTime, msghdr_field::kPostTimeRoom)
-  VEK_HDR_TEXT(PostDate, msghdr_field::kPostDateRoom)
-  VEK_HDR_TEXT(WhoTo, msghdr_field::kNameRoom)
-  VEK_HDR_TEXT(WhoFrom, msghdr_field::kNameRoom)
-  VEK_HDR_TEXT(Subject, msghdr_field::kSubjectRoom)
-
-#undef VEK_HDR_U16
-#undef VEK_HDR_U8
-#undef VEK_HDR_TEXT
+  VEK_NUMBER_FIELD(MsgNum, int16_t)
+  VEK_NUMBER_FIELD(PrevReply, uint16_t)
+  VEK_NUMBER_FIELD(NextReply, uint16_t)
+  VEK_NUMBER_FIELD(TimesRead, uint16_t)
+  VEK_NUMBER_FIELD(StartBlock, uint16_t)
+  VEK_NUMBER_FIELD(NumBlocks, uint16_t)
+  VEK_NUMBER_FIELD(DestNet, uint16_t)
+  VEK_NUMBER_FIELD(DestNode, uint16_t)
+  VEK_NUMBER_FIELD(OrigNet, uint16_t)
+  VEK_NUMBER_FIELD(OrigNode, uint16_t)
+  VEK_NUMBER_FIELD(DestZone, uint8_t)
+  VEK_NUMBER_FIELD(OrigZone, uint8_t)
+  VEK_NUMBER_FIELD(Cost, uint16_t)
+  VEK_NUMBER_FIELD(MsgAttr, uint8_t)
+  VEK_NUMBER_FIELD(NetAttr, uint8_t)
+  VEK_NUMBER_FIELD(Board, uint8_t)
+  VEK_TEXT_FIELD(PostTime)
+  VEK_TEXT_FIELD(PostDate)
+  VEK_TEXT_FIELD(WhoTo)
+  VEK_TEXT_FIELD(WhoFrom)
+  VEK_TEXT_FIELD(Subject)
 };
 
-// One 256-byte record of MSGTXT.BBS: a length byte and up to 255
-// characters, zeros after them.
+// --- MSGTXT.BBS: 256-byte blocks, a length byte and up to 255 characters ----
+
+struct MsgTextTable {
+  std::size_t Size;
+  FieldAt Chars;
+};
+inline constexpr MsgTextTable kMsgTextFields = {.Size = 256, .Chars = {0, 255}};
+
 struct MsgTextBlock {
-  static constexpr std::size_t kSize = 256;
-  std::array<uint8_t, kSize> bytes{};
-  Text Chars() const { return LoadText(bytes.data(), 255); }
+  VEK_FIXED_RECORD(kMsgTextFields)
+
+  Text Chars() const { return LoadText(Data() + T().Chars.at, T().Chars.width); }
+  // Zeros after the characters.
   void SetChars(std::string_view v) {
     bytes.fill(0);
-    StoreText(bytes.data(), 255, v);
+    StoreText(Data() + T().Chars.at, T().Chars.width, v);
   }
 };
 
-// One 36-byte record of MSGTOIDX.BBS: the addressee of the message at the
-// same index position.
+// --- MSGTOIDX.BBS: the addressee of the message at the same index position ----
+
+struct MsgToIdxTable {
+  std::size_t Size;
+  FieldAt Name;
+};
+inline constexpr MsgToIdxTable kMsgToIdxFields = {.Size = 36, .Name = {0, 35}};
+
 struct MsgToIdxEntry {
-  static constexpr std::size_t kSize = 36;
-  std::array<uint8_t, kSize> bytes{};
-  Text Name() const { return LoadText(bytes.data(), 35); }
-  void SetName(std::string_view v) { StoreText(bytes.data(), 35, v); }
+  VEK_FIXED_RECORD(kMsgToIdxFields)
+
+  VEK_TEXT_FIELD(Name)
 };
 
 }  // namespace vek

@@ -362,23 +362,21 @@ int16_t Post(const JamLetter& letter, const MsgText& text) {
       sizes->idx + JamIndexEntry::kSize > kMostOffset)
     return msg_error::kJamBaseFull;
 
-  namespace f = jam_hdr_field;
   JamMsgHeader header;
   header.SetSignature();
   header.SetRevision(JamMsgHeader::kRevision);
-  header.Set(f::SubfieldLen, static_cast<uint32_t>(subfields.size()));
-  header.Set(f::MSGIDcrc, kJamNoCrc);
-  header.Set(f::REPLYcrc, kJamNoCrc);
-  header.Set(f::DateWritten, letter.DateWritten);
-  header.Set(f::DateProcessed, letter.DateWritten);
-  header.Set(f::MessageNumber, static_cast<uint32_t>(number));
+  header.SetSubfieldLen(static_cast<uint32_t>(subfields.size()));
+  header.SetMSGIDcrc(kJamNoCrc);
+  header.SetREPLYcrc(kJamNoCrc);
+  header.SetDateWritten(letter.DateWritten);
+  header.SetDateProcessed(letter.DateWritten);
+  header.SetMessageNumber(static_cast<uint32_t>(number));
   // Not for export: a private letter the ratio area's tosser sent on to
   // the uplink would be read far beyond the board.
-  header.Set(f::Attribute,
-             jam_attr::kLocal | jam_attr::kTypeLocal | (letter.Private ? jam_attr::kPrivate : 0));
-  header.Set(f::TxtOffset, static_cast<uint32_t>(sizes->txt));
-  header.Set(f::TxtLen, static_cast<uint32_t>(body.size()));
-  header.Set(f::PasswordCRC, kJamNoCrc);
+  header.SetAttribute(jam_attr::kLocal | jam_attr::kTypeLocal | (letter.Private ? jam_attr::kPrivate : 0));
+  header.SetTxtOffset(static_cast<uint32_t>(sizes->txt));
+  header.SetTxtLen(static_cast<uint32_t>(body.size()));
+  header.SetPasswordCRC(kJamNoCrc);
   std::string header_bytes(reinterpret_cast<const char*>(header.bytes.data()), JamMsgHeader::kSize);
   header_bytes += subfields;
 
@@ -423,10 +421,14 @@ MsgResult Said(int16_t code) {
 
 }  // namespace
 
-bool JamBaseHeader::SignatureOk() const { return std::equal(kJamSignature, kJamSignature + 4, bytes.begin()); }
-void JamBaseHeader::SetSignature() { std::copy(kJamSignature, kJamSignature + 4, bytes.begin()); }
-bool JamMsgHeader::SignatureOk() const { return std::equal(kJamSignature, kJamSignature + 4, bytes.begin()); }
-void JamMsgHeader::SetSignature() { std::copy(kJamSignature, kJamSignature + 4, bytes.begin()); }
+bool JamBaseHeader::SignatureOk() const {
+  return std::equal(kJamSignature, kJamSignature + 4, bytes.begin() + T().Signature.at);
+}
+void JamBaseHeader::SetSignature() { std::copy(kJamSignature, kJamSignature + 4, bytes.begin() + T().Signature.at); }
+bool JamMsgHeader::SignatureOk() const {
+  return std::equal(kJamSignature, kJamSignature + 4, bytes.begin() + T().Signature.at);
+}
+void JamMsgHeader::SetSignature() { std::copy(kJamSignature, kJamSignature + 4, bytes.begin() + T().Signature.at); }
 
 uint32_t JamCrc32(std::string_view text) {
   static const std::array<uint32_t, 256> table = [] {

@@ -21,42 +21,47 @@
 namespace vek {
 
 // The base header, the first 1024 bytes of the .jhr.
-namespace jam_info_field {
-constexpr std::size_t kSize = 1024;
-constexpr std::size_t Signature = 0, DateCreated = 4, ModCounter = 8, ActiveMsgs = 12,
-                      PasswordCRC = 16, BaseMsgNum = 20;
-}  // namespace jam_info_field
+struct JamBaseHeaderTable {
+  std::size_t Size;
+  FieldAt Signature, DateCreated, ModCounter, ActiveMsgs, PasswordCRC, BaseMsgNum;
+};
+inline constexpr JamBaseHeaderTable kJamBaseHeaderFields = {.Size = 1024,
+                                                            .Signature = {0, 4},
+                                                            .DateCreated = {4, 4},
+                                                            .ModCounter = {8, 4},
+                                                            .ActiveMsgs = {12, 4},
+                                                            .PasswordCRC = {16, 4},
+                                                            .BaseMsgNum = {20, 4}};
 
 inline constexpr char kJamSignature[4] = {'J', 'A', 'M', '\0'};
 inline constexpr uint32_t kJamNoCrc = 0xFFFFFFFF;  // no password, no MSGID, no REPLY
 
 struct JamBaseHeader {
-  static constexpr std::size_t kSize = jam_info_field::kSize;
-  std::array<uint8_t, kSize> bytes{};
+  VEK_FIXED_RECORD(kJamBaseHeaderFields)
 
   bool SignatureOk() const;
   void SetSignature();
-  uint32_t DateCreated() const { return Load32(&bytes[jam_info_field::DateCreated]); }
-  void SetDateCreated(uint32_t v) { Store32(&bytes[jam_info_field::DateCreated], v); }
-  uint32_t ModCounter() const { return Load32(&bytes[jam_info_field::ModCounter]); }
-  void SetModCounter(uint32_t v) { Store32(&bytes[jam_info_field::ModCounter], v); }
-  uint32_t ActiveMsgs() const { return Load32(&bytes[jam_info_field::ActiveMsgs]); }
-  void SetActiveMsgs(uint32_t v) { Store32(&bytes[jam_info_field::ActiveMsgs], v); }
-  uint32_t PasswordCRC() const { return Load32(&bytes[jam_info_field::PasswordCRC]); }
-  void SetPasswordCRC(uint32_t v) { Store32(&bytes[jam_info_field::PasswordCRC], v); }
-  uint32_t BaseMsgNum() const { return Load32(&bytes[jam_info_field::BaseMsgNum]); }
-  void SetBaseMsgNum(uint32_t v) { Store32(&bytes[jam_info_field::BaseMsgNum], v); }
+  VEK_NUMBER_FIELD(DateCreated, uint32_t)
+  VEK_NUMBER_FIELD(ModCounter, uint32_t)
+  VEK_NUMBER_FIELD(ActiveMsgs, uint32_t)
+  VEK_NUMBER_FIELD(PasswordCRC, uint32_t)
+  VEK_NUMBER_FIELD(BaseMsgNum, uint32_t)
 };
 
 // The fixed part of a message header in the .jhr; its subfields follow it.
-namespace jam_hdr_field {
-constexpr std::size_t kSize = 76;
-constexpr std::size_t Signature = 0, Revision = 4, ReservedWord = 6, SubfieldLen = 8,
-                      TimesRead = 12, MSGIDcrc = 16, REPLYcrc = 20, ReplyTo = 24, Reply1st = 28,
-                      ReplyNext = 32, DateWritten = 36, DateReceived = 40, DateProcessed = 44,
-                      MessageNumber = 48, Attribute = 52, Attribute2 = 56, TxtOffset = 60,
-                      TxtLen = 64, PasswordCRC = 68, Cost = 72;
-}  // namespace jam_hdr_field
+struct JamMsgHeaderTable {
+  std::size_t Size;
+  FieldAt Signature, Revision, ReservedWord, SubfieldLen, TimesRead, MSGIDcrc, REPLYcrc, ReplyTo, Reply1st,
+      ReplyNext, DateWritten, DateReceived, DateProcessed, MessageNumber, Attribute, Attribute2, TxtOffset, TxtLen,
+      PasswordCRC, Cost;
+};
+inline constexpr JamMsgHeaderTable kJamMsgHeaderFields = {
+    .Size = 76,           .Signature = {0, 4},      .Revision = {4, 2},       .ReservedWord = {6, 2},
+    .SubfieldLen = {8, 4}, .TimesRead = {12, 4},    .MSGIDcrc = {16, 4},      .REPLYcrc = {20, 4},
+    .ReplyTo = {24, 4},    .Reply1st = {28, 4},     .ReplyNext = {32, 4},     .DateWritten = {36, 4},
+    .DateReceived = {40, 4}, .DateProcessed = {44, 4}, .MessageNumber = {48, 4}, .Attribute = {52, 4},
+    .Attribute2 = {56, 4}, .TxtOffset = {60, 4},    .TxtLen = {64, 4},        .PasswordCRC = {68, 4},
+    .Cost = {72, 4}};
 
 namespace jam_attr {
 constexpr uint32_t kLocal = 0x00000001;
@@ -73,38 +78,45 @@ constexpr std::size_t kHeadSize = 8;  // LoID, HiID, DatLen
 }  // namespace jam_subfield
 
 struct JamMsgHeader {
-  static constexpr std::size_t kSize = jam_hdr_field::kSize;
+  VEK_FIXED_RECORD(kJamMsgHeaderFields)
   static constexpr uint16_t kRevision = 1;
-  std::array<uint8_t, kSize> bytes{};
 
   bool SignatureOk() const;
   void SetSignature();
-  uint32_t Get(std::size_t field) const { return Load32(&bytes[field]); }
-  void Set(std::size_t field, uint32_t v) { Store32(&bytes[field], v); }
-  uint16_t Revision() const { return Load16(&bytes[jam_hdr_field::Revision]); }
-  void SetRevision(uint16_t v) { Store16(&bytes[jam_hdr_field::Revision], v); }
-  uint32_t SubfieldLen() const { return Get(jam_hdr_field::SubfieldLen); }
-  uint32_t MessageNumber() const { return Get(jam_hdr_field::MessageNumber); }
-  uint32_t Attribute() const { return Get(jam_hdr_field::Attribute); }
-  uint32_t TxtOffset() const { return Get(jam_hdr_field::TxtOffset); }
-  uint32_t TxtLen() const { return Get(jam_hdr_field::TxtLen); }
+  VEK_NUMBER_FIELD(Revision, uint16_t)
+  VEK_NUMBER_FIELD(ReservedWord, uint16_t)
+  VEK_NUMBER_FIELD(SubfieldLen, uint32_t)
+  VEK_NUMBER_FIELD(TimesRead, uint32_t)
+  VEK_NUMBER_FIELD(MSGIDcrc, uint32_t)
+  VEK_NUMBER_FIELD(REPLYcrc, uint32_t)
+  VEK_NUMBER_FIELD(ReplyTo, uint32_t)
+  VEK_NUMBER_FIELD(Reply1st, uint32_t)
+  VEK_NUMBER_FIELD(ReplyNext, uint32_t)
+  VEK_NUMBER_FIELD(DateWritten, uint32_t)
+  VEK_NUMBER_FIELD(DateReceived, uint32_t)
+  VEK_NUMBER_FIELD(DateProcessed, uint32_t)
+  VEK_NUMBER_FIELD(MessageNumber, uint32_t)
+  VEK_NUMBER_FIELD(Attribute, uint32_t)
+  VEK_NUMBER_FIELD(Attribute2, uint32_t)
+  VEK_NUMBER_FIELD(TxtOffset, uint32_t)
+  VEK_NUMBER_FIELD(TxtLen, uint32_t)
+  VEK_NUMBER_FIELD(PasswordCRC, uint32_t)
+  VEK_NUMBER_FIELD(Cost, uint32_t)
 };
 
 // One .jdx record: record i describes message BaseMsgNum + i.
-namespace jam_idx_field {
-constexpr std::size_t kSize = 8;
-constexpr std::size_t ToCRC = 0, HdrOffset = 4;
-}  // namespace jam_idx_field
+struct JamIndexTable {
+  std::size_t Size;
+  FieldAt ToCRC, HdrOffset;
+};
+inline constexpr JamIndexTable kJamIndexFields = {.Size = 8, .ToCRC = {0, 4}, .HdrOffset = {4, 4}};
 
 struct JamIndexEntry {
-  static constexpr std::size_t kSize = jam_idx_field::kSize;
+  VEK_FIXED_RECORD(kJamIndexFields)
   static constexpr uint32_t kDeleted = 0xFFFFFFFF;  // both fields of a removed message
-  std::array<uint8_t, kSize> bytes{};
 
-  uint32_t ToCRC() const { return Load32(&bytes[jam_idx_field::ToCRC]); }
-  void SetToCRC(uint32_t v) { Store32(&bytes[jam_idx_field::ToCRC], v); }
-  uint32_t HdrOffset() const { return Load32(&bytes[jam_idx_field::HdrOffset]); }
-  void SetHdrOffset(uint32_t v) { Store32(&bytes[jam_idx_field::HdrOffset], v); }
+  VEK_NUMBER_FIELD(ToCRC, uint32_t)
+  VEK_NUMBER_FIELD(HdrOffset, uint32_t)
 };
 
 // The CRC-32 of the index's ToCRC: the name lower-cased (A-Z only, as the

@@ -425,7 +425,7 @@ int main(int argc, char** argv) {
       record.SetAreaNum(++number);
       record.SetName(name);
       if (jam) {
-        record.SetAttribute(vek::area_field::kAttrJam);
+        record.SetAttribute(vek::kAreaAttrJam);
         record.SetJamBase(BoardDirName(o, "JAM") + "RATIO");
       }
       board_bytes.append(reinterpret_cast<const char*>(record.bytes.data()), record.bytes.size());

@@ -1,5 +1,6 @@
-// The PC speaker: a tone of a frequency, or silence. Durations are made by
-// the caller's waits on the clock, as on a PC.
+// The PC speaker: a tone of a frequency, or silence, and whether its tones
+// are heard anywhere. Durations are made by the caller's waits on the
+// clock, as on a PC.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,9 @@ class Speaker {
   virtual ~Speaker() = default;
   virtual void Sound(uint32_t hz) = 0;
   virtual void NoSound() = 0;
+  // Whether its tones are heard anywhere (the PC's speaker, a recording):
+  // what only sounds need not be waited for when nothing is heard.
+  virtual bool Audible() const = 0;
 };
 
 // The speaker in use: the one VEK_SPEAKER names unless a test installed one.
@@ -24,6 +28,7 @@ class SilentSpeaker final : public Speaker {
  public:
   void Sound(uint32_t) override {}
   void NoSound() override {}
+  bool Audible() const override { return false; }
 };
 
 // The speaker a setting names or, where that one cannot be had, a silent

@@ -37,6 +37,7 @@ class ConsoleSpeaker final : public Speaker {
     ::ioctl(fd_, KIOCSOUND, static_cast<unsigned long>(kTimerHz / hz));
   }
   void NoSound() override { ::ioctl(fd_, KIOCSOUND, 0UL); }
+  bool Audible() const override { return true; }
 
  private:
   int fd_;
@@ -77,6 +78,7 @@ class WavSpeaker final : public Speaker {
     Flush();
     hz_ = 0;
   }
+  bool Audible() const override { return true; }
 
  private:
   void Flush() {

@@ -15,9 +15,11 @@
 #include "kestrom/door_board.h"
 #include "kestrom/door_state.h"
 #include "localterm/terminal_flags.h"
+#include "platform/charset.h"
 #include "platform/clock.h"
 #include "platform/program_exit.h"
 #include "tests/board/ra1x_offsets.h"
+#include "tests/support/board_error_end.h"
 #include "tests/support/exit_code.h"
 #include "tests/support/temp_dir.h"
 
@@ -93,18 +95,26 @@ class BoardTest : public ::testing::Test {
     Door() = DoorState{};
     SharedTerminalFlags() = TerminalFlags{};
     lines().clear();
-    SetBoardErrorReporter(+[](std::string_view line) { lines().emplace_back(line); });
+    // The door says its board errors where the sysop's lines go: standard
+    // error, as a headless door does.
+    platform::SetStderrSink(+[](std::string_view text) { testing_support::AddLines(lines(), text); });
   }
   void TearDown() override {
     fs::current_path(old_cwd_);
     fs::remove_all(root_);
-    SetBoardErrorReporter(nullptr);
-    SetBoardErrorExitCode(1);
+    platform::SetStderrSink(nullptr);
     unsetenv("RA");
   }
   static std::vector<std::string>& lines() {
     static std::vector<std::string> l;
     return l;
+  }
+  // A board loader's error ended with as vek_prg ends with it (code 1).
+  static void End(const std::optional<BoardFileError>& error) { testing_support::EndOnBoardError(error, lines()); }
+  static Text SystemDir() {
+    Text dir;
+    End(LoadSystemDir(dir));
+    return dir;
   }
   template <class Record>
   void Write(const fs::path& path, const Record& r, size_t cut = 0) {
@@ -117,9 +127,9 @@ class BoardTest : public ::testing::Test {
 
 TEST_F(BoardTest, SystemDirAlwaysEndsInABackslash) {
   setenv("RA", "C:\\RA", 1);
-  EXPECT_EQ(LoadSystemDir(), "C:\\RA\\");
+  EXPECT_EQ(SystemDir(), "C:\\RA\\");
   setenv("RA", "C:\\RA\\", 1);
-  EXPECT_EQ(LoadSystemDir(), "C:\\RA\\");
+  EXPECT_EQ(SystemDir(), "C:\\RA\\");
 }
 
 // A file name goes after the directory's own separator: a Linux board's
@@ -135,14 +145,14 @@ TEST_F(BoardTest, SystemDirEndsInItsOwnSeparator) {
   };
   for (const Case& c : cases) {
     setenv("RA", c.ra, 1);
-    EXPECT_EQ(LoadSystemDir(), c.dir) << c.ra;
+    EXPECT_EQ(SystemDir(), c.dir) << c.ra;
   }
   for (const char* ra : {"", "/"}) {
     const std::string sys = (root_ / "sys").string() + ra;
     setenv("RA", sys.c_str(), 1);
     SystemConfig c;
     Text dir;
-    EXPECT_EQ(ExitCodeOf([&] { LoadSystemConfig(c, dir); }), 1);
+    EXPECT_EQ(ExitCodeOf([&] { End(LoadSystemConfig(c, dir)); }), 1);
     ASSERT_GE(lines().size(), 2u);
     EXPECT_EQ(lines()[lines().size() - 2], "\xFE ERROR: " + (root_ / "sys").string() + "/CONFIG.RA not found")
         << sys;
@@ -155,9 +165,10 @@ TEST_F(BoardTest, SystemDirEndsInItsOwnSeparator) {
 
 TEST_F(BoardTest, MissingRaEndsWithTheProgramsCode) {
   unsetenv("RA");
-  EXPECT_EQ(ExitCodeOf([] { LoadSystemDir(); }), 1);
-  SetBoardErrorExitCode(Door().ErrorExitCode);  // as the door's start sets it
-  EXPECT_EQ(ExitCodeOf([] { LoadSystemDir(); }), 0) << "the door's ErrorExitCode";
+  EXPECT_EQ(ExitCodeOf([] { SystemDir(); }), 1);
+  SystemConfig c;
+  Text dir;
+  EXPECT_EQ(ExitCodeOf([&] { LoadDoorSystemConfig(c, dir); }), 0) << "the door's ErrorExitCode";
   ASSERT_EQ(lines().size(), 4u);
   EXPECT_EQ(lines()[0], "\xFE ERROR: RA environment variable not found");
   EXPECT_EQ(lines()[1], "set RA to the board's system directory, where CONFIG.RA is") << "what to do, after the error";
@@ -170,14 +181,14 @@ TEST_F(BoardTest, ConfigInTheCurrentDirectoryWinsAndMessagesNameSystemDir) {
   Write(root_ / "sys" / "CONFIG.RA", there);
   SystemConfig c;
   Text dir;
-  LoadSystemConfig(c, dir);
+  End(LoadSystemConfig(c, dir));
   EXPECT_EQ(c.SystemName(), "There");
   Write(root_ / "node" / "config.ra", here);
-  LoadSystemConfig(c, dir);
+  End(LoadSystemConfig(c, dir));
   EXPECT_EQ(c.SystemName(), "Here");
 
   Write(root_ / "node" / "config.ra", here, 1);  // one byte short
-  EXPECT_EQ(ExitCodeOf([&] { LoadSystemConfig(c, dir); }), 1);
+  EXPECT_EQ(ExitCodeOf([&] { End(LoadSystemConfig(c, dir)); }), 1);
   ASSERT_GE(lines().size(), 2u);
   EXPECT_EQ(lines()[lines().size() - 2], "\xFE ERROR: Cannot read " + Sys() + "CONFIG.RA");
   EXPECT_EQ(lines().back(),
@@ -185,7 +196,6 @@ TEST_F(BoardTest, ConfigInTheCurrentDirectoryWinsAndMessagesNameSystemDir) {
       << "the file read, its size and its layout";
   fs::remove(root_ / "node" / "config.ra");
   fs::remove(root_ / "sys" / "CONFIG.RA");
-  SetBoardErrorExitCode(Door().ErrorExitCode);  // as the door's start sets it
   EXPECT_EQ(ExitCodeOf([&] { LoadDoorSystemConfig(c, dir); }), 0);
   EXPECT_EQ(lines()[lines().size() - 2], "\xFE ERROR: " + Sys() + "CONFIG.RA not found");
 }
@@ -209,7 +219,7 @@ TEST_F(BoardTest, TheDoorsConfigSetsFlagsAndTheTextDirectoryBackslash) {
   EXPECT_EQ(c.TextFileDir(), "\\") << "an empty directory is the root of the drive";
 
   SystemConfig m;
-  LoadSystemConfig(m, dir);
+  End(LoadSystemConfig(m, dir));
   EXPECT_EQ(m.TextFileDir(), "") << "the maintenance run stops after the record";
 }
 

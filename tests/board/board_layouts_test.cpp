@@ -17,9 +17,11 @@
 #include "kestrom/door_board.h"
 #include "kestrom/door_state.h"
 #include "localterm/terminal_flags.h"
+#include "platform/charset.h"
 #include "platform/clock.h"
 #include "platform/dos/dos_file.h"
 #include "platform/program_exit.h"
+#include "tests/support/board_error_end.h"
 #include "tests/support/exit_code.h"
 #include "tests/support/temp_dir.h"
 
@@ -357,19 +359,27 @@ class LayoutBoardTest : public ::testing::Test {
     DoorSystemDir() = Text();
     SharedTerminalFlags() = TerminalFlags{};
     lines().clear();
-    SetBoardErrorReporter(+[](std::string_view line) { lines().emplace_back(line); });
+    // The door says its board errors where the sysop's lines go: standard
+    // error, as a headless door does.
+    platform::SetStderrSink(+[](std::string_view text) { testing_support::AddLines(lines(), text); });
   }
   void TearDown() override {
     fs::current_path(old_cwd_);
     fs::remove_all(root_);
-    SetBoardErrorReporter(nullptr);
-    SetBoardErrorExitCode(1);
+    platform::SetStderrSink(nullptr);
     unsetenv("RA");
     unsetenv("ELEBBS");
   }
   static std::vector<std::string>& lines() {
     static std::vector<std::string> l;
     return l;
+  }
+  // A board loader's error ended with as vek_prg ends with it (code 1).
+  static void End(const std::optional<BoardFileError>& error) { testing_support::EndOnBoardError(error, lines()); }
+  static Text SystemDir() {
+    Text dir;
+    End(LoadSystemDir(dir));
+    return dir;
   }
   static void WriteBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -407,7 +417,7 @@ TEST_F(LayoutBoardTest, ConfigLayoutComesFromTheVersionID) {
     WriteBytes(root_ / "sys" / "CONFIG.RA", Bytes(written) + "tail");
     SystemConfig got;
     Text dir;
-    LoadSystemConfig(got, dir);
+    End(LoadSystemConfig(got, dir));
     EXPECT_EQ(got.Layout(), c.layout) << c.version;
     EXPECT_EQ(got.bytes.size(), c.size);
     EXPECT_TRUE(got.bytes == written.bytes) << "every byte as read";
@@ -418,7 +428,7 @@ TEST_F(LayoutBoardTest, ConfigLayoutComesFromTheVersionID) {
   WriteBytes(root_ / "sys" / "CONFIG.RA", Bytes(cut));
   SystemConfig got;
   Text dir;
-  EXPECT_EQ(ExitCodeOf([&] { LoadSystemConfig(got, dir); }), 1);
+  EXPECT_EQ(ExitCodeOf([&] { End(LoadSystemConfig(got, dir)); }), 1);
   ASSERT_GE(lines().size(), 2u);
   EXPECT_EQ(lines()[lines().size() - 2], "\xFE ERROR: Cannot read " + (root_ / "sys").string() + "/CONFIG.RA");
   EXPECT_EQ(lines().back(), "\xFE ERROR: " + (root_ / "sys").string() +
@@ -544,11 +554,11 @@ TEST_F(LayoutBoardTest, UsersFileOfTheOtherLayoutIsRefused) {
     SystemConfig cfg = Config(c.board);
     lines().clear();
     if (!c.refused) {
-      CheckUsersFileSize("USERS.BBS", c.size, cfg);
+      End(CheckUsersFileSize("USERS.BBS", c.size, cfg));
       EXPECT_TRUE(lines().empty()) << c.size;
       continue;
     }
-    EXPECT_EQ(ExitCodeOf([&] { CheckUsersFileSize("USERS.BBS", c.size, cfg); }), 1);
+    EXPECT_EQ(ExitCodeOf([&] { End(CheckUsersFileSize("USERS.BBS", c.size, cfg)); }), 1);
     ASSERT_EQ(lines().size(), 2u);
     EXPECT_EQ(lines()[1], kLayoutNextStep) << "what to do, after the error";
     const std::string own = c.board == L::Ra2x ? "1016" : "158";
@@ -592,7 +602,7 @@ TEST_F(LayoutBoardTest, EleBbsNodeExitInfoInTheSystemDirectoryGoesBackThere) {
   EXPECT_EQ(got.FileName, "EXITINFO.BBS");
 
   unsetenv("ELEBBS");
-  EXPECT_EQ(ExitCodeOf([] { LoadSystemDir(); }), 1);
+  EXPECT_EQ(ExitCodeOf([] { SystemDir(); }), 1);
   EXPECT_EQ(lines()[lines().size() - 2], "\xFE ERROR: RA environment variable not found");
   EXPECT_EQ(lines().back(), "set RA to the board's system directory, where CONFIG.RA is");
 }

@@ -22,7 +22,7 @@ class DirectVideoTest : public ::testing::Test {
   void SetUp() override {
     unsetenv("VEK_VIDEO");
     ScreenStart();
-    ClearScreen(0x07);
+    ClearVideoMemory(0x07);
   }
   // The characters of a row from column `from`, `n` of them.
   static std::string RowText(int row, int from, int n) {
@@ -110,7 +110,7 @@ TEST_F(DirectVideoTest, EveryFrameStyle) {
   };
   auto& v = VideoMemory();
   for (const Case& c : cases) {
-    ClearScreen(0x00);
+    ClearVideoMemory(0x00);
     DrawFrame(10, 5, 20, 9, 7, 0, c.style);
     EXPECT_EQ(v.Char(10, 5), c.tl) << int(c.style);
     EXPECT_EQ(v.Char(20, 5), c.tr) << int(c.style);

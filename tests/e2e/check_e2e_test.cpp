@@ -301,6 +301,10 @@ TEST_F(CheckE2E, WhatKeepsARunFromStartingExitsTwoWithTheRunsOwnWords) {
        [&] { WriteFile(dir_ / "USERS.BBS", testing_support::UsersBytes(kUsers, BoardLayout::Ra2x)); }, true,
        "\xE2\x96\xA0 ERROR: users.bbs is 3048 bytes, whole 1016-byte records of the 2.x layout",
        "set RA to the system directory of the board this file belongs to"},
+      // Found last of all, after the users and the control file were shown.
+      {"MESSAGES.RA of the 2.x layout", [&] { WriteFile(dir_ / "MESSAGES.RA", std::string(224 * 3, '\0')); }, true,
+       "\xE2\x96\xA0 ERROR: MESSAGES.RA is 672 bytes, whole 224-byte records of the 2.x layout",
+       "set RA to the system directory of the board this file belongs to"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

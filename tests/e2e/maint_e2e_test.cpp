@@ -24,6 +24,7 @@
 
 #include "msgbase/hudson_base.h"
 #include "tests/board/ra1x_offsets.h"
+#include "tests/msgbase/base_offsets.h"
 #include "tests/maint/board_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/shell.h"

@@ -1,8 +1,8 @@
 // The board's records from any bytes: CONFIG.RA (its VersionID picks the
 // 1.x or the 2.x layout), EXITINFO.BBS and USERON.BBS, packed as
-// fuzz_input.h says. Each loader either takes the record or ends the
-// program with its one error line; an EXITINFO.BBS taken and written back
-// reads back as written.
+// fuzz_input.h says. Each loader either takes the record or gives back its
+// error (the door's ends the program with it); an EXITINFO.BBS taken and
+// written back reads back as written.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,6 +12,7 @@
 #include "board/board_records.h"
 #include "kestrom/door_board.h"
 #include "kestrom/door_state.h"
+#include "platform/charset.h"
 #include "platform/clock.h"
 #include "platform/program_exit.h"
 #include "tests/fuzz/fuzz_input.h"
@@ -36,7 +37,7 @@ bool Runs(Body body) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static platform::FakeClock clock;
   platform::SetClock(&clock);
-  SetBoardErrorReporter([](std::string_view) {});
+  platform::SetStderrSink([](std::string_view) {});  // the door's words for the sysop
   testing_support::EmptyTempDir();
   const std::filesystem::path sys = testing_support::TempDir() / "sys", node = testing_support::TempDir() / "node";
   std::filesystem::create_directories(sys);
@@ -62,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Text dir;
   if (!Runs([&] { LoadDoorSystemConfig(config, dir); })) return 0;
   VEK_FUZZ_CHECK(config.Size() == kConfig1x.Size || config.Size() == kConfig2x.Size);
-  Runs([&] { CheckUsersFileSize("USERS.BBS", users_size, config); });
+  if (const std::optional<BoardFileError> error = CheckUsersFileSize("USERS.BBS", users_size, config))
+    VEK_FUZZ_CHECK(!BoardErrorLines(*error).empty());
   ExitInfo exit_info;
   if (!Runs([&] { LoadExitInfo(exit_info, config, dir.view()); })) return 0;
   VEK_FUZZ_CHECK(exit_info.Layout() == config.Layout());

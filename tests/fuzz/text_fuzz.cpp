@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/control_check.h"
-#include "common/control_file.h"
 #include "common/text_helpers.h"
+#include "rules/control_check.h"
+#include "rules/control_file.h"
 #include "tests/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

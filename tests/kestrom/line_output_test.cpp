@@ -187,7 +187,7 @@ TEST_F(Output, ClearScreenByTheCallersSettings) {
     exit_info.User().SetAttribute2(c.attribute2);
     StartLibraryOnBoard(true);
     line.ClearSent();
-    ClearScreen();
+    SendClearScreen();
     EXPECT_EQ(line.Sent(), c.sent) << c.name;
   }
 }

@@ -591,6 +591,23 @@ TEST_F(MaintTest, FatalErrorBeepsClearsSaysAndEndsWithOne) {
   EXPECT_TRUE(platform::VideoMemory().cursor_visible);
 }
 
+// A speaker that is heard nowhere has nothing to wait for: the end comes
+// at once, with the same words.
+TEST_F(MaintTest, FatalErrorWaitsForNoToneNobodyHears) {
+  platform::FakeClock clock;
+  platform::ScopedClock use(clock);
+  platform::SilentSpeaker speaker;
+  platform::SetSpeaker(&speaker);
+  const uint64_t before = clock.MonotonicMs();
+  ::testing::internal::CaptureStdout();
+  const int code = ExitCodeOf([] { FatalError("vek.ctl not found !"); });
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  platform::SetSpeaker(nullptr);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(out, "Error: vek.ctl not found !\n");
+  EXPECT_EQ(clock.MonotonicMs(), before) << "no wait for a silent speaker";
+}
+
 TEST_F(MaintTest, ControlFileLinesInSlotsAndCommentsSkipped) {
   EnterTempDir();
   testing_support::WriteFile(dir_ / "VEK.CTL", "; a\r\n; b\r\n100\r\n\r\n10 20 3\r\n" + std::string(90, '9') + "\r\n");

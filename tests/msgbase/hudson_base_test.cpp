@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/program_exit.h"
+#include "tests/msgbase/base_offsets.h"
 #include "tests/support/temp_dir.h"
 
 namespace vek {

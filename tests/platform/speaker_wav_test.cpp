@@ -46,6 +46,7 @@ class WavSpeakerTest : public ::testing::Test {
 TEST_F(WavSpeakerTest, SegmentsFollowTheClock) {
   {
     auto speaker = MakeConfiguredSpeaker().speaker;
+    EXPECT_TRUE(speaker->Audible()) << "a recording is heard: what sounds is waited for";
     clock_.WaitMs(300);  // silence before the first tone is not written
     speaker->Sound(440);
     clock_.WaitMs(100);
@@ -97,6 +98,7 @@ TEST_F(WavSpeakerTest, AnUnwritablePathIsSilentAndSaysSo) {
   SpeakerChoice choice = MakeConfiguredSpeaker();
   choice.speaker->Sound(440);  // must simply do nothing
   choice.speaker->NoSound();
+  EXPECT_FALSE(choice.speaker->Audible());
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
   EXPECT_EQ(choice.problem, "VEK_SPEAKER: cannot write " + path + "; the speaker stays silent");
 }
@@ -118,6 +120,7 @@ TEST(SpeakerSelection, NoneAndUnknownAreSilent) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << row.setting;
     ASSERT_NE(choice.speaker, nullptr);
     EXPECT_NE(dynamic_cast<SilentSpeaker*>(choice.speaker.get()), nullptr) << row.setting;
+    EXPECT_FALSE(choice.speaker->Audible()) << row.setting << ": nothing to wait for";
     EXPECT_EQ(choice.problem, row.problem) << row.setting;
   }
 }

@@ -18,6 +18,7 @@ class FakeSpeaker final : public Speaker {
   };
   void Sound(uint32_t hz) override;
   void NoSound() override;
+  bool Audible() const override { return true; }
   // The tones so far, silences left out, with the last one closed at now.
   std::vector<Tone> Tones();
   // Every change, silences included.

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "board/board_records.h"
-#include "common/control_file.h"
 #include "common/lenstr.h"
-#include "common/ratio_account.h"
+#include "rules/control_file.h"
+#include "rules/ratio_account.h"
 
 namespace vek {
 

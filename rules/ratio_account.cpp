@@ -1,5 +1,5 @@
 // The account arithmetic and the verdict.
-#include "common/ratio_account.h"
+#include "rules/ratio_account.h"
 
 namespace vek {
 namespace {
@@ -18,14 +18,14 @@ RatioAccount WeighAccount(const RuleInForce& rule, const AccountCounters& user) 
   static const RuleSettings kNone;
   const RuleSettings& s = rule.Settings ? *rule.Settings : kNone;
   RatioAccount a;
-  a.F = s.FreeK.value_or(rule.FreeK);
-  const int32_t diff = Sub(user.DownloadsK, a.F);
-  a.X = diff > 0 ? diff : Sub(a.F, user.DownloadsK);
-  a.WithinFreeDownload = user.DownloadsK <= a.F;
+  a.FreeDownloadK = s.FreeK.value_or(rule.FreeK);
+  const int32_t diff = Sub(user.DownloadsK, a.FreeDownloadK);
+  a.DistanceK = diff > 0 ? diff : Sub(a.FreeDownloadK, user.DownloadsK);
+  a.WithinFreeDownload = user.DownloadsK <= a.FreeDownloadK;
   a.Credit = Mul(user.UploadsK, rule.Ratio);
   a.MsgCredit = s.PostsK ? Mul(user.MsgsPosted, *s.PostsK) : 0;
   const int32_t earned = Add(a.Credit, a.MsgCredit);
-  a.Balance = a.WithinFreeDownload ? Add(a.X, earned) : Sub(a.X, earned);
+  a.Balance = a.WithinFreeDownload ? Add(a.DistanceK, earned) : Sub(a.DistanceK, earned);
   a.KShort = !a.WithinFreeDownload && a.Balance > 0;
   a.UploadNeededK = rule.Ratio == 0 ? 0 : Div(a.Balance, rule.Ratio);
   if (a.KShort && rule.Ratio > 0) a.UploadToKeepK = Add(Div(Sub(a.Balance, 1), rule.Ratio), 1);

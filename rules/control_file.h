@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/lenstr.h"
-#include "common/rule_settings.h"
+#include "rules/rule_settings.h"
 
 namespace vek {
 

@@ -1,5 +1,5 @@
 // Reading the named settings of a rule line.
-#include "common/rule_settings.h"
+#include "rules/rule_settings.h"
 
 #include "common/text_helpers.h"
 

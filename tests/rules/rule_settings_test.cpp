@@ -1,11 +1,11 @@
 // The named settings of a rule line and the account arithmetic both
 // programs weigh a user with.
-#include "common/rule_settings.h"
+#include "rules/rule_settings.h"
 
 #include <gtest/gtest.h>
 
-#include "common/control_file.h"
-#include "common/ratio_account.h"
+#include "rules/control_file.h"
+#include "rules/ratio_account.h"
 
 namespace vek {
 namespace {
@@ -141,7 +141,7 @@ AccountCounters User(int32_t up_k, int32_t down_k, int32_t up = 0, int32_t down 
 
 TEST(RatioAccount, ThePlainRuleAsEver) {
   RatioAccount a = WeighAccount(Rule(3, true, false), User(10, 120));
-  EXPECT_EQ(a.X, 20);
+  EXPECT_EQ(a.DistanceK, 20);
   EXPECT_EQ(a.Credit, 30);
   EXPECT_EQ(a.Balance, -10);
   EXPECT_FALSE(a.KShort);
@@ -198,7 +198,7 @@ TEST(RatioAccount, PostsFreeAndExempt) {
   RuleSettings free;
   free.FreeK = 500;
   a = WeighAccount(Rule(3, true, true, &free), User(0, 400));
-  EXPECT_EQ(a.F, 500);
+  EXPECT_EQ(a.FreeDownloadK, 500);
   EXPECT_TRUE(a.WithinFreeDownload);
 
   RuleSettings exempt;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "common/rule_settings.h"
+#include "rules/rule_settings.h"
 
 namespace vek {
 
@@ -36,12 +36,12 @@ enum class RatioVerdict {
 };
 
 struct RatioAccount {
-  int32_t F = 0;  // the free download in force
-  int32_t X = 0;  // the distance between the K downloaded and F
+  int32_t FreeDownloadK = 0;  // the free download in force
+  int32_t DistanceK = 0;      // the distance between the K downloaded and the free download
   bool WithinFreeDownload = false;
   int32_t Credit = 0;     // K uploaded x the ratio
   int32_t MsgCredit = 0;  // messages posted x posts= (0 without)
-  int32_t Balance = 0;    // X plus the credits within the free download, X less them beyond it
+  int32_t Balance = 0;    // DistanceK plus the credits within the free download, less them beyond it
   bool KShort = false;    // downloaded more than the free download and the credits
   // K still to upload: Balance divided by the ratio (0 for a ratio of 0).
   int32_t UploadNeededK = 0;

@@ -1,5 +1,5 @@
 // The caller's account by the door's reading of VEK.CTL.
-#include "door/door_account.h"
+#include "rules/door_account.h"
 
 #include "common/text_helpers.h"
 

@@ -1,5 +1,5 @@
-// Reading VEK.CTL and looking up the level rules.
-#include "common/control_file.h"
+// Reading VEK.CTL, taking its rules apart, and the one rule lookup.
+#include "rules/control_file.h"
 
 #include "common/text_helpers.h"
 #include "platform/dos/dos_file.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "common/control_file.h"
 #include "common/lenstr.h"
+#include "rules/control_file.h"
 
 namespace vek {
 

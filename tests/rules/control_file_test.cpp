@@ -1,5 +1,5 @@
 // VEK.CTL reading and the rule lookup.
-#include "common/control_file.h"
+#include "rules/control_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The warnings of VEK.CTL: each line read as the programs read it, and
 // said back in terms of what it does to callers.
-#include "common/control_check.h"
+#include "rules/control_check.h"
 
 #include <algorithm>
 #include <map>

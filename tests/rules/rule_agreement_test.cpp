@@ -25,14 +25,14 @@
 #include <string>
 #include <vector>
 
-#include "common/control_file.h"
 #include "common/text_helpers.h"
 #include "console/direct_video.h"
-#include "door/door_account.h"
 #include "maint/maint_state.h"
 #include "maint/verdict.h"
 #include "msgbase/hudson_base.h"
 #include "platform/pc/keyboard.h"
+#include "rules/control_file.h"
+#include "rules/door_account.h"
 #include "tests/maint/board_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -128,7 +128,7 @@ class RuleAgreement : public ::testing::Test {
     m.RecordNumber = 1;
     EvaluateUser();
     const UserVerdict& v = m.Verdict;
-    return {v.RuleApplies, v.AtTargetLevel, std::string(v.RatioText.view()), v.R, v.Account.Verdict,
+    return {v.RuleApplies, v.AtTargetLevel, std::string(v.RatioText.view()), v.RatioValue, v.Account.Verdict,
             m.User.Security()};
   }
 
