@@ -28,7 +28,7 @@
 #include "localterm/local_terminal.h"
 #include "platform/remote/console_attach.h"
 #include "platform/remote/console_socket.h"
-#include "platform/pc/crt_console.h"
+#include "platform/pc/crt.h"
 #include "platform/line/fossil.h"
 #include "platform/pc/keyboard.h"
 #include "tests/support/line_loopback.h"

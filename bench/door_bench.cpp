@@ -21,7 +21,7 @@
 #include "kestrom/line.h"
 #include "kestrom/output.h"
 #include "localterm/local_terminal.h"
-#include "platform/pc/crt_console.h"
+#include "platform/pc/crt.h"
 #include "platform/line/fossil.h"
 #include "tests/support/line_loopback.h"
 

@@ -18,7 +18,7 @@
 #include "kestrom/door_state.h"
 #include "kestrom/input.h"
 #include "localterm/local_terminal.h"
-#include "platform/pc/crt_console.h"
+#include "platform/pc/crt.h"
 
 namespace vek::bench {
 

@@ -24,7 +24,7 @@
 #include "localterm/ansi_music.h"
 #include "localterm/local_terminal.h"
 #include "platform/clock.h"
-#include "platform/pc/crt_console.h"
+#include "platform/pc/crt.h"
 #include "platform/pc/speaker.h"
 #include "platform/pc/text_screen.h"
 

@@ -29,8 +29,8 @@ std::optional<std::vector<MessageArea>> ReadMessageAreas(const std::vector<Text>
       MessageArea a;
       a.Number = numbered ? record.AreaNum() : static_cast<uint16_t>(areas.size() + 1);
       a.Name = record.Name();
-      a.Jam = record.IsJam();
-      if (a.Jam) a.JamBase = record.JamBase();
+      a.Kind = record.IsJam() ? AreaKind::kJam : AreaKind::kHudson;
+      if (a.Kind == AreaKind::kJam) a.JamBase = record.JamBase();
       areas.push_back(a);
     }
     return areas;

@@ -14,10 +14,14 @@
 
 namespace vek {
 
+// Where an area keeps its messages: the board's one Hudson base, or a JAM
+// base of its own.
+enum class AreaKind : uint8_t { kHudson, kJam };
+
 struct MessageArea {
   uint16_t Number = 0;  // the board number "/M" and the Hudson base use
   Text Name;
-  bool Jam = false;
+  AreaKind Kind = AreaKind::kHudson;
   Text JamBase;  // a JAM area's path and base name, without an extension
 };
 

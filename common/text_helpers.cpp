@@ -164,6 +164,10 @@ int16_t TextToInt16(std::string_view text) {
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(TextToInt32(text))));
 }
 
+std::string Plural(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 Text RepeatChar(char ch, int n) {
   n = Clamp(n);
   if (n > 80) n = 1;

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "common/lenstr.h"
@@ -40,5 +42,8 @@ Text RepeatChar(char ch, int n);
 // The line with the piece laid over it from position pos (blanks fill any
 // gap); a result beyond 255 characters keeps the line's head and cuts the piece.
 Text OverlayText(int pos, std::string_view piece, std::string_view line);
+
+// A count and its noun: "1 message", "3 messages".
+std::string Plural(std::size_t n, const char* one, const char* many);
 
 }  // namespace vek

@@ -12,10 +12,10 @@
 #include "door/caller_line.h"
 #include "door/door_flow.h"
 #include "door/ratio_report.h"
-#include "kestrom/console_report.h"
 #include "kestrom/door_board.h"
 #include "kestrom/door_state.h"
 #include "kestrom/line.h"
+#include "kestrom/sysop_report.h"
 #include "platform/charset.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/dos_path.h"
@@ -38,7 +38,7 @@ std::string VerdictText(const DoorAccount& d, const ControlFile& ctl, uint16_t l
     case RatioVerdict::Raise: {
       const int slot = RaiseRuleSlot(ctl, level, /*take_last=*/true);
       return "ratio kept: the door raises the caller to level " +
-             std::to_string(LevelFromField(Words(ctl.Slot(slot), 2, 1).view())) + " at once";
+             std::to_string(RaiseTarget(ctl, slot)) + " at once";
     }
     case RatioVerdict::HighestNotOk:
       return "ratio not kept, at the highest level allowed";

@@ -9,24 +9,24 @@
 #include "common/system_version.h"
 #include "common/text_helpers.h"
 #include "door/caller_line.h"
-#include "kestrom/console_report.h"
 #include "kestrom/door_board.h"
-#include "kestrom/door_log.h"
 #include "kestrom/door_library.h"
+#include "kestrom/door_log.h"
 #include "kestrom/door_state.h"
 #include "kestrom/input.h"
 #include "kestrom/line.h"
 #include "kestrom/output.h"
 #include "kestrom/status_line.h"
+#include "kestrom/sysop_report.h"
 #include "localterm/ansi_music.h"
 #include "localterm/local_terminal.h"
-#include "platform/remote/console_socket.h"
-#include "platform/pc/crt_console.h"
 #include "platform/dos/dos_file.h"
 #include "platform/line/fossil.h"
+#include "platform/pc/crt.h"
 #include "platform/pc/keyboard.h"
-#include "platform/program_exit.h"
 #include "platform/pc/speaker.h"
+#include "platform/program_exit.h"
+#include "platform/remote/console_socket.h"
 #include "platform/stop_signals.h"
 #include "platform/terminal/sysop_terminal.h"
 #include "rules/control_file.h"
@@ -73,8 +73,8 @@ std::string CallStartText() {
   platform::CrtSetWindow(1, 1, 80, 25);
   platform::CrtSetTextAttr(7);
   platform::CrtClearWindow();
-  ReportOnConsole(("error: " + Text(message)).view());
-  if (!next_step.empty()) ReportOnConsole(next_step);
+  ReportToSysop(("error: " + Text(message)).view());
+  if (!next_step.empty()) ReportToSysop(next_step);
   platform::ExitProgram(1);
 }
 

@@ -13,9 +13,9 @@
 
 namespace vek {
 
-// Clears the local screen, writes "error: " and the message on the local
-// console (standard error too when headless), then the next step when there
-// is one, and ends with exit code 1.
+// Clears the local screen, writes "error: " and the message on it
+// (standard error too when headless), then the next step when there is
+// one, and ends with exit code 1.
 [[noreturn]] void FatalExit(std::string_view message, std::string_view next_step = {});
 
 // What the sysop does about the door's own errors: the line after each.

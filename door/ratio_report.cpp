@@ -198,7 +198,7 @@ void GiveVerdict(const ControlFile& ctl, const DoorColours& c, const DoorAccount
       // them) writes it back.
       const int slot = RaiseRuleSlot(ctl, level, /*take_last=*/true);
       if (slot != 0) {
-        const uint16_t raised = LevelFromField(Words(ctl.Slot(slot), 2, 1).view());
+        const uint16_t raised = RaiseTarget(ctl, slot);
         info.User().SetSecurity(raised);
         LogDoorEvent("Level raised from " + std::to_string(level) + " to " + std::to_string(raised));
       }

@@ -9,7 +9,7 @@
 #include "common/long_options.h"
 #include "door/door_check.h"
 #include "door/door_flow.h"
-#include "kestrom/console_report.h"
+#include "kestrom/sysop_report.h"
 #include "platform/charset.h"
 #include "platform/program_exit.h"
 
@@ -97,6 +97,6 @@ int main(int argc, char** argv) {
     // Anything else a board puts on the command line is not ours: ignored.
   }
   const int code = vek::platform::RunProgram([] { return vek::RunDoor(); });
-  vek::RepeatConsoleReportsOnStderr();
+  vek::RepeatSysopReportsOnStderr();
   return code;
 }

@@ -6,9 +6,9 @@
 
 #include "board/board_files.h"
 #include "common/text_helpers.h"
-#include "kestrom/console_report.h"
 #include "kestrom/door_log.h"
 #include "kestrom/door_state.h"
+#include "kestrom/sysop_report.h"
 #include "localterm/terminal_flags.h"
 #include "platform/clock.h"
 #include "platform/dos/dos_file.h"
@@ -103,7 +103,7 @@ void SaveExitInfo(ExitInfo& exit_info) {
 }
 
 void EndDoorOnBoardError(const BoardFileError& error, uint8_t exit_code) {
-  for (const std::string& line : BoardErrorLines(error)) ReportOnConsole(line);
+  for (const std::string& line : BoardErrorLines(error)) ReportToSysop(line);
   platform::ExitProgram(exit_code);
 }
 

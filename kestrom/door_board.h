@@ -27,8 +27,8 @@ void LoadExitInfo(ExitInfo& exit_info);
 // into the record, then WriteExitInfo; the error when it could not be
 // written, for EndWithExitInfoError.
 std::optional<BoardFileError> TrySaveExitInfo(ExitInfo& exit_info);
-// The error said (on the console, standard error unless it is the line, the
-// door's log) and the end with exit code 1. A file the board removed
+// The error said (on the local screen, standard error unless it is the
+// line, the door's log) and the end with exit code 1. A file the board removed
 // meanwhile is never created again: the board has ended the session, and
 // the sysop is told what of the call did not reach it.
 [[noreturn]] void EndWithExitInfoError(const BoardFileError& error);
@@ -36,7 +36,7 @@ std::optional<BoardFileError> TrySaveExitInfo(ExitInfo& exit_info);
 void SaveExitInfo(ExitInfo& exit_info);
 
 // The door's one end on a board file's error: its lines for the sysop alone
-// (ReportOnConsole: the local screen, the door's log, standard error when
+// (ReportToSysop: the local screen, the door's log, standard error when
 // headless; never the caller), then the end with `exit_code`.
 [[noreturn]] void EndDoorOnBoardError(const BoardFileError& error, uint8_t exit_code);
 

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "kestrom/console_report.h"
 #include "kestrom/door_state.h"
 #include "kestrom/sysop_functions.h"
+#include "kestrom/sysop_report.h"
 #include "platform/clock.h"
 #include "platform/line/fossil.h"
 #include "platform/pc/keyboard.h"
@@ -87,10 +87,10 @@ void FossilOpen(uint32_t speed) {
   if (revision == 0) {
     // Nothing of this reaches the caller: the line is not ours.
     door.LocalMode = true;
-    ReportOnConsole("\a\xFE Fossil driver not found or not compatible");
+    ReportToSysop("\a\xFE Fossil driver not found or not compatible");
     const std::string why = platform::FossilOpenFailure();
     if (!why.empty()) ReportOnStderr("vek_door: " + why);
-    ReportOnConsole(LineNextStep(door.ComPort));
+    ReportToSysop(LineNextStep(door.ComPort));
     platform::ExitProgram(door.ErrorExitCode);
   }
   Driver().SetParameters(SpeedParameter(static_cast<uint16_t>(speed & 0xFFFF)));

@@ -7,7 +7,7 @@
 #include "kestrom/line.h"
 #include "kestrom/sysop_keys.h"
 #include "localterm/local_terminal.h"
-#include "platform/pc/crt_console.h"
+#include "platform/pc/crt.h"
 #include "platform/line/fossil.h"
 
 namespace vek {

@@ -9,7 +9,7 @@
 #include "kestrom/line.h"
 #include "kestrom/output.h"
 #include "localterm/local_terminal.h"
-#include "platform/pc/crt_console.h"
+#include "platform/pc/crt.h"
 
 namespace vek {
 namespace {

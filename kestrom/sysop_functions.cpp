@@ -29,7 +29,7 @@
 #include "localterm/local_terminal.h"
 #include "localterm/screen_save.h"
 #include "platform/terminal/command_interpreter.h"
-#include "platform/pc/crt_console.h"
+#include "platform/pc/crt.h"
 #include "platform/pc/keyboard.h"
 
 namespace vek {

@@ -12,7 +12,7 @@
 #include "kestrom/output.h"
 #include "kestrom/status_line.h"
 #include "kestrom/sysop_functions.h"
-#include "platform/pc/crt_console.h"
+#include "platform/pc/crt.h"
 #include "platform/pc/keyboard.h"
 #include "platform/program_exit.h"
 #include "platform/stop_signals.h"

@@ -1,6 +1,6 @@
 // The local ANSI and AVATAR interpreter: a byte-driven state machine over the
-// BIOS-style console. The three sequence starters are handled once, before
-// the per-state code; each final character has its own handler.
+// CRT. The three sequence starters are handled once, before the per-state
+// code; each final character has its own handler.
 //
 // Where this interpreter makes its own choices:
 // - "m" parameter 24 (underline off) undoes parameter 4: a foreground of
@@ -24,7 +24,7 @@
 #include "localterm/ansi_music.h"
 #include "localterm/terminal_flags.h"
 #include "platform/clock.h"
-#include "platform/pc/crt_console.h"
+#include "platform/pc/crt.h"
 #include "platform/pc/speaker.h"
 #include "platform/pc/text_screen.h"
 
@@ -79,7 +79,7 @@ struct LocalTerminalState {
   bool ReverseVideo = false;
   uint16_t SavedColumn = 0;
   uint16_t SavedRow = 0;
-  uint8_t StartAttr = 0x07;  // the console's attribute at start-up
+  uint8_t StartAttr = 0x07;  // the CRT's attribute at start-up
 };
 
 LocalTerminalState g_term;

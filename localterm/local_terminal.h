@@ -1,6 +1,6 @@
 // LocalTerminal: the door's local ANSI and AVATAR interpreter. Every byte
 // written for the caller (and every byte meant for the sysop alone) is fed
-// through EmulateChar, which draws it on the local console.
+// through EmulateChar, which draws it on the local screen (the CRT).
 #pragma once
 
 #include <cstdint>
@@ -34,7 +34,7 @@ enum class TerminalState : uint8_t {
 // about 13,000 interpreted bytes, whatever the input.
 inline constexpr int kMaxPatternNesting = 2;
 
-// Start values; the terminal flags are cleared. Remembers the console's
+// Start values; the terminal flags are cleared. Remembers the CRT's
 // attribute, which a text mode switch later restores.
 void StartLocalTerminal();
 
@@ -52,7 +52,7 @@ uint16_t SavedColumn();
 uint16_t SavedRow();
 
 // One byte of 32 or less (or a repeated character): bell, backspace, tab,
-// form feed; anything else is written as the console writes it.
+// form feed; anything else is written as the CRT writes it.
 void ControlChar(uint8_t c);
 
 // Blanks a rectangle in screen coordinates in the current attribute; a

@@ -6,7 +6,7 @@
 
 #include "localterm/local_terminal.h"
 #include "platform/charset.h"
-#include "platform/pc/crt_console.h"
+#include "platform/pc/crt.h"
 #include "platform/pc/text_screen.h"
 
 namespace vek {

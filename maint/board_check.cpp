@@ -16,8 +16,7 @@
 #include "maint/maint_run.h"
 #include "maint/maint_state.h"
 #include "maint/start_warnings.h"
-#include "msgbase/jam_base.h"
-#include "msgbase/hudson_base.h"
+#include "maint/letter_base.h"
 #include "platform/charset.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/dos_path.h"
@@ -26,10 +25,6 @@ namespace vek {
 namespace {
 
 namespace om = platform::open_mode;
-
-std::string Plural(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
 
 // The pair a rule's letters come from: its letter name's, or the default.
 struct LetterPair {
@@ -149,46 +144,6 @@ void ShowControlFile(CheckReport& out, const std::optional<ControlFiles>& files)
   for (ControlWarning& w : warnings) out.Warn(std::move(w.text));
 }
 
-// A JAM base as a run would open it, read only: its header, if it is there.
-std::string JamBaseState(const Text& base_name, CheckReport& out, int board) {
-  auto hdr = platform::DosFile::Open((base_name + ".jhr").view(), om::kRead | om::kDenyNone);
-  if (!hdr) return "not there yet (the first letter makes it)";
-  JamBaseHeader info;
-  if (!hdr->ReadExact(info.bytes.data(), info.bytes.size()) || !info.SignatureOk()) {
-    out.Warn("the JAM base " + platform::ShownHostPath((base_name + ".jhr").view()) + " of board " +
-             std::to_string(board) + " is no JAM base (no \"JAM\" signature at its start): a run with /M" +
-             std::to_string(board) + " stops with \"Cannot open message base\"");
-    return "no JAM base";
-  }
-  return Plural(info.ActiveMsgs(), "message", "messages");
-}
-
-// The Hudson base judged as a run's open judges it, reading only: what to
-// say of it, and its counters for the board list when a run would take it.
-struct HudsonState {
-  std::string said;
-  std::optional<MsgInfo> info;
-};
-
-HudsonState LookAtHudsonBase(CheckReport& out, const Board& b) {
-  bool any = false;
-  for (int f = 0; f < kHudsonBaseFiles; ++f)
-    any = any || platform::FileExists((b.msg_base_path + HudsonFileName(static_cast<HudsonBaseFile>(f))).view());
-  const std::string where = platform::ShownHostPath(b.msg_base_path.view());
-  if (!any) return {"not there yet in " + where + " (the first letter makes it)", std::nullopt};
-  SetHudsonBasePath(b.msg_base_path.view());
-  const MsgResult refused = JudgeHudsonBase();
-  if (!refused.Ok()) {
-    out.Warn(std::string(HudsonBaseIsFull(refused.code) ? "" : "Cannot open message base: ") + refused.words +
-             ": a run with /M on a Hudson board stops there");
-    return {where + ", refused (see the warnings)", std::nullopt};
-  }
-  const MsgInfo& info = HudsonBase().Info;
-  std::string said = where + ", " + Plural(info.TotalMsgs(), "message", "messages");
-  if (info.TotalMsgs() != 0) said += ", the highest number " + std::to_string(info.HighMsg());
-  return {said, info};
-}
-
 // The error when MESSAGES.RA is of the other layout: the check cannot go on.
 std::optional<BoardFileError> ShowMessageAreas(CheckReport& out, const Board& b) {
   const std::vector<Text> places = MessageAreaPlaces();
@@ -206,24 +161,20 @@ std::optional<BoardFileError> ShowMessageAreas(CheckReport& out, const Board& b)
   const std::vector<const MessageArea*> named = NamedBoards(*areas);
   out.Found("MESSAGES.RA", platform::ShownHostPath(found->view()) + ", " +
                                Plural(static_cast<int>(named.size()), "board", "boards") + " a run can post to (/M<n>):");
-  bool hudson = false;
-  for (const MessageArea* a : named) hudson = hudson || !a->Jam;
-  const HudsonState base = hudson ? LookAtHudsonBase(out, b) : HudsonState{};
+  // Each base is looked at once, before the list, said on each line of its
+  // areas, and given its own line after the list.
+  LetterBases bases({b.msg_base_path, Maint().SystemDir});
+  for (const MessageArea* a : named) bases.For(*a);
+  for (const auto& base : bases.All()) base->CheckBefore(out);
   for (const MessageArea* area : named) {
     const MessageArea& a = *area;
     std::string line = "/M" + std::to_string(a.Number);
     line.append(line.size() < 6 ? 6 - line.size() : 1, ' ');
     line += a.Name.str();
-    if (a.Jam) {
-      const Text base = JamBaseName(a.JamBase);
-      line += ": JAM base " + platform::ShownHostPath(base.view()) + ", " + JamBaseState(base, out, a.Number);
-    } else {
-      line += ": Hudson";
-      if (base.info) line += ", " + Plural(base.info->ActiveMsgs(a.Number), "message", "messages");
-    }
+    line += ": " + bases.For(a).CheckArea(a, out);
     out.Item(line);
   }
-  if (hudson) out.Found("Hudson base", base.said);
+  for (const auto& base : bases.All()) base->CheckAfter(out);
   return std::nullopt;
 }
 

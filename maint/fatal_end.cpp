@@ -1,7 +1,6 @@
 // The run's fatal ends: what the operator hears and reads, then the exit.
 #include "maint/fatal_end.h"
 
-#include "console/direct_video.h"
 #include "maint/maint_state.h"
 #include "maint/operator_text.h"
 #include "platform/charset.h"
@@ -9,6 +8,7 @@
 #include "platform/dos/dos_file.h"
 #include "platform/pc/speaker.h"
 #include "platform/program_exit.h"
+#include "window/direct_video.h"
 
 namespace vek {
 

@@ -11,8 +11,6 @@
 #include "maint/maint_state.h"
 #include "maint/run_log.h"
 #include "maint/start_warnings.h"
-#include "msgbase/jam_base.h"
-#include "msgbase/hudson_base.h"
 #include "platform/dos/dos_file.h"
 
 namespace vek {
@@ -36,18 +34,6 @@ uint32_t NoteCheck(const uint8_t* bytes, std::size_t n) {
 }
 
 Text JournalName() { return BesideUsersFile(Maint().UsersName.view(), "VEK_PRG.JRN"); }
-
-// Messages in the open base, from its index file as it is now (a board may
-// have posted since the base was read): a post that landed has added one.
-// The open has cut what an unfinished post left.
-uint32_t MessagesInBase() {
-  if (Maint().LetterAreaIsJam) {
-    auto size = JamBase().files[kJamIdx].Size();
-    return size ? static_cast<uint32_t>(*size / 8) : 0;
-  }
-  auto size = HudsonBase().files[kMsgIdx].Size();
-  return size ? static_cast<uint32_t>(*size / MsgIdxEntry::kSize) : 0;
-}
 
 void WriteNote(const uint8_t* bytes, std::size_t n) {
   platform::DosFile& note = *Maint().JournalFile;
@@ -87,12 +73,10 @@ void OpenLetterJournal() {
   const long got = note->Read(bytes.data(), bytes.size());
   if (got >= static_cast<long>(kHead) && LoadNumber(bytes.data(), kH.State) == kPending) {
     const std::size_t record_size = LoadNumber(bytes.data(), kH.RecordLength);
-    // All Hudson boards share one base; a JAM area has its own. A note for
-    // another base waits for a run that posts there, and this run posts
-    // without one rather than lose it.
-    const bool noted_jam = LoadNumber(bytes.data(), kH.Kind) != 0;
-    if (noted_jam != m.LetterAreaIsJam ||
-        (noted_jam && LoadNumber(bytes.data(), kH.Board) != static_cast<uint32_t>(m.LetterBoard))) {
+    // A note for another base waits for a run that posts there, and this
+    // run posts without one rather than lose it.
+    if (!m.Letters->HoldsNote(static_cast<uint8_t>(LoadNumber(bytes.data(), kH.Kind)),
+                              LoadNumber(bytes.data(), kH.Board))) {
       m.JournalBlocked = true;
       return;
     }
@@ -102,7 +86,7 @@ void OpenLetterJournal() {
     const uint8_t* tail = bytes.data() + body;
     const bool whole = tailed ? LoadNumber(tail, kT.Check) == NoteCheck(bytes.data() + 1, body + kT.Check.at - 1)
                               : length == body;
-    if (whole && MessagesInBase() > LoadNumber(bytes.data(), kH.Count)) {
+    if (whole && Maint().Letters->MessageCount() > LoadNumber(bytes.data(), kH.Count)) {
       const auto grace = static_cast<NoteGrace>(tailed ? LoadNumber(tail, kT.Grace) : 0);
       const auto record_number = static_cast<int32_t>(LoadNumber(bytes.data(), kH.Record));
       UserRecord noted(m.Config.Layout());
@@ -150,9 +134,9 @@ void JournalLetter(NoteGrace grace, int32_t day) {
   std::array<uint8_t, kMaxNote> bytes{};
   StoreNumber(bytes.data(), kH.State, kPending);
   StoreNumber(bytes.data(), kH.Board, static_cast<uint16_t>(m.LetterBoard));
-  StoreNumber(bytes.data(), kH.Kind, m.LetterAreaIsJam ? 1 : 0);
+  StoreNumber(bytes.data(), kH.Kind, m.Letters->NoteKind());
   StoreNumber(bytes.data(), kH.Record, static_cast<uint32_t>(m.RecordNumber));
-  m.JournalCount = MessagesInBase();
+  m.JournalCount = Maint().Letters->MessageCount();
   StoreNumber(bytes.data(), kH.Count, m.JournalCount);
   StoreNumber(bytes.data(), kH.RecordLength, static_cast<uint16_t>(m.User.Size()));
   std::memcpy(bytes.data() + kHead, m.User.bytes.data(), m.User.Size());
@@ -173,7 +157,7 @@ void JournalLetterDone() {
 
 void JournalLetterRefused() {
   MaintState& m = Maint();
-  if (m.JournalFile && MessagesInBase() == m.JournalCount) CloseLetterJournal();
+  if (m.JournalFile && Maint().Letters->MessageCount() == m.JournalCount) CloseLetterJournal();
 }
 
 void CloseLetterJournal() {

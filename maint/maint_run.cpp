@@ -1,7 +1,7 @@
 // vek_prg's start-up and the run's phases in their order: the board's
 // files read, the letter base opened, the pass, the end. Also the
-// parameters, the control file, the letter templates (read once) and
-// MESSAGES.RA's areas as the run reads them.
+// parameters, the control file and MESSAGES.RA's areas as the run reads
+// them.
 #include "maint/maint_run.h"
 
 #include <string>
@@ -9,12 +9,13 @@
 #include "board/board_files.h"
 #include "board/message_areas.h"
 #include "common/text_helpers.h"
-#include "console/direct_video.h"
 #include "maint/board_check.h"
 #include "maint/dry_run.h"
 #include "maint/fatal_end.h"
 #include "maint/grace.h"
+#include "maint/letter_base.h"
 #include "maint/letter_journal.h"
+#include "maint/letters.h"
 #include "maint/maint_state.h"
 #include "maint/operator_text.h"
 #include "maint/run_log.h"
@@ -22,12 +23,11 @@
 #include "maint/start_warnings.h"
 #include "maint/users_pass.h"
 #include "maint/verdict.h"
-#include "msgbase/hudson_base.h"
-#include "msgbase/jam_base.h"
 #include "msgbase/msg_error.h"
 #include "platform/charset.h"
 #include "platform/dos/dos_file.h"
 #include "platform/stop_signals.h"
+#include "window/direct_video.h"
 
 namespace vek {
 namespace {
@@ -38,8 +38,7 @@ namespace om = platform::open_mode;
 
 void MaintModulesStart() {
   ScreenStart();
-  HudsonBaseStart();
-  JamBaseStart();
+  LetterBasesStart();
   MouseReset();
 }
 
@@ -85,50 +84,6 @@ void ReadMaintControlFile() {
   m.UpgradedCount = m.DowngradedCount = 0;
 }
 
-const std::vector<std::string>* LetterTemplate(const Text& name) {
-  auto& cache = Maint().Templates;
-  auto it = cache.find(name.str());
-  if (it == cache.end()) {
-    const std::optional<Text> found = FindLetterFile(name);
-    it = cache.emplace(name.str(), found ? platform::ReadTextLines(found->view(), om::kRead) : std::nullopt).first;
-  }
-  return it->second ? &*it->second : nullptr;
-}
-
-namespace {
-
-// A template found, or said missing the first time its name comes up.
-bool TemplateFound(const Text& name) {
-  const bool asked_before = Maint().Templates.count(name.str()) != 0;
-  const bool found = LetterTemplate(name) != nullptr;
-  if (!found && !asked_before) OperatorText("Cannot find " + name.str() + "!\n");
-  return found;
-}
-
-}  // namespace
-
-bool LetterPairComplete() {
-  MaintState& m = Maint();
-  const bool up = TemplateFound(m.UpLetterFile);
-  const bool down = TemplateFound(m.DownLetterFile);
-  return up && down;
-}
-
-void CheckLetterFiles() {
-  // Both or neither: with one missing, the built-in letters stand in for
-  // both kinds rather than the run failing at the first letter of that kind.
-  Maint().LetterFilesOk = LetterPairComplete();
-}
-
-// A JAM area's base as MESSAGES.RA names it: a full DOS or Linux name as it
-// stands, a relative one in the system directory, where the board keeps
-// its files.
-Text JamBaseName(const Text& jam_base) {
-  const bool full = !jam_base.empty() &&
-                    (jam_base[0] == '\\' || jam_base[0] == '/' || (jam_base.size() >= 2 && jam_base[1] == ':'));
-  return full ? jam_base : Maint().SystemDir + jam_base;
-}
-
 std::vector<Text> MessageAreaPlaces() { return {Text("MESSAGES.RA"), Maint().SystemDir + "MESSAGES.RA"}; }
 
 // MESSAGES.RA of the other layout would be read as records of the wrong
@@ -170,18 +125,15 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   // whose open may put right or make files, is opened last, before the log
   // is cut.
   if (m.PostRun) {
-    SetHudsonBasePath(m.MsgBasePath);
     if (const std::optional<BoardFileError> error = CheckMessageAreasLayout()) EndWithBoardError(*error);
     auto areas = ReadMessageAreas(MessageAreaPlaces(), m.Config.VersionID());
     if (!areas) FatalError((m.SystemDir + "messages.ra not found").view(), {}, MessageAreasNextStep());
     m.BoardNames = BoardNamesByNumber(*areas);
-    // A JAM area's letters go into its own base instead of the Hudson one.
     const MessageArea* area = FindMessageArea(*areas, m.LetterBoard);
     // A batch line may rely on posting to such a board, so the run still
     // does; but nobody reads letters in a board no area names.
     if (!area || area->Name.empty()) WarnAboutUnnamedBoard(*areas);
-    m.LetterAreaIsJam = area && area->Jam;
-    if (m.LetterAreaIsJam) m.LetterJamBase = JamBaseName(area->JamBase);
+    m.Letters = MakeLetterBase(area, m.LetterBoard, {m.MsgBasePath, m.SystemDir});
   }
   ReadMaintControlFile();
   OpenUsersFile();
@@ -189,7 +141,7 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   // A dry run names the board but leaves its base alone: an open puts
   // right what a cut post left, and that is a write.
   if (m.PostRun && !m.DryRun) {
-    const MsgResult e = m.LetterAreaIsJam ? OpenJamBase(m.LetterJamBase.view()) : OpenHudsonBase();
+    const MsgResult e = m.Letters->Open();
     if (e.code == msg_error::kLocked)
       FatalError(e.words, {},
                  "run vek_prg again when the program that holds the base (a tosser, a reader) is done with it");
@@ -220,7 +172,7 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   ShowEndScreen();
   // The letters' note and base closed, then the log.
   if (m.PostRun && !m.DryRun) CloseLetterJournal();
-  if (m.PostRun && !m.DryRun && !(m.LetterAreaIsJam ? CloseJamBase() : CloseHudsonBase()).Ok())
+  if (m.PostRun && !m.DryRun && !m.Letters->Close().Ok())
     FatalError("Cannot close message base");
   if (m.LogRun) m.LogFile.reset();
   // The end: the cursor back, the dry run's list, a stop's reason.

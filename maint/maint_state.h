@@ -16,6 +16,7 @@
 #include "board/board_records.h"
 #include "board/grace_file.h"
 #include "common/lenstr.h"
+#include "maint/letter_base.h"
 #include "msgbase/msg_text.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/run_lock.h"
@@ -84,9 +85,8 @@ struct MaintState {
   // with the day of the lowering.
   std::vector<std::string> DryRunGraces;
   int16_t LetterBoard = 0;
-  // Board LetterBoard is a JAM area: its JAM base is open instead of the Hudson base.
-  bool LetterAreaIsJam = false;
-  Text LetterJamBase;  // that JAM base: path and base name, no extension
+  // The base of board LetterBoard the letters go to (with /M).
+  std::unique_ptr<LetterBase> Letters;
   bool LetterFilesOk = false;
   Text MsgBasePath;
   Text SystemDir;

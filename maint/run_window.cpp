@@ -6,13 +6,13 @@
 
 #include "common/system_version.h"
 #include "common/text_helpers.h"
-#include "console/direct_video.h"
 #include "maint/maint_state.h"
 #include "maint/operator_text.h"
 #include "platform/clock.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/text_screen.h"
 #include "platform/terminal/sysop_terminal.h"
+#include "window/direct_video.h"
 
 namespace vek {
 namespace {

@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "common/text_helpers.h"
+
 namespace vek::hudson {
 namespace {
 
@@ -18,10 +20,6 @@ constexpr uint64_t kMostLooseBlocks = 1024;
 constexpr std::string_view kReceivedName = "* Received *";
 
 std::string N(long long v) { return std::to_string(v); }
-// "1 header", "3 headers".
-std::string Many(uint64_t n, const char* one, const char* more) {
-  return std::to_string(n) + " " + (n == 1 ? one : more);
-}
 
 MsgResult Refuse(int16_t code, std::string why) { return MsgResult{code, std::move(why)}; }
 
@@ -133,7 +131,7 @@ IndexVerdict JudgeIndex(const HudsonSizes& sizes, const std::vector<MsgIdxEntry>
   const uint64_t n = index.size();
   v.kept = n;
   auto for_index = [n](uint64_t held, const char* one, const char* more) {
-    return " holds " + Many(held, one, more) + " for the " + Many(n, "entry", "entries") + " of MSGIDX.BBS";
+    return " holds " + Plural(held, one, more) + " for the " + Plural(n, "entry", "entries") + " of MSGIDX.BBS";
   };
   if (records(kMsgHdr) < n || records(kMsgHdr) > n + 1) {
     v.refusal = Refuse(msg_error::kFilesDisagree, names[kMsgHdr] + for_index(records(kMsgHdr), "header", "headers"));

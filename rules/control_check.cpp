@@ -162,13 +162,14 @@ void CheckRulesTogether(const ControlFile& ctl, const std::vector<int>& rule_slo
     if (auto from = LevelOf(Words(ctl.Slot(slot), 1, 1).view())) by_from[*from].push_back(slot);
     if (auto to = LevelOf(Words(ctl.Slot(slot), 2, 1).view())) by_to[*to].push_back(slot);
   }
-  auto to_of = [&](int slot) { return LevelFromField(Words(ctl.Slot(slot), 2, 1).view()); };
+  auto to_of = [&](int slot) { return RaiseTarget(ctl, slot); };
+  const RuleBook book(ctl);
   auto line_of = [&](int slot) { return "line " + Num(FileLine(ctl, slot)); };
   for (const auto& [level, slots] : by_from) {
-    const LevelRule rule = FindRule(ctl, level);
+    const LevelRule rule = FindRule(book, level);
     if (slots.size() >= 2) {
-      const int door_slot = RaiseRuleSlot(ctl, level, /*take_last=*/true);
-      const int run_slot = RaiseRuleSlot(ctl, level, /*take_last=*/false);
+      const int door_slot = ChooseRule(book, level, RaiseBy::LastRule).RaiseSlot;
+      const int run_slot = ChooseRule(book, level, RaiseBy::FirstRule).RaiseSlot;
       std::string text = "VEK.CTL " + LineList(ctl, slots) + (slots.size() == 2 ? " are both" : " are all") +
                          " rules for level " + Num(level) + ": ";
       if (to_of(door_slot) != to_of(run_slot))
@@ -205,7 +206,7 @@ void CheckRulesTogether(const ControlFile& ctl, const std::vector<int>& rule_slo
       others += (others.empty() ? "" : ", ") + Num(from) + " (" + line_of(slot) + ")";
     }
     // Only where the run lowers at that level does the choice show.
-    if (others.empty() || !FindRule(ctl, level).AtTargetLevel) continue;
+    if (others.empty() || !FindRule(book, level).AtTargetLevel) continue;
     w.AtSlot(slots.front(), "VEK.CTL " + LineList(ctl, slots) + " raise to level " + Num(level) +
                                 ": vek_prg lowers every caller at " + Num(level) + " whose ratio slips to level " +
                                 Num(first_from) + " (" + line_of(slots.front()) + "), also those raised from " +
@@ -301,18 +302,13 @@ std::vector<ControlWarning> ControlFileWarnings(const ControlFile& run, const Co
 
 std::string SettingsText(const RuleSettings& s) {
   std::string text;
-  auto add = [&text](const char* name, const std::string& value) {
+  for (const SettingRow& row : kSettingRows) {
+    if (!row.Given(s)) continue;
     if (!text.empty()) text += ' ';
-    text += name;
+    text += row.name;
     text += '=';
-    text += value;
-  };
-  if (s.FileRatio) add("files", Num(*s.FileRatio));
-  if (s.FreeFiles) add("freefiles", Num(*s.FreeFiles));
-  if (s.FreeK) add("free", Num(*s.FreeK));
-  if (s.PostsK) add("posts", Num(*s.PostsK));
-  if (s.ExemptFlags != 0) add("exempt", ExemptText(s.ExemptFlags));
-  if (s.GraceDays) add("grace", Num(*s.GraceDays));
+    text += SettingValueText(row, s);
+  }
   return text;
 }
 

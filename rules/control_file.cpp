@@ -66,6 +66,8 @@ uint16_t LevelFromField(std::string_view field) {
   return static_cast<uint16_t>(static_cast<uint32_t>(TextToInt32(field)));
 }
 
+uint16_t RaiseTarget(const ControlFile& ctl, int slot) { return LevelFromField(Words(ctl.Slot(slot), 2, 1)); }
+
 RuleBook::RuleBook(const ControlFile& ctl, std::size_t ratio_read) {
   auto ratio_value = [ratio_read](std::string_view ratio) {
     return TextToInt32(ratio.substr(0, std::min(ratio.size(), ratio_read)));

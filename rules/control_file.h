@@ -132,5 +132,7 @@ int LowerRuleSlot(const ControlFile& ctl, uint16_t level);
 
 // A level field read as a number and kept as its low 16 bits.
 uint16_t LevelFromField(std::string_view field);
+// The level the rule of a slot raises a user to: its field 2, so read.
+uint16_t RaiseTarget(const ControlFile& ctl, int slot);
 
 }  // namespace vek

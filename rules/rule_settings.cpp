@@ -1,6 +1,8 @@
 // Reading the named settings of a rule line.
 #include "rules/rule_settings.h"
 
+#include <iterator>
+
 #include "common/text_helpers.h"
 
 namespace vek {
@@ -36,9 +38,35 @@ std::optional<std::string> BadFlag(std::string_view list, uint32_t* bits) {
 
 std::string LowerAscii(std::string_view s) { return LowerCase(s).str(); }
 
-const char kNames[] = "files, freefiles, free, posts, exempt, grace";
+// "files, freefiles, ...": every name of the table, for the warning of a name that is none.
+std::string SettingNames() {
+  std::string names;
+  for (const SettingRow& row : kSettingRows) {
+    if (!names.empty()) names += ", ";
+    names += row.name;
+  }
+  return names;
+}
+
+std::size_t RowIndex(const SettingRow& row) { return static_cast<std::size_t>(&row - kSettingRows); }
 
 }  // namespace
+
+const SettingRow* FindSettingRow(std::string_view name) {
+  for (const SettingRow& row : kSettingRows)
+    if (row.name == name) return &row;
+  return nullptr;
+}
+
+std::string SettingValueText(const SettingRow& row, const RuleSettings& s) {
+  switch (row.kind) {
+    case SettingKind::Number:
+      return std::to_string((s.*row.number).value_or(0));
+    case SettingKind::Flags:
+      return ExemptText(s.*row.flags);
+  }
+  return {};
+}
 
 std::string FlagName(int bit) {
   std::string name(1, static_cast<char>('A' + bit / 8));
@@ -90,13 +118,16 @@ std::string SettingWarning::Message() const {
              " is not a flag A1 to D8; the setting is ignored";
     }
     case SettingProblem::UnknownName:
-      return where + ": there is no setting called " + name + " (settings are " + kNames + "); ignored";
+      return where + ": there is no setting called " + name + " (settings are " + SettingNames() + "); ignored";
     case SettingProblem::NotASetting:
       return where + " is not a setting (name=value); ignored";
     case SettingProblem::GivenTwice:
       return where + ": " + name + " is given twice; the last one counts";
-    case SettingProblem::NoEffect:
-      return where + ": freefiles counts only beside files=; it has no effect here";
+    case SettingProblem::NoEffect: {
+      const SettingRow* row = FindSettingRow(name);
+      const std::string needs(row ? row->needs : std::string_view());
+      return where + ": " + name + " counts only beside " + needs + "=; it has no effect here";
+    }
   }
   return where;
 }
@@ -114,7 +145,7 @@ RuleSettings ParseRuleSettings(std::string_view line, int file_line, std::vector
   };
   const int fields = WordCount(line);
   const int first = Words(line, 4, 1).view().find('=') != std::string_view::npos ? 4 : 5;
-  bool seen[6] = {};
+  bool seen[std::size(kSettingRows)] = {};
   for (int k = first; k <= fields; ++k) {
     const Text field = Words(line, k, 1);
     const std::string_view text = field.view();
@@ -123,37 +154,38 @@ RuleSettings ParseRuleSettings(std::string_view line, int file_line, std::vector
       warn(k, text, SettingProblem::NotASetting);
       continue;
     }
-    const std::string name = LowerAscii(text.substr(0, eq));
+    const SettingRow* row = FindSettingRow(LowerAscii(text.substr(0, eq)));
     const std::string_view value = text.substr(eq + 1);
-    static const char* const kKnown[6] = {"files", "freefiles", "free", "posts", "exempt", "grace"};
-    int which = -1;
-    for (int i = 0; i < 6; ++i)
-      if (name == kKnown[i]) which = i;
-    if (which < 0) {
+    if (!row) {
       warn(k, text, SettingProblem::UnknownName);
       continue;
     }
-    if (seen[which]) warn(k, text, SettingProblem::GivenTwice);
-    seen[which] = true;
-    if (which == 4) {
-      uint32_t bits = 0;
-      if (BadFlag(value, &bits)) {
-        warn(k, text, SettingProblem::NotAFlag);
-        s.ExemptFlags = 0;
-      } else {
-        s.ExemptFlags = bits;
+    if (seen[RowIndex(*row)]) warn(k, text, SettingProblem::GivenTwice);
+    seen[RowIndex(*row)] = true;
+    switch (row->kind) {
+      case SettingKind::Flags: {
+        uint32_t bits = 0;
+        if (BadFlag(value, &bits)) {
+          warn(k, text, SettingProblem::NotAFlag);
+          bits = 0;
+        }
+        s.*row->flags = bits;
+        break;
       }
-      continue;
+      case SettingKind::Number: {
+        const std::optional<int32_t> n = SettingNumber(value);
+        if (!n) warn(k, text, SettingProblem::NotANumber);
+        s.*row->number = n;
+        break;
+      }
     }
-    const std::optional<int32_t> n = SettingNumber(value);
-    if (!n) warn(k, text, SettingProblem::NotANumber);
-    std::optional<int32_t>* slot[6] = {&s.FileRatio, &s.FreeFiles, &s.FreeK, &s.PostsK, nullptr, &s.GraceDays};
-    *slot[which] = n;
   }
-  if (s.FreeFiles && !s.FileRatio && warnings) {
+  // A setting that counts only beside another: said at its last field.
+  for (const SettingRow& row : kSettingRows) {
+    if (row.needs.empty() || !warnings || !row.Given(s) || FindSettingRow(row.needs)->Given(s)) continue;
     for (int k = fields; k >= first; --k) {
       const Text field = Words(line, k, 1);
-      if (LowerAscii(field.view().substr(0, field.view().find('='))) == "freefiles") {
+      if (LowerAscii(field.view().substr(0, field.view().find('='))) == row.name) {
         warn(k, field.view(), SettingProblem::NoEffect);
         break;
       }

@@ -22,11 +22,52 @@ struct RuleSettings {
   uint32_t ExemptFlags = 0;
   std::optional<int32_t> GraceDays;  // grace=D
 
-  bool Any() const {
-    return FileRatio || FreeFiles || FreeK || PostsK || ExemptFlags != 0 || GraceDays;
-  }
+  bool Any() const;  // any setting given (by the table below)
   int32_t FreeFilesOrZero() const { return FreeFiles.value_or(0); }
 };
+
+// What a setting's value is written as.
+enum class SettingKind {
+  Number,  // decimal digits, 0 to 2147483647 (SettingNumber)
+  Flags,   // a list of flags A1 to D8: exempt=A1,B3
+};
+
+// One setting: its name in VEK.CTL, its kind, its member of RuleSettings
+// (the one of its kind), and the setting it counts only beside. Reading a
+// rule line, the names the warnings give, the check's text of a rule and
+// Any() are all made from the table, in its order; what a setting does is
+// WeighAccount's.
+struct SettingRow {
+  std::string_view name;
+  SettingKind kind = SettingKind::Number;
+  std::optional<int32_t> RuleSettings::*number = nullptr;
+  uint32_t RuleSettings::*flags = nullptr;
+  std::string_view needs;  // empty: counts on its own
+
+  bool Given(const RuleSettings& s) const {
+    return kind == SettingKind::Number ? (s.*number).has_value() : s.*flags != 0;
+  }
+};
+
+inline constexpr SettingRow kSettingRows[] = {
+    {"files", SettingKind::Number, &RuleSettings::FileRatio, nullptr, ""},
+    {"freefiles", SettingKind::Number, &RuleSettings::FreeFiles, nullptr, "files"},
+    {"free", SettingKind::Number, &RuleSettings::FreeK, nullptr, ""},
+    {"posts", SettingKind::Number, &RuleSettings::PostsK, nullptr, ""},
+    {"exempt", SettingKind::Flags, nullptr, &RuleSettings::ExemptFlags, ""},
+    {"grace", SettingKind::Number, &RuleSettings::GraceDays, nullptr, ""},
+};
+
+inline bool RuleSettings::Any() const {
+  for (const SettingRow& row : kSettingRows)
+    if (row.Given(*this)) return true;
+  return false;
+}
+
+// The row of a setting's name (lower case); nullptr when there is none.
+const SettingRow* FindSettingRow(std::string_view name);
+// A given setting's value as a sysop writes it: "2", "A1,B3".
+std::string SettingValueText(const SettingRow& row, const RuleSettings& settings);
 
 // The text of a flag bit of ExemptFlags ("A1".."D8").
 std::string FlagName(int bit);

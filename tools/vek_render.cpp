@@ -17,7 +17,7 @@
 #include "localterm/screen_picture.h"
 #include "localterm/screen_render.h"
 #include "platform/clock.h"
-#include "platform/pc/crt_console.h"
+#include "platform/pc/crt.h"
 #include "platform/environment.h"
 #include "platform/pc/speaker.h"
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "console/direct_video.h"
 #include "door/door_flow.h"
 #include "maint/grace.h"
 #include "maint/maint_run.h"
@@ -16,6 +15,7 @@
 #include "maint/verdict.h"
 #include "tests/kestrom/door_fixture.h"
 #include "tests/support/text.h"
+#include "window/direct_video.h"
 
 namespace vek {
 namespace {

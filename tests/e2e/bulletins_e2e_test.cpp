@@ -18,7 +18,7 @@
 #include "localterm/local_terminal.h"
 #include "localterm/screen_render.h"
 #include "maint/bulletin_layout.h"
-#include "platform/pc/crt_console.h"
+#include "platform/pc/crt.h"
 #include "platform/pc/text_screen.h"
 #include "tests/support/shell.h"
 #include "tests/support/temp_dir.h"

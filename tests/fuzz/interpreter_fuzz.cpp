@@ -13,7 +13,7 @@
 #include "localterm/local_terminal.h"
 #include "localterm/terminal_flags.h"
 #include "platform/clock.h"
-#include "platform/pc/crt_console.h"
+#include "platform/pc/crt.h"
 #include "platform/pc/speaker.h"
 #include "platform/pc/text_screen.h"
 #include "tests/fuzz/fuzz_input.h"

@@ -20,7 +20,7 @@
 #include "kestrom/status_line.h"
 #include "localterm/local_terminal.h"
 #include "platform/clock.h"
-#include "platform/pc/crt_console.h"
+#include "platform/pc/crt.h"
 #include "platform/dos/dos_file.h"
 #include "platform/line/fossil.h"
 #include "platform/pc/keyboard.h"

@@ -10,7 +10,7 @@
 #include "kestrom/output.h"
 #include "kestrom/status_line.h"
 #include "kestrom/sysop_keys.h"
-#include "platform/pc/crt_console.h"
+#include "platform/pc/crt.h"
 #include "tests/kestrom/door_fixture.h"
 
 namespace vek {

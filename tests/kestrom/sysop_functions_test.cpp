@@ -19,7 +19,7 @@
 #include "platform/terminal/command_interpreter.h"
 #include "platform/environment.h"
 #include "platform/stop_signals.h"
-#include "platform/pc/crt_console.h"
+#include "platform/pc/crt.h"
 #include "tests/kestrom/door_fixture.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/text.h"

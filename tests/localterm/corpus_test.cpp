@@ -13,7 +13,7 @@
 #include "localterm/local_terminal.h"
 #include "localterm/screen_render.h"
 #include "platform/clock.h"
-#include "platform/pc/crt_console.h"
+#include "platform/pc/crt.h"
 #include "platform/pc/speaker.h"
 #include "platform/pc/text_screen.h"
 #include "tests/support/temp_dir.h"

@@ -24,7 +24,7 @@
 #include "localterm/screen_render.h"
 #include "localterm/terminal_flags.h"
 #include "platform/clock.h"
-#include "platform/pc/crt_console.h"
+#include "platform/pc/crt.h"
 #include "platform/pc/speaker.h"
 #include "platform/pc/text_screen.h"
 #include "tests/localterm/interpreter_cases.h"

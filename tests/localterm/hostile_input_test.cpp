@@ -10,7 +10,7 @@
 #include "localterm/local_terminal.h"
 #include "localterm/terminal_flags.h"
 #include "platform/clock.h"
-#include "platform/pc/crt_console.h"
+#include "platform/pc/crt.h"
 #include "platform/pc/speaker.h"
 #include "platform/pc/text_screen.h"
 #include "tests/localterm/interpreter_cases.h"

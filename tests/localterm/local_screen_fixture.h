@@ -1,5 +1,5 @@
 // The local screen as an interpreter test starts from: the fake clock and a
-// speaker of the test's choice in place, console and interpreter fresh, and
+// speaker of the test's choice in place, CRT and interpreter fresh, and
 // the door's 23-row window.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include "localterm/ansi_music.h"
 #include "localterm/local_terminal.h"
 #include "platform/clock.h"
-#include "platform/pc/crt_console.h"
+#include "platform/pc/crt.h"
 #include "platform/pc/speaker.h"
 #include "platform/pc/text_screen.h"
 

@@ -21,7 +21,7 @@
 #include "localterm/screen_render.h"
 #include "platform/charset.h"
 #include "platform/clock.h"
-#include "platform/pc/crt_console.h"
+#include "platform/pc/crt.h"
 #include "platform/pc/speaker.h"
 #include "tests/localterm/local_screen_fixture.h"
 #include "tests/support/shell.h"

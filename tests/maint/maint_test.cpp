@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "common/text_helpers.h"
-#include "console/direct_video.h"
 #include "maint/fatal_end.h"
+#include "maint/letters.h"
 #include "maint/maint_run.h"
 #include "maint/maint_state.h"
 #include "maint/run_window.h"
@@ -26,6 +26,7 @@
 #include "tests/support/fake_keyboard.h"
 #include "tests/support/fake_speaker.h"
 #include "tests/support/temp_dir.h"
+#include "window/direct_video.h"
 
 namespace vek {
 namespace {

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <filesystem>
 
-#include "console/direct_video.h"
 #include "board/board_files.h"
 #include "maint/maint_run.h"
 #include "maint/maint_state.h"
@@ -16,6 +15,7 @@
 #include "platform/program_exit.h"
 #include "tests/maint/board_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "window/direct_video.h"
 
 namespace vek {
 namespace {

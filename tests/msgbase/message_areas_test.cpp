@@ -72,11 +72,11 @@ TEST_F(MessageAreasTest, TwoXRecordsByVersion) {
     ASSERT_EQ(areas->size(), 3u) << "the cut record is no area";
     for (int i = 0; i < 3; ++i) EXPECT_EQ((*areas)[i].Number, c.numbers[i]) << c.version << " " << i;
     EXPECT_EQ((*areas)[0].Name, "Hudson twelve");
-    EXPECT_FALSE((*areas)[0].Jam);
+    EXPECT_EQ((*areas)[0].Kind, AreaKind::kHudson);
     EXPECT_EQ((*areas)[1].Name, "Jam area");
-    EXPECT_TRUE((*areas)[1].Jam);
+    EXPECT_EQ((*areas)[1].Kind, AreaKind::kJam);
     EXPECT_EQ((*areas)[1].JamBase, "/bbs/jam/general");
-    EXPECT_FALSE((*areas)[2].Jam) << "bit 7 alone marks a JAM area";
+    EXPECT_EQ((*areas)[2].Kind, AreaKind::kHudson) << "bit 7 alone marks a JAM area";
     EXPECT_EQ((*areas)[2].JamBase, "") << "a Hudson area has no JAM base";
   }
   auto areas = ReadMessageAreas({place}, 0x0210);
@@ -114,7 +114,7 @@ TEST_F(MessageAreasTest, OneXRecordsAreBoardsOneTo200) {
     EXPECT_EQ((*areas)[0].Name, "Board 1");
     EXPECT_EQ((*areas)[199].Number, 200);
     EXPECT_EQ((*areas)[199].Name, "Board 200");
-    for (const MessageArea& a : *areas) EXPECT_FALSE(a.Jam) << "1.x knows no JAM areas";
+    for (const MessageArea& a : *areas) EXPECT_EQ(a.Kind, AreaKind::kHudson) << "1.x knows no JAM areas";
   }
 }
 

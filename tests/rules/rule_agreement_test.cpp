@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "common/text_helpers.h"
-#include "console/direct_video.h"
 #include "maint/maint_state.h"
 #include "maint/verdict.h"
 #include "msgbase/hudson_base.h"
@@ -35,6 +34,7 @@
 #include "rules/door_account.h"
 #include "tests/maint/board_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "window/direct_video.h"
 
 namespace vek {
 namespace {

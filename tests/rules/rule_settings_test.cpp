@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "rules/control_check.h"
 #include "rules/control_file.h"
 #include "rules/ratio_account.h"
 
@@ -106,6 +107,37 @@ TEST(RuleSettings, WhatCannotBeReadIsSaidAndCountsAsNotGiven) {
       EXPECT_FALSE(s.FreeK || s.PostsK || s.GraceDays || s.FreeFiles || s.ExemptFlags) << c.line;
     }
   }
+}
+
+// Every setting of the table is read, given, said back by the check's text
+// as it was written, and read again to the same settings; one that counts
+// only beside another says so without it.
+TEST(RuleSettings, EveryRowOfTheTableIsReadAndSaidBack) {
+  for (const SettingRow& row : kSettingRows) {
+    SCOPED_TRACE(std::string(row.name));
+    const std::string written = std::string(row.name) + (row.kind == SettingKind::Flags ? "=B3" : "=7");
+    const std::string beside = row.needs.empty() ? std::string() : std::string(row.needs) + "=1 ";
+    std::vector<SettingWarning> warnings;
+    const RuleSettings s = ParseRuleSettings("10 20 3 X " + beside + written, 3, &warnings);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_TRUE(row.Given(s));
+    EXPECT_TRUE(s.Any());
+    EXPECT_EQ(FindSettingRow(row.name), &row);
+    const std::string text = SettingsText(s);
+    EXPECT_NE(text.find(written), std::string::npos) << text;
+    const RuleSettings again = ParseRuleSettings("10 20 3 X " + text, 3, &warnings);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(SettingsText(again), text);
+    for (const SettingRow& other : kSettingRows) EXPECT_EQ(other.Given(again), other.Given(s)) << other.name;
+    if (!row.needs.empty()) {
+      warnings.clear();
+      ParseRuleSettings("10 20 3 X " + written, 3, &warnings);
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_EQ(warnings[0].problem, SettingProblem::NoEffect);
+    }
+  }
+  EXPECT_EQ(FindSettingRow("fils"), nullptr);
+  EXPECT_FALSE(RuleSettings().Any());
 }
 
 TEST(RuleSettings, TheControlFileKeepsEachSlotsSettingsFromTheWholeLine) {

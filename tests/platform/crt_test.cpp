@@ -1,17 +1,17 @@
-// The BIOS-style console on the video memory: teletype writing, wrap and
-// scroll in the window, clears, rows, windows and text modes.
+// The CRT on the video memory: teletype writing, wrap and scroll in the
+// window, clears, rows, windows and text modes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
-#include "platform/pc/crt_console.h"
+#include "platform/pc/crt.h"
 #include "platform/pc/text_screen.h"
 
 namespace vek::platform {
 namespace {
 
-class CrtConsoleTest : public ::testing::Test {
+class CrtTest : public ::testing::Test {
  protected:
   void SetUp() override {
     CrtReset();
@@ -29,7 +29,7 @@ class CrtConsoleTest : public ::testing::Test {
   static uint8_t Ch(int c, int r) { return VideoMemory().Char(c, r); }
 };
 
-TEST_F(CrtConsoleTest, WritesInTheCurrentAttributeAndMovesTheHardwareCursor) {
+TEST_F(CrtTest, WritesInTheCurrentAttributeAndMovesTheHardwareCursor) {
   CrtSetWindow(11, 6, 30, 10);
   CrtSetTextAttr(0x1E);
   Write("ab");
@@ -41,7 +41,7 @@ TEST_F(CrtConsoleTest, WritesInTheCurrentAttributeAndMovesTheHardwareCursor) {
   EXPECT_EQ(VideoMemory().cursor_row, 6);
 }
 
-TEST_F(CrtConsoleTest, CarriageReturnLineFeedAndBackspace) {
+TEST_F(CrtTest, CarriageReturnLineFeedAndBackspace) {
   CrtSetWindow(11, 6, 30, 10);
   Write("abc\rX");
   EXPECT_EQ(Ch(11, 6), 'X');
@@ -54,7 +54,7 @@ TEST_F(CrtConsoleTest, CarriageReturnLineFeedAndBackspace) {
   EXPECT_EQ(Ch(11, 7), '.');  // backspace alone does not blank
 }
 
-TEST_F(CrtConsoleTest, WrapsAtTheWindowEdgeAndScrollsOnlyTheWindow) {
+TEST_F(CrtTest, WrapsAtTheWindowEdgeAndScrollsOnlyTheWindow) {
   CrtSetWindow(11, 6, 15, 7);
   Write("12345");
   EXPECT_EQ(CrtWhereX(), 1);  // wrapped at once
@@ -69,7 +69,7 @@ TEST_F(CrtConsoleTest, WrapsAtTheWindowEdgeAndScrollsOnlyTheWindow) {
   EXPECT_EQ(Ch(11, 8), '.');
 }
 
-TEST_F(CrtConsoleTest, LineFeedOnTheLastRowScrollsInTheCurrentAttribute) {
+TEST_F(CrtTest, LineFeedOnTheLastRowScrollsInTheCurrentAttribute) {
   CrtSetWindow(1, 1, 80, 23);
   CrtGotoXY(1, 23);
   CrtSetTextAttr(0x30);
@@ -79,7 +79,7 @@ TEST_F(CrtConsoleTest, LineFeedOnTheLastRowScrollsInTheCurrentAttribute) {
   EXPECT_EQ(Ch(1, 24), '.');
 }
 
-TEST_F(CrtConsoleTest, ControlCodesShowAsGlyphs) {
+TEST_F(CrtTest, ControlCodesShowAsGlyphs) {
   Write(std::string_view("\x00\x07\x1b\x1a\x09", 5));
   EXPECT_EQ(Ch(1, 1), 0);
   EXPECT_EQ(Ch(2, 1), 7);
@@ -89,7 +89,7 @@ TEST_F(CrtConsoleTest, ControlCodesShowAsGlyphs) {
   EXPECT_EQ(CrtWhereX(), 6);
 }
 
-TEST_F(CrtConsoleTest, GotoOutsideTheWindowStays) {
+TEST_F(CrtTest, GotoOutsideTheWindowStays) {
   CrtSetWindow(11, 6, 30, 10);
   CrtGotoXY(3, 2);
   const struct {
@@ -105,7 +105,7 @@ TEST_F(CrtConsoleTest, GotoOutsideTheWindowStays) {
   EXPECT_EQ(VideoMemory().cursor_row, 10);
 }
 
-TEST_F(CrtConsoleTest, SetWindowIgnoresReversedOrOffScreenCorners) {
+TEST_F(CrtTest, SetWindowIgnoresReversedOrOffScreenCorners) {
   CrtSetWindow(11, 6, 30, 10);
   CrtGotoXY(4, 4);
   const CrtWindow bad[] = {{31, 6, 30, 10}, {11, 11, 30, 10}, {0, 1, 80, 25},
@@ -122,7 +122,7 @@ TEST_F(CrtConsoleTest, SetWindowIgnoresReversedOrOffScreenCorners) {
   EXPECT_EQ(VideoMemory().cursor_column, 5);
 }
 
-TEST_F(CrtConsoleTest, ClearsStayInTheWindow) {
+TEST_F(CrtTest, ClearsStayInTheWindow) {
   CrtSetWindow(11, 6, 30, 10);
   CrtSetTextAttr(0x1F);
   CrtGotoXY(5, 3);
@@ -141,7 +141,7 @@ TEST_F(CrtConsoleTest, ClearsStayInTheWindow) {
   EXPECT_EQ(CrtWhereY(), 1);
 }
 
-TEST_F(CrtConsoleTest, ClearRectIsCutAndIgnoresReversedRectangles) {
+TEST_F(CrtTest, ClearRectIsCutAndIgnoresReversedRectangles) {
   CrtClearRect(5, 5, 4, 5);
   CrtClearRect(5, 5, 5, 4);
   EXPECT_EQ(Ch(5, 5), '.');
@@ -150,7 +150,7 @@ TEST_F(CrtConsoleTest, ClearRectIsCutAndIgnoresReversedRectangles) {
   EXPECT_EQ(Ch(78, 25), '.');
 }
 
-TEST_F(CrtConsoleTest, InsertAndDeleteRowsWithinTheWindow) {
+TEST_F(CrtTest, InsertAndDeleteRowsWithinTheWindow) {
   CrtSetWindow(11, 6, 30, 10);
   for (int r = 1; r <= 5; ++r) {
     CrtGotoXY(1, r);
@@ -176,7 +176,7 @@ TEST_F(CrtConsoleTest, InsertAndDeleteRowsWithinTheWindow) {
   EXPECT_EQ(Ch(11, 11), '.');
 }
 
-TEST_F(CrtConsoleTest, SeveralRowsAtOnceMatchSingleSteps) {
+TEST_F(CrtTest, SeveralRowsAtOnceMatchSingleSteps) {
   // Rows 1..5 of a narrow window and of a full-width one, moved by 2.
   for (int right : {30, 80}) {
     for (bool insert : {true, false}) {
@@ -204,7 +204,7 @@ TEST_F(CrtConsoleTest, SeveralRowsAtOnceMatchSingleSteps) {
   }
 }
 
-TEST_F(CrtConsoleTest, ACursorPlacedOutsideTheWindowIsBroughtBack) {
+TEST_F(CrtTest, ACursorPlacedOutsideTheWindowIsBroughtBack) {
   CrtSetWindow(11, 6, 30, 10);
   VideoMemory().cursor_column = 200;  // someone wrote the hardware cursor
   VideoMemory().cursor_row = -3;
@@ -214,7 +214,7 @@ TEST_F(CrtConsoleTest, ACursorPlacedOutsideTheWindowIsBroughtBack) {
   EXPECT_EQ(CrtWhereY(), 2);
 }
 
-TEST_F(CrtConsoleTest, GlyphRunsLeaveWhatSingleWritesLeave) {
+TEST_F(CrtTest, GlyphRunsLeaveWhatSingleWritesLeave) {
   // Runs that fit, that end on the edge, that wrap and scroll, in windows
   // narrow and wide, and from a cursor someone placed outside the window.
   struct Start {
@@ -279,7 +279,7 @@ TEST(TextScreenScroll, ManyScrollsLeaveWhatMovingEveryRowLeaves) {
   }
 }
 
-TEST_F(CrtConsoleTest, TextModes) {
+TEST_F(CrtTest, TextModes) {
   CrtSetWindow(1, 1, 80, 23);
   CrtSetTextMode(1);
   EXPECT_EQ(CrtScreenColumns(), 40);

@@ -1,8 +1,8 @@
-// The BIOS-style text console on the video memory: a current window, a
-// cursor relative to it, a current attribute, teletype writing with CR, LF,
-// BS, wrap and scroll, clears, and inserting and deleting rows, as a PC's
-// console behaves. The local terminal and the door's status line draw
-// through it.
+// The CRT: the BIOS-style text output on the video memory, a current
+// window, a cursor relative to it, a current attribute, teletype writing
+// with CR, LF, BS, wrap and scroll, clears, and inserting and deleting rows,
+// as a PC's screen behaves under its BIOS. The local terminal and the door's
+// status line draw through it.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +16,7 @@ struct CrtWindow {
   int left = 1, top = 1, right = 80, bottom = 25;  // screen coordinates, inclusive
 };
 
-// The console's state, visible here only so that the per-byte calls below
+// The CRT's state, visible here only so that the per-byte calls below
 // can be inlined; everything else goes through the functions. The cursor is
 // the video memory's hardware cursor, in screen coordinates, as the BIOS
 // keeps it.

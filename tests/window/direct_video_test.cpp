@@ -1,7 +1,7 @@
 // The maintenance window's direct video: attributes, positioned and centred
 // writing, frames of every style and the growing window, on the platform's
 // video memory.
-#include "console/direct_video.h"
+#include "window/direct_video.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,5 +1,5 @@
 // Direct video on the platform's text screen.
-#include "console/direct_video.h"
+#include "window/direct_video.h"
 
 #include <algorithm>
 

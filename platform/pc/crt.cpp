@@ -1,6 +1,6 @@
-// The BIOS-style console on the one video memory: window, cursor, attribute
-// and teletype writing, kept here so that every writer sees the same state.
-#include "platform/pc/crt_console.h"
+// The CRT on the one video memory: window, cursor, attribute and teletype
+// writing, kept here so that every writer sees the same state.
+#include "platform/pc/crt.h"
 
 #include <algorithm>
 #include <cstring>

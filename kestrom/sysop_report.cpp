@@ -1,6 +1,6 @@
 // Lines for the sysop alone, on the local screen and, when headless, on
 // standard error.
-#include "kestrom/console_report.h"
+#include "kestrom/sysop_report.h"
 
 #include <string>
 #include <vector>
@@ -33,7 +33,7 @@ void ToStderr(const std::string& text) {
 
 }  // namespace
 
-void ReportOnConsole(std::string_view line) {
+void ReportToSysop(std::string_view line) {
   WriteLocalLn(line);
   LogDoorEvent(line);
   if (platform::SysopTerminalActive()) {
@@ -50,7 +50,7 @@ void ReportOnStderr(std::string_view line) {
   else ToStderr(ForLog(line));
 }
 
-void RepeatConsoleReportsOnStderr() {
+void RepeatSysopReportsOnStderr() {
   for (const std::string& line : Shown()) ToStderr(line);
   Shown().clear();
 }
