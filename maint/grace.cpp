@@ -19,6 +19,7 @@
 #include "maint/dry_run.h"
 #include "maint/fatal_end.h"
 #include "maint/letter_journal.h"
+#include "maint/letters.h"
 #include "maint/maint_state.h"
 #include "maint/run_log.h"
 #include "maint/run_window.h"

@@ -156,6 +156,11 @@ Text JamBaseName(const Text& jam_base, const Text& system_dir) {
   return full ? jam_base : system_dir + jam_base;
 }
 
+void LetterBasesStart() {
+  HudsonBaseStart();
+  JamBaseStart();
+}
+
 std::unique_ptr<LetterBase> MakeLetterBase(const MessageArea* area, int board, const LetterBasePlaces& places) {
   switch (area ? area->Kind : AreaKind::kHudson) {
     case AreaKind::kJam:

@@ -67,6 +67,10 @@ struct LetterBasePlaces {
   Text SystemDir;
 };
 
+// Start-up of every kind of base: the Hudson base's directory becomes the
+// current one, and an open base is closed at every end of the program.
+void LetterBasesStart();
+
 // The base of board `board`, whose area is `area`: its own JAM base for a
 // JAM area, else the Hudson base (also when no area names the board).
 std::unique_ptr<LetterBase> MakeLetterBase(const MessageArea* area, int board, const LetterBasePlaces& places);

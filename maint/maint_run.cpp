@@ -1,7 +1,7 @@
 // vek_prg's start-up and the run's phases in their order: the board's
 // files read, the letter base opened, the pass, the end. Also the
-// parameters, the control file, the letter templates (read once) and
-// MESSAGES.RA's areas as the run reads them.
+// parameters, the control file and MESSAGES.RA's areas as the run reads
+// them.
 #include "maint/maint_run.h"
 
 #include <string>
@@ -13,7 +13,9 @@
 #include "maint/dry_run.h"
 #include "maint/fatal_end.h"
 #include "maint/grace.h"
+#include "maint/letter_base.h"
 #include "maint/letter_journal.h"
+#include "maint/letters.h"
 #include "maint/maint_state.h"
 #include "maint/operator_text.h"
 #include "maint/run_log.h"
@@ -21,8 +23,6 @@
 #include "maint/start_warnings.h"
 #include "maint/users_pass.h"
 #include "maint/verdict.h"
-#include "msgbase/hudson_base.h"
-#include "msgbase/jam_base.h"
 #include "msgbase/msg_error.h"
 #include "platform/charset.h"
 #include "platform/dos/dos_file.h"
@@ -38,8 +38,7 @@ namespace om = platform::open_mode;
 
 void MaintModulesStart() {
   ScreenStart();
-  HudsonBaseStart();
-  JamBaseStart();
+  LetterBasesStart();
   MouseReset();
 }
 
@@ -83,41 +82,6 @@ void ReadMaintControlFile() {
   m.DoorControl = std::move(files->door);
   m.Dossier.Clear();
   m.UpgradedCount = m.DowngradedCount = 0;
-}
-
-const std::vector<std::string>* LetterTemplate(const Text& name) {
-  auto& cache = Maint().Templates;
-  auto it = cache.find(name.str());
-  if (it == cache.end()) {
-    const std::optional<Text> found = FindLetterFile(name);
-    it = cache.emplace(name.str(), found ? platform::ReadTextLines(found->view(), om::kRead) : std::nullopt).first;
-  }
-  return it->second ? &*it->second : nullptr;
-}
-
-namespace {
-
-// A template found, or said missing the first time its name comes up.
-bool TemplateFound(const Text& name) {
-  const bool asked_before = Maint().Templates.count(name.str()) != 0;
-  const bool found = LetterTemplate(name) != nullptr;
-  if (!found && !asked_before) OperatorText("Cannot find " + name.str() + "!\n");
-  return found;
-}
-
-}  // namespace
-
-bool LetterPairComplete() {
-  MaintState& m = Maint();
-  const bool up = TemplateFound(m.UpLetterFile);
-  const bool down = TemplateFound(m.DownLetterFile);
-  return up && down;
-}
-
-void CheckLetterFiles() {
-  // Both or neither: with one missing, the built-in letters stand in for
-  // both kinds rather than the run failing at the first letter of that kind.
-  Maint().LetterFilesOk = LetterPairComplete();
 }
 
 std::vector<Text> MessageAreaPlaces() { return {Text("MESSAGES.RA"), Maint().SystemDir + "MESSAGES.RA"}; }

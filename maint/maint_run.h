@@ -1,6 +1,6 @@
 // The maintenance run vek_prg from its start-up to its end: the module
-// start, the parameters, the control file, MESSAGES.RA's areas and the
-// letter templates as the run reads them.
+// start, the parameters, the control file and MESSAGES.RA's areas as the
+// run reads them.
 #pragma once
 
 #include <cstdint>
@@ -32,13 +32,6 @@ void ReadParameters(const std::vector<std::string_view>& params);
 
 // The control file from its three places.
 void ReadMaintControlFile();
-// Whether both templates of the current pair (UpLetterFile, DownLetterFile)
-// are there; a missing one is said the first time its name comes up.
-bool LetterPairComplete();
-// The check at start-up: LetterFilesOk := the default pair is complete.
-void CheckLetterFiles();
-// A template's lines (read on first use), or nullptr when it cannot be opened.
-const std::vector<std::string>* LetterTemplate(const Text& name);
 
 // Where MESSAGES.RA is looked for, in order.
 std::vector<Text> MessageAreaPlaces();

@@ -1,5 +1,6 @@
 // The verdict on the user in hand: the dossier lines, the ratio, the level
-// lowered or given back by the control file's rules, and the letter.
+// lowered or given back by the control file's rules; its letter is
+// letters.h's.
 #pragma once
 
 #include <vector>
@@ -10,8 +11,6 @@
 
 namespace vek {
 
-inline constexpr int kLetterLinesMax = 40;
-
 // The run's control lines taken apart (built on first use, read as the
 // run reads a ratio).
 const RuleBook& Rules();
@@ -21,10 +20,5 @@ void SetControl(const ControlFile& ctl);
 void EvaluateUser();
 // Whether the user in hand is on line now, by USERON.BBS as it is.
 bool UserOnLineNow();
-
-void PostLetter(const Text& rule_line);
-void ComposeLetter(const Text& rule_line);
-// Expands the @ codes of `lines` (count of them) in place.
-void ExpandLetterCodes(std::vector<Text>& lines, int count);
 
 }  // namespace vek

@@ -15,7 +15,6 @@
 #include "kestrom/door_board.h"
 #include "kestrom/door_state.h"
 #include "localterm/terminal_flags.h"
-#include "platform/charset.h"
 #include "platform/clock.h"
 #include "platform/program_exit.h"
 #include "tests/board/ra1x_offsets.h"
@@ -26,7 +25,9 @@
 namespace vek {
 namespace {
 
+using testing_support::EndOnBoardError;
 using testing_support::ExitCodeOf;
+using testing_support::SystemDirOrEnd;
 
 namespace fs = std::filesystem;
 
@@ -97,25 +98,15 @@ class BoardTest : public ::testing::Test {
     lines().clear();
     // The door says its board errors where the sysop's lines go: standard
     // error, as a headless door does.
-    platform::SetStderrSink(+[](std::string_view text) { testing_support::AddLines(lines(), text); });
+    testing_support::HearStderr(true);
   }
   void TearDown() override {
     fs::current_path(old_cwd_);
     fs::remove_all(root_);
-    platform::SetStderrSink(nullptr);
+    testing_support::HearStderr(false);
     unsetenv("RA");
   }
-  static std::vector<std::string>& lines() {
-    static std::vector<std::string> l;
-    return l;
-  }
-  // A board loader's error ended with as vek_prg ends with it (code 1).
-  static void End(const std::optional<BoardFileError>& error) { testing_support::EndOnBoardError(error, lines()); }
-  static Text SystemDir() {
-    Text dir;
-    End(LoadSystemDir(dir));
-    return dir;
-  }
+  static std::vector<std::string>& lines() { return testing_support::BoardErrorLinesHeard(); }
   template <class Record>
   void Write(const fs::path& path, const Record& r, size_t cut = 0) {
     std::ofstream(path, std::ios::binary)
@@ -127,9 +118,9 @@ class BoardTest : public ::testing::Test {
 
 TEST_F(BoardTest, SystemDirAlwaysEndsInABackslash) {
   setenv("RA", "C:\\RA", 1);
-  EXPECT_EQ(SystemDir(), "C:\\RA\\");
+  EXPECT_EQ(SystemDirOrEnd(), "C:\\RA\\");
   setenv("RA", "C:\\RA\\", 1);
-  EXPECT_EQ(SystemDir(), "C:\\RA\\");
+  EXPECT_EQ(SystemDirOrEnd(), "C:\\RA\\");
 }
 
 // A file name goes after the directory's own separator: a Linux board's
@@ -145,14 +136,14 @@ TEST_F(BoardTest, SystemDirEndsInItsOwnSeparator) {
   };
   for (const Case& c : cases) {
     setenv("RA", c.ra, 1);
-    EXPECT_EQ(SystemDir(), c.dir) << c.ra;
+    EXPECT_EQ(SystemDirOrEnd(), c.dir) << c.ra;
   }
   for (const char* ra : {"", "/"}) {
     const std::string sys = (root_ / "sys").string() + ra;
     setenv("RA", sys.c_str(), 1);
     SystemConfig c;
     Text dir;
-    EXPECT_EQ(ExitCodeOf([&] { End(LoadSystemConfig(c, dir)); }), 1);
+    EXPECT_EQ(ExitCodeOf([&] { EndOnBoardError(LoadSystemConfig(c, dir)); }), 1);
     ASSERT_GE(lines().size(), 2u);
     EXPECT_EQ(lines()[lines().size() - 2], "\xFE ERROR: " + (root_ / "sys").string() + "/CONFIG.RA not found")
         << sys;
@@ -165,7 +156,7 @@ TEST_F(BoardTest, SystemDirEndsInItsOwnSeparator) {
 
 TEST_F(BoardTest, MissingRaEndsWithTheProgramsCode) {
   unsetenv("RA");
-  EXPECT_EQ(ExitCodeOf([] { SystemDir(); }), 1);
+  EXPECT_EQ(ExitCodeOf([] { SystemDirOrEnd(); }), 1);
   SystemConfig c;
   Text dir;
   EXPECT_EQ(ExitCodeOf([&] { LoadDoorSystemConfig(c, dir); }), 0) << "the door's ErrorExitCode";
@@ -181,14 +172,14 @@ TEST_F(BoardTest, ConfigInTheCurrentDirectoryWinsAndMessagesNameSystemDir) {
   Write(root_ / "sys" / "CONFIG.RA", there);
   SystemConfig c;
   Text dir;
-  End(LoadSystemConfig(c, dir));
+  EndOnBoardError(LoadSystemConfig(c, dir));
   EXPECT_EQ(c.SystemName(), "There");
   Write(root_ / "node" / "config.ra", here);
-  End(LoadSystemConfig(c, dir));
+  EndOnBoardError(LoadSystemConfig(c, dir));
   EXPECT_EQ(c.SystemName(), "Here");
 
   Write(root_ / "node" / "config.ra", here, 1);  // one byte short
-  EXPECT_EQ(ExitCodeOf([&] { End(LoadSystemConfig(c, dir)); }), 1);
+  EXPECT_EQ(ExitCodeOf([&] { EndOnBoardError(LoadSystemConfig(c, dir)); }), 1);
   ASSERT_GE(lines().size(), 2u);
   EXPECT_EQ(lines()[lines().size() - 2], "\xFE ERROR: Cannot read " + Sys() + "CONFIG.RA");
   EXPECT_EQ(lines().back(),
@@ -219,7 +210,7 @@ TEST_F(BoardTest, TheDoorsConfigSetsFlagsAndTheTextDirectoryBackslash) {
   EXPECT_EQ(c.TextFileDir(), "\\") << "an empty directory is the root of the drive";
 
   SystemConfig m;
-  End(LoadSystemConfig(m, dir));
+  EndOnBoardError(LoadSystemConfig(m, dir));
   EXPECT_EQ(m.TextFileDir(), "") << "the maintenance run stops after the record";
 }
 

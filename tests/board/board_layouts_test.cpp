@@ -17,7 +17,6 @@
 #include "kestrom/door_board.h"
 #include "kestrom/door_state.h"
 #include "localterm/terminal_flags.h"
-#include "platform/charset.h"
 #include "platform/clock.h"
 #include "platform/dos/dos_file.h"
 #include "platform/program_exit.h"
@@ -28,7 +27,9 @@
 namespace vek {
 namespace {
 
+using testing_support::EndOnBoardError;
 using testing_support::ExitCodeOf;
+using testing_support::SystemDirOrEnd;
 
 namespace fs = std::filesystem;
 using L = BoardLayout;
@@ -361,26 +362,16 @@ class LayoutBoardTest : public ::testing::Test {
     lines().clear();
     // The door says its board errors where the sysop's lines go: standard
     // error, as a headless door does.
-    platform::SetStderrSink(+[](std::string_view text) { testing_support::AddLines(lines(), text); });
+    testing_support::HearStderr(true);
   }
   void TearDown() override {
     fs::current_path(old_cwd_);
     fs::remove_all(root_);
-    platform::SetStderrSink(nullptr);
+    testing_support::HearStderr(false);
     unsetenv("RA");
     unsetenv("ELEBBS");
   }
-  static std::vector<std::string>& lines() {
-    static std::vector<std::string> l;
-    return l;
-  }
-  // A board loader's error ended with as vek_prg ends with it (code 1).
-  static void End(const std::optional<BoardFileError>& error) { testing_support::EndOnBoardError(error, lines()); }
-  static Text SystemDir() {
-    Text dir;
-    End(LoadSystemDir(dir));
-    return dir;
-  }
+  static std::vector<std::string>& lines() { return testing_support::BoardErrorLinesHeard(); }
   static void WriteBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
   }
@@ -417,7 +408,7 @@ TEST_F(LayoutBoardTest, ConfigLayoutComesFromTheVersionID) {
     WriteBytes(root_ / "sys" / "CONFIG.RA", Bytes(written) + "tail");
     SystemConfig got;
     Text dir;
-    End(LoadSystemConfig(got, dir));
+    EndOnBoardError(LoadSystemConfig(got, dir));
     EXPECT_EQ(got.Layout(), c.layout) << c.version;
     EXPECT_EQ(got.bytes.size(), c.size);
     EXPECT_TRUE(got.bytes == written.bytes) << "every byte as read";
@@ -428,7 +419,7 @@ TEST_F(LayoutBoardTest, ConfigLayoutComesFromTheVersionID) {
   WriteBytes(root_ / "sys" / "CONFIG.RA", Bytes(cut));
   SystemConfig got;
   Text dir;
-  EXPECT_EQ(ExitCodeOf([&] { End(LoadSystemConfig(got, dir)); }), 1);
+  EXPECT_EQ(ExitCodeOf([&] { EndOnBoardError(LoadSystemConfig(got, dir)); }), 1);
   ASSERT_GE(lines().size(), 2u);
   EXPECT_EQ(lines()[lines().size() - 2], "\xFE ERROR: Cannot read " + (root_ / "sys").string() + "/CONFIG.RA");
   EXPECT_EQ(lines().back(), "\xFE ERROR: " + (root_ / "sys").string() +
@@ -554,11 +545,11 @@ TEST_F(LayoutBoardTest, UsersFileOfTheOtherLayoutIsRefused) {
     SystemConfig cfg = Config(c.board);
     lines().clear();
     if (!c.refused) {
-      End(CheckUsersFileSize("USERS.BBS", c.size, cfg));
+      EndOnBoardError(CheckUsersFileSize("USERS.BBS", c.size, cfg));
       EXPECT_TRUE(lines().empty()) << c.size;
       continue;
     }
-    EXPECT_EQ(ExitCodeOf([&] { End(CheckUsersFileSize("USERS.BBS", c.size, cfg)); }), 1);
+    EXPECT_EQ(ExitCodeOf([&] { EndOnBoardError(CheckUsersFileSize("USERS.BBS", c.size, cfg)); }), 1);
     ASSERT_EQ(lines().size(), 2u);
     EXPECT_EQ(lines()[1], kLayoutNextStep) << "what to do, after the error";
     const std::string own = c.board == L::Ra2x ? "1016" : "158";
@@ -602,7 +593,7 @@ TEST_F(LayoutBoardTest, EleBbsNodeExitInfoInTheSystemDirectoryGoesBackThere) {
   EXPECT_EQ(got.FileName, "EXITINFO.BBS");
 
   unsetenv("ELEBBS");
-  EXPECT_EQ(ExitCodeOf([] { SystemDir(); }), 1);
+  EXPECT_EQ(ExitCodeOf([] { SystemDirOrEnd(); }), 1);
   EXPECT_EQ(lines()[lines().size() - 2], "\xFE ERROR: RA environment variable not found");
   EXPECT_EQ(lines().back(), "set RA to the board's system directory, where CONFIG.RA is");
 }

@@ -296,7 +296,7 @@ const std::vector<Case>& InterpreterCases() {
       {.name = "control codes show as glyphs", .input = Bytes({1, 0, 31}) + "\x1b[" + Bytes({127}),
        .cells = {{5, 3, 1}, {6, 3, 0}, {7, 3, 31}, {8, 3, 127}}},
 
-      // console behaviour through the interpreter
+      // CRT behaviour through the interpreter
       {.name = "writing past the window's corner scrolls the window only",
        .input = "\x1b[23;80HAB",
        .cells = {{80, 22, 'A'}, {1, 23, 'B'}, {2, 23, ' '}, {1, 24, '.'}},

@@ -45,7 +45,7 @@ struct Case {
 
 const std::vector<Case>& InterpreterCases();
 
-// The screen, console and interpreter as the case starts from.
+// The screen, CRT and interpreter as the case starts from.
 void PrepareCase(const Case& c);
 
 // Patterns and counts need bytes that string literals make awkward.

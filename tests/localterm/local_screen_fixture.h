@@ -1,5 +1,5 @@
 // The local screen as an interpreter test starts from: the fake clock and a
-// speaker of the test's choice in place, console and interpreter fresh, and
+// speaker of the test's choice in place, CRT and interpreter fresh, and
 // the door's 23-row window.
 #pragma once
 

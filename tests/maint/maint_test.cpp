@@ -9,6 +9,7 @@
 
 #include "common/text_helpers.h"
 #include "maint/fatal_end.h"
+#include "maint/letters.h"
 #include "maint/maint_run.h"
 #include "maint/maint_state.h"
 #include "maint/run_window.h"
