@@ -57,10 +57,10 @@ ReportFigures WorkOutFigures(const ControlFile& ctl, int32_t uploads_k, int32_t 
   user.DownloadsK = downloads_k;
   const RatioAccount a = WeighAccount({.FreeK = FreeDownloadK(ctl)}, user);
   ReportFigures f;
-  f.U = uploads_k;
-  f.D = downloads_k;
-  f.F = a.FreeDownloadK;
-  f.X = a.DistanceK;
+  f.UploadsK = uploads_k;
+  f.DownloadsK = downloads_k;
+  f.FreeDownloadK = a.FreeDownloadK;
+  f.DistanceK = a.DistanceK;
   f.WithinFreeDownload = a.WithinFreeDownload;
   return f;
 }
