@@ -208,7 +208,7 @@ void GiveVerdict(const ControlFile& ctl, const DoorColours& c, const DoorAccount
       WriteBothLn("Allright, you uploaded enough, now I have to upgrade your level");
       WriteBoth("Level upgraded");
       for (int i = 0; i < 5; ++i) {
-        LineDelay(400);
+        LineDelay(platform::PauseForTheEyeMs(400));
         WriteBoth(".");
       }
       WriteBoth("   ");
