@@ -2,7 +2,7 @@
 # CMakeLists.txt names its tests with these, and nothing globs for them.
 #
 #   vek_gtest(NAME exe SOURCES file... [LINKS target...] [DEFINES def...]
-#             [DEPENDS target...] [CORPUS]
+#             [DEPENDS target...] [CORPUS] [ENVIRONMENT var=value...]
 #             [TEST name [ARGS arg...] [TIMEOUT seconds]])
 #     A GoogleTest program. Without TEST it links gtest's own main and each
 #     of its cases is a test of its own in ctest (gtest_discover_tests).
@@ -10,10 +10,18 @@
 #     runs, as $<TARGET_FILE:...>), and the whole program is the one test
 #     NAME. CORPUS gives it VEK_CORPUS_DIR, the display-file corpus.
 #     DEPENDS names programs it runs that the build must make first.
+#     ENVIRONMENT is set for its tests (as VEK_TEST_NO_PAUSES=1 for those
+#     that run the programs and do not look at their pauses for the eye).
 #
-#   vek_script_test(NAME name SCRIPT file.sh [ARGS arg...] [TIMEOUT seconds])
+#   vek_script_test(NAME name SCRIPT file.sh [ARGS arg...] [TIMEOUT seconds]
+#                   [ENVIRONMENT var=value...])
 #     A shell test, run with sh; exit code 77 says it skipped (no tmux, no
 #     pseudo-terminal, a tool missing) and why is in its output.
+#
+# A test that runs the programs (a shell test, a vek_gtest with TEST) takes
+# seconds where a case takes milliseconds: it starts among the first in a
+# tree that has no test times yet (a fresh clone), so that a run does not
+# end waiting on one begun last.
 #
 #   vek_test_program(NAME exe SOURCES file... [LINKS target...])
 #     A program the tests run (a caller, a poster), not a test itself.
@@ -24,13 +32,8 @@
 # left out of the run unnoticed.
 
 function(vek_gtest)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "CORPUS" "NAME;TEST;TIMEOUT" "SOURCES;LINKS;DEFINES;DEPENDS;ARGS")
-  if(NOT arg_NAME OR NOT arg_SOURCES)
-    message(FATAL_ERROR "vek_gtest: NAME and SOURCES are needed")
-  endif()
-  if(arg_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "vek_gtest(${arg_NAME}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
-  endif()
+  cmake_parse_arguments(PARSE_ARGV 0 arg "CORPUS" "NAME;TEST;TIMEOUT" "SOURCES;LINKS;DEFINES;DEPENDS;ARGS;ENVIRONMENT")
+  _vek_check_arguments(vek_gtest SOURCES)
   add_executable(${arg_NAME} ${arg_SOURCES})
   _vek_test_sources(${arg_SOURCES})
   if(arg_TEST)
@@ -50,45 +53,58 @@ function(vek_gtest)
   endif()
   if(arg_TEST)
     add_test(NAME ${arg_TEST} COMMAND ${arg_NAME} ${arg_ARGS})
-    if(arg_TIMEOUT)
-      set_tests_properties(${arg_TEST} PROPERTIES TIMEOUT ${arg_TIMEOUT})
-    endif()
+    _vek_program_test_properties(${arg_TEST})
   else()
     if(arg_ARGS OR arg_TIMEOUT)
       message(FATAL_ERROR "vek_gtest(${arg_NAME}): ARGS and TIMEOUT go with TEST")
     endif()
-    gtest_discover_tests(${arg_NAME})
+    if(arg_ENVIRONMENT)
+      gtest_discover_tests(${arg_NAME} PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
+    else()
+      gtest_discover_tests(${arg_NAME})
+    endif()
   endif()
 endfunction()
 
 function(vek_script_test)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;SCRIPT;TIMEOUT" "ARGS")
-  if(NOT arg_NAME OR NOT arg_SCRIPT)
-    message(FATAL_ERROR "vek_script_test: NAME and SCRIPT are needed")
-  endif()
-  if(arg_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "vek_script_test(${arg_NAME}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
-  endif()
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;SCRIPT;TIMEOUT" "ARGS;ENVIRONMENT")
+  _vek_check_arguments(vek_script_test SCRIPT)
   add_test(NAME ${arg_NAME} COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/${arg_SCRIPT} ${arg_ARGS})
   set_tests_properties(${arg_NAME} PROPERTIES SKIP_RETURN_CODE 77)
-  if(arg_TIMEOUT)
-    set_tests_properties(${arg_NAME} PROPERTIES TIMEOUT ${arg_TIMEOUT})
-  endif()
+  _vek_program_test_properties(${arg_NAME})
 endfunction()
 
 function(vek_test_program)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME" "SOURCES;LINKS")
-  if(NOT arg_NAME OR NOT arg_SOURCES)
-    message(FATAL_ERROR "vek_test_program: NAME and SOURCES are needed")
-  endif()
-  if(arg_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "vek_test_program(${arg_NAME}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
-  endif()
+  _vek_check_arguments(vek_test_program SOURCES)
   add_executable(${arg_NAME} ${arg_SOURCES})
   if(arg_LINKS)
     target_link_libraries(${arg_NAME} PRIVATE ${arg_LINKS})
   endif()
 endfunction()
+
+# What every helper asks of its arguments: NAME and the one other it
+# cannot do without, and none it does not know.
+macro(_vek_check_arguments helper needed)
+  if(NOT arg_NAME OR NOT arg_${needed})
+    message(FATAL_ERROR "${helper}: NAME and ${needed} are needed")
+  endif()
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "${helper}(${arg_NAME}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+endmacro()
+
+# A test that runs the programs: its TIMEOUT and ENVIRONMENT, and an early
+# start (COST).
+macro(_vek_program_test_properties test)
+  set_tests_properties(${test} PROPERTIES COST 10)
+  if(arg_TIMEOUT)
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${arg_TIMEOUT})
+  endif()
+  if(arg_ENVIRONMENT)
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
+  endif()
+endmacro()
 
 # The sources given to vek_gtest, as absolute paths, for the check that
 # every test file is built.

@@ -57,10 +57,10 @@ ReportFigures WorkOutFigures(const ControlFile& ctl, int32_t uploads_k, int32_t 
   user.DownloadsK = downloads_k;
   const RatioAccount a = WeighAccount({.FreeK = FreeDownloadK(ctl)}, user);
   ReportFigures f;
-  f.U = uploads_k;
-  f.D = downloads_k;
-  f.F = a.FreeDownloadK;
-  f.X = a.DistanceK;
+  f.UploadsK = uploads_k;
+  f.DownloadsK = downloads_k;
+  f.FreeDownloadK = a.FreeDownloadK;
+  f.DistanceK = a.DistanceK;
   f.WithinFreeDownload = a.WithinFreeDownload;
   return f;
 }
@@ -208,7 +208,7 @@ void GiveVerdict(const ControlFile& ctl, const DoorColours& c, const DoorAccount
       WriteBothLn("Allright, you uploaded enough, now I have to upgrade your level");
       WriteBoth("Level upgraded");
       for (int i = 0; i < 5; ++i) {
-        LineDelay(400);
+        LineDelay(platform::PauseForTheEyeMs(400));
         WriteBoth(".");
       }
       WriteBoth("   ");

@@ -19,8 +19,8 @@ struct DoorColours {
 
 // The figures, in signed 32 bits with wrap-around.
 struct ReportFigures {
-  int32_t U = 0, D = 0, F = 0;
-  int32_t X = 0;  // the distance between D and F
+  int32_t UploadsK = 0, DownloadsK = 0, FreeDownloadK = 0;
+  int32_t DistanceK = 0;  // the distance between DownloadsK and FreeDownloadK
   bool WithinFreeDownload = false;
 };
 

@@ -62,31 +62,33 @@ struct Board {
 };
 
 // The error when CONFIG.RA cannot be read: the check cannot go on.
-std::optional<BoardFileError> ShowBoard(CheckReport& out, Board& b) {
-  if (std::optional<BoardFileError> error = LoadSystemConfig(b.config, b.system_dir)) return error;
-  b.msg_base_path = DirectoryWithSeparator(b.config.MessageBaseDir());
+std::optional<BoardFileError> ShowBoard(CheckReport& out, Board& board) {
+  if (std::optional<BoardFileError> error = LoadSystemConfig(board.config, board.system_dir)) return error;
+  board.msg_base_path = DirectoryWithSeparator(board.config.MessageBaseDir());
   char version[8];
-  std::snprintf(version, sizeof version, "%04Xh", static_cast<unsigned>(b.config.VersionID()));
-  out.Found("Board", b.config.SystemName().str() + ", RemoteAccess " + std::string(LayoutName(b.config.Layout())) +
-                         " layout (CONFIG.RA version " + version + ")");
-  out.Found("CONFIG.RA", platform::ShownHostPath(
-                             platform::FileExists("CONFIG.RA") ? "CONFIG.RA" : (b.system_dir + "CONFIG.RA").view()));
-  out.Found("System dir", NameAndPath(b.system_dir));
-  out.Found("Message base", NameAndPath(b.msg_base_path));
-  out.Found("Sysop", b.config.SysopName().str() + " (the letters' sender)");
+  std::snprintf(version, sizeof version, "%04Xh", static_cast<unsigned>(board.config.VersionID()));
+  out.Found("Board", board.config.SystemName().str() + ", RemoteAccess " +
+                         std::string(LayoutName(board.config.Layout())) + " layout (CONFIG.RA version " + version +
+                         ")");
+  out.Found("CONFIG.RA",
+            platform::ShownHostPath(platform::FileExists("CONFIG.RA") ? "CONFIG.RA"
+                                                                      : (board.system_dir + "CONFIG.RA").view()));
+  out.Found("System dir", NameAndPath(board.system_dir));
+  out.Found("Message base", NameAndPath(board.msg_base_path));
+  out.Found("Sysop", board.config.SysopName().str() + " (the letters' sender)");
   return std::nullopt;
 }
 
 // The error when USERS.BBS is of the other layout: the check cannot go on.
-std::optional<BoardFileError> ShowUsers(CheckReport& out, const Board& b) {
+std::optional<BoardFileError> ShowUsers(CheckReport& out, const Board& board) {
   Text name("users.bbs");
   auto users = platform::DosFile::Open(name.view(), om::kRead | om::kDenyNone);
   if (!users) {
-    name = b.msg_base_path + "users.bbs";
+    name = board.msg_base_path + "users.bbs";
     users = platform::DosFile::Open(name.view(), om::kRead | om::kDenyNone);
   }
   if (!users) {
-    out.Stop(("Error: " + b.msg_base_path + "Users.bbs not found !").str() + "\n" + UsersFileNextStep());
+    out.Stop(("Error: " + board.msg_base_path + "Users.bbs not found !").str() + "\n" + UsersFileNextStep());
     return std::nullopt;
   }
   Maint().UsersName = name;  // VEK_PRG.GRC stands beside it
@@ -95,8 +97,8 @@ std::optional<BoardFileError> ShowUsers(CheckReport& out, const Board& b) {
     out.Stop("I/O error 100 reading USERS.BBS");
     return std::nullopt;
   }
-  if (std::optional<BoardFileError> error = CheckUsersFileSize(name.view(), *size, b.config)) return error;
-  const std::size_t record = UserRecordSize(b.config.Layout());
+  if (std::optional<BoardFileError> error = CheckUsersFileSize(name.view(), *size, board.config)) return error;
+  const std::size_t record = UserRecordSize(board.config.Layout());
   out.Found("Users", Plural(*size / record, "user", "users") + " in " + platform::ShownHostPath(name.view()) + " (" +
                          std::to_string(record) + "-byte records)");
   if (const uint64_t tail = *size % record; tail != 0)
@@ -145,16 +147,16 @@ void ShowControlFile(CheckReport& out, const std::optional<ControlFiles>& files)
 }
 
 // The error when MESSAGES.RA is of the other layout: the check cannot go on.
-std::optional<BoardFileError> ShowMessageAreas(CheckReport& out, const Board& b) {
+std::optional<BoardFileError> ShowMessageAreas(CheckReport& out, const Board& board) {
   const std::vector<Text> places = MessageAreaPlaces();
   std::optional<Text> found;
   for (const Text& place : places)
     if (!found && platform::FileExists(place.view())) found = place;
-  auto areas = ReadMessageAreas(places, b.config.VersionID());
+  auto areas = ReadMessageAreas(places, board.config.VersionID());
   if (!areas || !found) {
     out.Found("MESSAGES.RA", "not found");
-    out.Warn("MESSAGES.RA is not found in the current directory nor in " + b.system_dir.str() +
-             ": a run with /M stops with \"Error: " + b.system_dir.str() + "messages.ra not found\"");
+    out.Warn("MESSAGES.RA is not found in the current directory nor in " + board.system_dir.str() +
+             ": a run with /M stops with \"Error: " + board.system_dir.str() + "messages.ra not found\"");
     return std::nullopt;
   }
   if (std::optional<BoardFileError> error = CheckMessageAreasLayout()) return error;
@@ -163,15 +165,15 @@ std::optional<BoardFileError> ShowMessageAreas(CheckReport& out, const Board& b)
                                Plural(static_cast<int>(named.size()), "board", "boards") + " a run can post to (/M<n>):");
   // Each base is looked at once, before the list, said on each line of its
   // areas, and given its own line after the list.
-  LetterBases bases({b.msg_base_path, Maint().SystemDir});
-  for (const MessageArea* a : named) bases.For(*a);
+  LetterBases bases({board.msg_base_path, Maint().SystemDir});
+  for (const MessageArea* area : named) bases.For(*area);
   for (const auto& base : bases.All()) base->CheckBefore(out);
-  for (const MessageArea* area : named) {
-    const MessageArea& a = *area;
-    std::string line = "/M" + std::to_string(a.Number);
+  for (const MessageArea* listed : named) {
+    const MessageArea& area = *listed;
+    std::string line = "/M" + std::to_string(area.Number);
     line.append(line.size() < 6 ? 6 - line.size() : 1, ' ');
-    line += a.Name.str();
-    line += ": " + bases.For(a).CheckArea(a, out);
+    line += area.Name.str();
+    line += ": " + bases.For(area).CheckArea(area, out);
     out.Item(line);
   }
   for (const auto& base : bases.All()) base->CheckAfter(out);
@@ -323,16 +325,16 @@ int CheckBoardForRun() {
     out.Stop(BoardErrorText(error));
     return kCheckUnreadable;
   };
-  Board b;
-  if (const std::optional<BoardFileError> error = ShowBoard(out, b)) return unreadable(*error);
-  m.Config = b.config;
-  m.SystemDir = b.system_dir;
-  m.MsgBasePath = b.msg_base_path;
-  if (const std::optional<BoardFileError> error = ShowUsers(out, b)) return unreadable(*error);
+  Board board;
+  if (const std::optional<BoardFileError> error = ShowBoard(out, board)) return unreadable(*error);
+  m.Config = board.config;
+  m.SystemDir = board.system_dir;
+  m.MsgBasePath = board.msg_base_path;
+  if (const std::optional<BoardFileError> error = ShowUsers(out, board)) return unreadable(*error);
   const std::optional<ControlFiles> control = ReadControlFiles(RunControlPlaces());
   ShowControlFile(out, control);
   ShowGraceFile(out, control);
-  if (const std::optional<BoardFileError> error = ShowMessageAreas(out, b)) return unreadable(*error);
+  if (const std::optional<BoardFileError> error = ShowMessageAreas(out, board)) return unreadable(*error);
   return out.Finish("a run could not start");
 }
 

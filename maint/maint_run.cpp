@@ -141,11 +141,11 @@ int RunMaintenance(const std::vector<std::string_view>& params) {
   // A dry run names the board but leaves its base alone: an open puts
   // right what a cut post left, and that is a write.
   if (m.PostRun && !m.DryRun) {
-    const MsgResult e = m.Letters->Open();
-    if (e.code == msg_error::kLocked)
-      FatalError(e.words, {},
+    const MsgResult opened = m.Letters->Open();
+    if (opened.code == msg_error::kLocked)
+      FatalError(opened.words, {},
                  "run vek_prg again when the program that holds the base (a tosser, a reader) is done with it");
-    if (!e.Ok()) FatalError("Cannot open message base", e.words);
+    if (!opened.Ok()) FatalError("Cannot open message base", opened.words);
   }
   // The log cut, the letters made ready.
   if (m.LogRun) CreateLogFiles();

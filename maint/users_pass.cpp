@@ -96,7 +96,7 @@ void RunPass() {
   for (int i = 0; i < 5; ++i) AddDossierLine("");
   AddDossierLine("      The Vekmark System ended...");
   for (int i = 0; i < 9; ++i) AddDossierLine("");
-  platform::GetClock().WaitMs(800);
+  platform::GetClock().WaitMs(platform::PauseForTheEyeMs(800));
 }
 
 }  // namespace vek

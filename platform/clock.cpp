@@ -2,6 +2,7 @@
 #include "platform/clock.h"
 
 #include "platform/clock_wait_hook.h"
+#include "platform/environment.h"
 
 #include <ctime>
 #include <time.h>
@@ -25,6 +26,11 @@ RealClock& TheRealClock() {
 
 Clock& GetClock() { return g_clock ? *g_clock : TheRealClock(); }
 void SetClock(Clock* clock) { g_clock = clock; }
+
+uint32_t PauseForTheEyeMs(uint32_t ms) {
+  static const bool skipped = !GetEnv("VEK_TEST_NO_PAUSES").empty();
+  return skipped && g_clock == nullptr ? 0 : ms;
+}
 void SetClockWaitHook(ClockWaitHook hook) { g_wait_hook = hook; }
 uint32_t RunClockWaitHook(uint32_t remaining_ms) { return g_wait_hook ? g_wait_hook(remaining_ms) : remaining_ms; }
 

@@ -40,6 +40,13 @@ uint64_t MachineMonotonicMs();
 Clock& GetClock();
 void SetClock(Clock* clock);  // nullptr restores the real clock
 
+// How long a pause lasts that is only there for a person to see (the
+// raise's five dots, the run's last look at its window): `ms`, or 0 on the
+// real clock when VEK_TEST_NO_PAUSES is set. The project's end-to-end tests
+// set it where they do not look at those pauses, so that a test run does
+// not sit through them; a test clock counts every pause in full.
+uint32_t PauseForTheEyeMs(uint32_t ms);
+
 // Now() asks for the local time (time zone, summer time) only when the
 // minute has changed since it last did; within a minute it counts on from
 // there.

@@ -251,7 +251,7 @@ TEST_F(DoorCall, FiguresWrapInThirtyTwoBits) {
   ControlFile ctl = ControlFileFromLines({"100", "3", "10 20 2147483647"}, 255);
   ReportFigures f = WorkOutFigures(ctl, 3, 0);
   EXPECT_TRUE(f.WithinFreeDownload);
-  EXPECT_EQ(f.X, 100);
+  EXPECT_EQ(f.DistanceK, 100);
   struct {
     int32_t v;
     const char* blanks;

@@ -16,21 +16,19 @@
 #        (skips, code 77, without tmux)
 set -u
 door=$1 console=$2 mkboard=$3 caller=$4
-command -v tmux >/dev/null 2>&1 || { echo "tmux not installed: skipped"; exit 77; }
+. "$(dirname "$0")/lib.sh"
+need_tmux
 work=$(mktemp -d "${TMPDIR:-/tmp}/vek-console.XXXXXX")
 sock="vek-console-$$"
 pids=
 cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null
+  tm kill-server 2>/dev/null
   for p in $pids; do kill -9 "$p" 2>/dev/null; done
   rm -rf "$work"
 }
 trap cleanup EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# Level of the caller in EXITINFO.BBS: the user record at 241, security at 132.
-level() { od -An -tu2 -j373 -N2 "$1" | tr -d ' '; }
 
 # start_door NAME ENDPOINT-FLAGS MKBOARD-FLAGS [CALLER-FLAGS]: a door with no
 # terminal (its own session) and a caller who waits at the Enter prompt
@@ -45,25 +43,18 @@ start_door() {
       exec setsid "$door" </dev/null >"$board/door.out" 2>"$board/door.err") &
   pid=$!
   pids="$pids $pid"
-  port=
-  for _ in $(seq 600); do
-    port=$(sed -n 's/.*waiting for a caller on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$board/door.err" 2>/dev/null)
-    [ -n "$port" ] && break
-    sleep 0.1
-  done
-  [ -n "$port" ] || { fail "$name: the door did not listen"; cat "$board/door.err"; return 1; }
+  wait_listening "$board/door.err" 60 || { fail "$name: the door did not listen"; cat "$board/door.err"; return 1; }
   "$caller" --port "$port" --save "$board/caller.raw" --ready "$board/ready" --go "$board/go" $caller_flags \
     >"$board/caller.err" 2>&1 &
   caller_pid=$!
   pids="$pids $caller_pid"
-  for _ in $(seq 600); do [ -f "$board/ready" ] && return 0; sleep 0.1; done
+  within 60 test -f "$board/ready" && return 0
   fail "$name: the caller never saw the Enter prompt"; cat "$board/caller.err"; return 1
 }
 
 # door_ended: the door has ended by itself with code 0.
 door_ended() {
-  for _ in $(seq 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then fail "$name: the door kept running"; return 1; fi
+  wait_gone "$pid" 60 || { fail "$name: the door kept running"; return 1; }
   wait "$pid"; rc=$?
   [ "$rc" = 0 ] || { fail "$name: door exit code $rc"; cat "$board/door.err"; return 1; }
 }
@@ -81,20 +72,14 @@ exitinfo_written() {
 # attach SESSION: vek_console on $node in a tmux window of 80 x 27 (the
 # screen and the lines vek_console says after it).
 attach() {
-  tmux -L "$sock" -f /dev/null new-session -d -s "$1" -x 80 -y 27 \
+  tm new-session -d -s "$1" -x 80 -y 27 \
     "cd '$node' && TERM=xterm-256color LANG=C.UTF-8 VEK_SCREEN_DUMP='$board/$1.dump' '$console'; echo \$? > '$board/$1.rc'; sleep 60"
 }
-pane() { tmux -L "$sock" capture-pane -p -t "$1"; }
-keys() { s=$1; shift; tmux -L "$sock" send-keys -t "$s" "$@"; }
-# seen SESSION TEXT [TENTHS]: whether the text comes on the screen within
-# TENTHS tenths of a second (a minute by default: the machine may be loaded).
-seen() {
-  for _ in $(seq "${3:-600}"); do
-    pane "$1" | grep -qF -- "$2" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+pane() { screen "$1"; }
+keys() { s=$1; shift; tm send-keys -t "$s" "$@"; }
+# seen SESSION TEXT [SECONDS]: whether the text comes on the screen within
+# the seconds (a minute by default: the machine may be loaded).
+seen() { within "${3:-60}" on_screen "$1" "$2"; }
 # wait_for SESSION TEXT: the text on the screen, or the test fails.
 wait_for() {
   seen "$1" "$2" && return 0
@@ -107,22 +92,22 @@ time_key() {
   for _ in 1 2; do
     was=$(minutes "$1")
     keys "$1" "$2"
-    seen "$1" "Time: $((was + $3)) mins" 100 && return 0
+    seen "$1" "Time: $((was + $3)) mins" 10 && return 0
   done
   fail "$1: $2 did not move the minutes left by $3"; pane "$1"; return 1
 }
 # shows_minutes SESSION N: N minutes left, or one fewer where the door's
 # minute passed meanwhile.
 shows_minutes() {
-  for _ in $(seq 600); do
-    now=$(minutes "$1")
-    [ "$now" = "$2" ] || [ "$now" = "$(($2 - 1))" ] && return 0
-    sleep 0.1
-  done
+  within 60 minutes_are "$1" "$2" && return 0
   fail "$1: the minutes left are not $2 (or one fewer)"; pane "$1"; return 1
 }
+minutes_are() {
+  now=$(minutes "$1")
+  [ "$now" = "$2" ] || [ "$now" = "$(($2 - 1))" ]
+}
 console_rc() {
-  for _ in $(seq 600); do [ -s "$board/$1.rc" ] && break; sleep 0.1; done
+  wait_filled "$board/$1.rc" 60
   cat "$board/$1.rc" 2>/dev/null
 }
 minutes() { pane "$1" | sed -n 's/.*Time: \(-*[0-9]*\) mins.*/\1/p' | head -n 1; }
@@ -135,7 +120,7 @@ if start_door main "" ""; then
     wait_for c1 "$text"
   done
   # The status line in colour, as the local console draws it.
-  tmux -L "$sock" capture-pane -p -e -t c1 | sed -n 25p | grep -q "$(printf '\033')\[" || fail "c1: status line without colour"
+  tm capture-pane -p -e -t c1 | sed -n 25p | grep -q "$(printf '\033')\[" || fail "c1: status line without colour"
   keys c1 F2
   wait_for c1 "Voice#:" && wait_for c1 "Times called :"
   keys c1 F1
@@ -199,7 +184,7 @@ fi
 # row 1 is the door's, nothing of the shell's text is left.
 before=$failures
 if start_door firstframe "" ""; then
-  tmux -L "$sock" -f /dev/null new-session -d -s c9 -x 80 -y 25 \
+  tm new-session -d -s c9 -x 80 -y 25 \
     "printf 'left-behind shell text\n'; cd '$node' && TERM=tmux-256color LANG=C.UTF-8 '$console'; sleep 60"
   wait_for c9 "[F9]=Help"
   pane c9 | grep -q "left-behind" && fail "firstframe: the shell's text stays under the first frame"
@@ -229,8 +214,7 @@ fi
 # --- SIGTERM.
 if start_door term "" ""; then
   kill -TERM "$pid"
-  for _ in $(seq 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && fail "term: the door kept running after SIGTERM"
+  wait_gone "$pid" 60 || fail "term: the door kept running after SIGTERM"
   socket_gone "SIGTERM"
   echo "ok: socket gone after SIGTERM"
 fi
@@ -271,7 +255,7 @@ fi
 # and offers the console all the same; keys from either act on both screens.
 board="$work/local" node="$work/local/NODE1" name=local
 "$mkboard" "$board" >/dev/null || fail "local: mkboard"
-tmux -L "$sock" -f /dev/null new-session -d -s door -x 80 -y 25 \
+tm new-session -d -s door -x 80 -y 25 \
   "cd '$node' && TERM=xterm-256color LANG=C.UTF-8 RA='$board' '$door'; echo \$? > '$board/door.rc'; sleep 60"
 if wait_for door "[Local]"; then
   attach c8
@@ -281,7 +265,7 @@ if wait_for door "[Local]"; then
   keys door F3
   wait_for c8 "Downloads:"
   keys c8 Enter
-  for _ in $(seq 600); do [ -s "$board/door.rc" ] && break; sleep 0.1; done
+  wait_filled "$board/door.rc" 60
   [ "$(cat "$board/door.rc" 2>/dev/null)" = 0 ] || fail "local: door exit code $(cat "$board/door.rc" 2>/dev/null)"
   socket_gone "a local call"
   echo "ok: a local call's console, on its own terminal and attached"
@@ -310,7 +294,7 @@ if start_door utf8 ",utf8" ""; then
   door_ended && socket_gone "the normal end"
   # The caller's bytes on a VT terminal: the form feed before the closing
   # line must have cleared the report away, not only homed the cursor.
-  tmux -L "$sock" -f /dev/null new-session -d -s vt6 -x 80 -y 25 "LANG=C.UTF-8 cat '$board/caller.raw'; sleep 60"
+  tm new-session -d -s vt6 -x 80 -y 25 "LANG=C.UTF-8 cat '$board/caller.raw'; sleep 60"
   wait_for vt6 "Thank you for using"
   pane vt6 | head -n 1 | grep -q "^Thank you for using" || fail "utf8: the closing line is not on row 1 of a VT terminal"
   pane vt6 | grep -q "Amount downloaded" && fail "utf8: the report stays under the closing line on a VT terminal"

@@ -4,7 +4,9 @@
 // reads to the end. When the line asks about the terminal (a ,auto line)
 // it answers as a CP437 terminal does (the cursor two columns on); the
 // question and its wipe are the line's, not the door's text, and are cut
-// out before the colour codes are looked at.
+// out before the colour codes are looked at. With --timed-dots it also
+// holds the raise's five dots to their two seconds: the prompt after them
+// cannot come sooner than that after the call was dialled.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -44,18 +46,21 @@ int main(int argc, char** argv) {
   int port = 0;
   std::string mode = "ansi";
   bool drop = false;
+  bool timed_dots = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--port" && i + 1 < argc) port = std::atoi(argv[++i]);
     else if (a == "--mode" && i + 1 < argc) mode = argv[++i];
     else if (a == "--drop") drop = true;
+    else if (a == "--timed-dots") timed_dots = true;
     else {
-      std::fprintf(stderr, "usage: door_caller --port N [--mode ansi|avatar|plain] [--drop]\n");
+      std::fprintf(stderr, "usage: door_caller --port N [--mode ansi|avatar|plain] [--drop] [--timed-dots]\n");
       return 2;
     }
   }
   int fd = p::DialTcp("127.0.0.1", port, 10000);
   if (fd < 0) return Fail("cannot connect to port " + std::to_string(port), "");
+  const auto dialled = std::chrono::steady_clock::now();
   std::string text;
   const std::string probe = "\r\xC3\xA4\x1b[6n", wipe = "\r      \r";
   const std::string prompt = "Press [Enter] to continue:";
@@ -71,6 +76,8 @@ int main(int argc, char** argv) {
     text.erase(asked, probe.size());
   }
   if (ReadUntil(fd, text, prompt, 20000) != p::ReadOutcome::Data) return Fail("no Enter prompt", text);
+  if (timed_dots && std::chrono::steady_clock::now() - dialled < std::chrono::milliseconds(2000))
+    return Fail("the prompt came less than two seconds after the call began: the five dots were cut short", text);
   // The door asked for binary mode, character mode and its own echo.
   if (!Contains(text, "\xff\xfb\x01") || !Contains(text, "\xff\xfd\x00")) return Fail("no telnet options", text);
   for (const char* piece : {"VEK_DOOR", "Free download", "Amount Uploaded", "Level upgraded....."})

@@ -6,10 +6,10 @@
 # Usage: door_keys_tmux.sh VEK_DOOR VEK_MKBOARD   (skips, code 77, without tmux)
 set -u
 door=$1 mkboard=$2
-command -v tmux >/dev/null 2>&1 || { echo "tmux not installed: skipped"; exit 77; }
+. "$(dirname "$0")/lib.sh"
+need_tmux
 work=$(mktemp -d "${TMPDIR:-/tmp}/vek-door-keys.XXXXXX")
 sock="vek-k-$$"
-tm() { tmux -L "$sock" -f /dev/null "$@"; }
 trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
 "$mkboard" "$work/board" >/dev/null || exit 1
 failed=0
@@ -21,31 +21,25 @@ start() {
   tm new-session -d -s "$1" -x "$2" -y "$3" \
     "cd '$work/board/NODE1' && TERM=xterm-256color LANG=C.UTF-8 RA='$work/board' '$door'; echo \$? > '$work/$1.rc'; sleep 60"
 }
-screen() { tm capture-pane -p -t "$1"; }
-# wait_for SESSION TEXT: up to ten seconds for the text to be on the screen.
+# wait_for SESSION TEXT: the text comes on the screen.
 wait_for() {
-  for _ in $(seq 100); do
-    screen "$1" | grep -qF -- "$2" && return 0
-    sleep 0.1
-  done
+  within 30 on_screen "$1" "$2" && return 0
   fail "$1: never saw: $2"
   screen "$1"
   return 1
 }
-# wait_gone SESSION TEXT: up to ten seconds for the text to leave the screen.
-wait_gone() {
-  for _ in $(seq 100); do
-    screen "$1" | grep -qF -- "$2" || return 0
-    sleep 0.1
-  done
+# wait_off SESSION TEXT: the text leaves the screen.
+wait_off() {
+  within 30 off_screen "$1" "$2" && return 0
   fail "$1: still there: $2"
   screen "$1"
   return 1
 }
+off_screen() { ! on_screen "$1" "$2"; }
 # finish SESSION: Enter ends the call with code 0.
 finish() {
   tm send-keys -t "$1" Enter
-  for _ in $(seq 100); do [ -s "$work/$1.rc" ] && break; sleep 0.1; done
+  wait_filled "$work/$1.rc"
   rc=$(cat "$work/$1.rc" 2>/dev/null)
   [ "$rc" = 0 ] || fail "$1: exit code ${rc:-none}"
 }
@@ -74,7 +68,7 @@ wait_for small "Amount downloaded" || exit 1
 wait_for small "The screen needs a terminal of 80x25; this one is 80x24."
 tm resize-window -t small -x 80 -y 25
 wait_for small "[F9]=Help"
-wait_gone small "The screen needs a terminal"
+wait_off small "The screen needs a terminal"
 wait_for small "Amount downloaded"
 finish small
 

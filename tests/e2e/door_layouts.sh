@@ -12,13 +12,15 @@
 set -u
 door=$1 mkboard=$2 caller=$3
 work=$(mktemp -d "${TMPDIR:-/tmp}/vek-door-lay.XXXXXX")
-sock="vek-l-$$"
+sock_ele="vek-l-$$"
 # The local call gets a server of its own: a name taken again right after its
 # server was killed can meet that server still going away.
 sock_local="vek-l-$$-local"
-trap 'tmux -L "$sock" kill-server 2>/dev/null; tmux -L "$sock_local" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+sock=$sock_ele
+trap 'tmux -L "$sock_ele" kill-server 2>/dev/null; tmux -L "$sock_local" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/lib.sh"
 
 # The 2.x user record sits at 241, its security word at 450 of it.
 level2() { od -An -tu2 -j691 -N2 "$1" | tr -d ' '; }
@@ -27,22 +29,11 @@ level2() { od -An -tu2 -j691 -N2 "$1" | tr -d ' '; }
 board="$work/two"
 "$mkboard" --layout 2 --port COM1 "$board" >/dev/null || fail "mkboard --layout 2"
 cp "$board/NODE1/EXITINFO.BBS" "$board/exitinfo.before"
-(cd "$board/NODE1" && RA="$board" VEK_COM1=tcp-listen:127.0.0.1:0 exec "$door" \
-    </dev/null >"$board/door.out" 2>"$board/door.err") &
-pid=$!
-port=
-for _ in $(seq 300); do
-  port=$(sed -n 's/.*waiting for a caller on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$board/door.err")
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-if [ -z "$port" ]; then
-  kill $pid 2>/dev/null
+if ! door_listen "$board"; then
   fail "2.x: the door did not listen"; cat "$board/door.err"
 else
   "$caller" --port "$port" --mode ansi || fail "2.x: caller"
-  for _ in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-  if kill -0 $pid 2>/dev/null; then kill -9 $pid; fail "2.x: the door kept running"; fi
+  wait_gone $pid || { kill -9 $pid; fail "2.x: the door kept running"; }
   wait $pid; rc=$?
   [ "$rc" = 0 ] || fail "2.x: exit code $rc"
   after="$board/NODE1/EXITINFO.BBS"
@@ -88,55 +79,41 @@ if command -v tmux >/dev/null 2>&1; then
   mv "$ele/NODE1/EXITINFO.BBS" "$ele/exitinfo.bbs"
   mv "$ele/NODE1/DORINFO1.DEF" "$ele/NODE1/dorinfo1.def"
   printf '2\r\n0\r\n38400\r\nEleBBS\r\n1\r\nJohn Smith\r\nJohnny\r\n10\r\n55\r\n1\r\n1\r\n' >"$ele/NODE1/door32.sys"
-  tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
+  tm new-session -d -x 80 -y 25 \
     "cd '$ele/NODE1' && env -u RA -u VEK_COM1 TERM=xterm LANG=C.UTF-8 ELEBBS='$ele' '$door' 2>'$ele/door.err'; echo \$? > '$ele/rc'; sleep 60"
-  seen=
-  for _ in $(seq 300); do
-    tmux -L "$sock" capture-pane -p | grep -qF "Press [Enter] to continue:" && { seen=1; break; }
-    sleep 0.1
-  done
-  [ -n "$seen" ] || { fail "EleBBS: never saw the prompt"; tmux -L "$sock" capture-pane -p; cat "$ele/door.err"; }
-  tmux -L "$sock" send-keys Enter
-  for _ in $(seq 300); do [ -s "$ele/rc" ] && break; sleep 0.1; done
+  within 30 on_screen "" "Press [Enter] to continue:" ||
+    { fail "EleBBS: never saw the prompt"; screen; cat "$ele/door.err"; }
+  tm send-keys Enter
+  wait_filled "$ele/rc"
   [ "$(cat "$ele/rc" 2>/dev/null)" = 0 ] || fail "EleBBS: exit code $(cat "$ele/rc" 2>/dev/null)"
   [ "$(level2 "$ele/exitinfo.bbs")" = 20 ] || fail "EleBBS: level $(level2 "$ele/exitinfo.bbs") in the system directory"
   [ -e "$ele/NODE1/EXITINFO.BBS" ] && fail "EleBBS: an EXITINFO.BBS appeared in the node directory"
   # The door's last line can still be on its way through tmux when the shell
   # has written the exit code: poll for it as for any screen.
-  closed=
-  for _ in $(seq 300); do
-    tmux -L "$sock" capture-pane -p | grep -qF "Now returning to Vekmark Sample BBS" && { closed=1; break; }
-    sleep 0.1
-  done
-  [ -n "$closed" ] || { fail "EleBBS: no closing line"; tmux -L "$sock" capture-pane -p; }
+  within 30 on_screen "" "Now returning to Vekmark Sample BBS" || { fail "EleBBS: no closing line"; screen; }
   echo "ok: EleBBS node"
 
   # 4. A local call on the 2.x board: the sysop's pages show the 2.x fields
   # (the handle and dates of the 2.x user record, its 15-character phones).
   loc="$work/local2"
   "$mkboard" --layout 2 "$loc" >/dev/null || fail "mkboard local 2.x"
-  tmux -L "$sock" kill-server 2>/dev/null
+  tm kill-server 2>/dev/null
+  sock=$sock_local
   before=$failures
-  tmux -L "$sock_local" -f /dev/null new-session -d -x 80 -y 25 \
+  tm new-session -d -x 80 -y 25 \
     "cd '$loc/NODE1' && TERM=xterm-256color LANG=C.UTF-8 RA='$loc' '$door'; echo \$? > '$loc/rc'; sleep 60"
-  wait_for() {
-    for _ in $(seq 300); do
-      tmux -L "$sock_local" capture-pane -p | grep -qF -- "$1" && return 0
-      sleep 0.1
-    done
-    fail "local 2.x: never saw: $1"; tmux -L "$sock_local" capture-pane -p; return 1
-  }
+  wait_for() { within 30 on_screen "" "$1" || { fail "local 2.x: never saw: $1"; screen; return 1; }; }
   wait_for "[F9]=Help"
-  tmux -L "$sock_local" send-keys F5
+  tm send-keys F5
   wait_for "Handle   : Johnny"
-  tmux -L "$sock_local" send-keys F2
+  tm send-keys F2
   wait_for "First Call : 15-Jan-93"
   wait_for "Birthdate  : 04-Jul-70"
-  tmux -L "$sock_local" send-keys F6
+  tm send-keys F6
   wait_for "Sample caller of the Vekmark board"
   wait_for "Press [Enter] to continue:"
-  tmux -L "$sock_local" send-keys Enter
-  for _ in $(seq 300); do [ -s "$loc/rc" ] && break; sleep 0.1; done
+  tm send-keys Enter
+  wait_filled "$loc/rc"
   [ "$(cat "$loc/rc" 2>/dev/null)" = 0 ] || fail "local 2.x: exit code $(cat "$loc/rc" 2>/dev/null)"
   [ $failures -eq $before ] && echo "ok: local call on a 2.x board, its status pages"
 else

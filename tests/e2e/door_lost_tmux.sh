@@ -17,10 +17,10 @@
 #   (skips, code 77, without tmux)
 set -u
 door=$1 mkboard=$2 caller=$3
-command -v tmux >/dev/null 2>&1 || { echo "tmux not installed: skipped"; exit 77; }
+. "$(dirname "$0")/lib.sh"
+need_tmux
 work=$(mktemp -d "${TMPDIR:-/tmp}/vek-door-lost.XXXXXX")
 sock="vek-l-$$"
-tm() { tmux -L "$sock" -f /dev/null "$@"; }
 # The doors of this test, found by their node directory (through /proc, as
 # a machine may have no procps).
 doors_of() {
@@ -67,20 +67,8 @@ trap cleanup EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# Level of the caller in EXITINFO.BBS: the user record at 241, security at 132.
-level() { od -An -tu2 -j373 -N2 "$1" | tr -d ' '; }
-screen() { tm capture-pane -p -t "$1"; }
-. "$(dirname "$0")/../support/within.sh"
-on_screen() { screen "$1" | grep -qF -- "$2"; }
 # wait_for SESSION TEXT: the text on the sysop's screen.
-wait_for() {
-  within 60 on_screen "$1" "$2" && return 0
-  echo "never saw on the console: $2"; screen "$1"; return 1
-}
-wait_file() {
-  within 60 test -e "$1" && return 0
-  echo "never appeared: $1"; return 1
-}
+wait_for() { wait_screen "$1" "$2" 60; }
 
 # start NAME PORT [VAR=VALUE...]: a board in $work/NAME whose caller is on
 # PORT (COM1: a telnet caller on tcp-listen; COM0: a local call), the door
@@ -98,16 +86,12 @@ start() {
   door_pid= port=
   within 60 door_started || { fail "$name: the door did not start"; return 1; }
   [ "$line" = COM0 ] && return 0
-  within 60 door_listens && return 0
+  wait_listening "$board/door.err" 60 && return 0
   fail "$name: the door did not listen"; cat "$board/door.err"; return 1
 }
 door_started() {
   door_pid=$(doors_of "$node")
   [ -n "$door_pid" ]
-}
-door_listens() {
-  port=$(sed -n 's/.*waiting for a caller on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$board/door.err" 2>/dev/null)
-  [ -n "$port" ]
 }
 
 # door_gone WHY: the door has ended. A door spinning on a dead terminal
@@ -198,7 +182,7 @@ if start ctrlc COM1 "COMSPEC=$work/sleeping-shell.sh"; then
     send "\r\0" closed &
   pid=$!
   wait_for ctrlc "Press [Enter] to continue:" && tm send-keys -t ctrlc M-j &&
-    wait_file "$work/sleep-started" || fail "ctrlc: no shell"
+    wait_file "$work/sleep-started" 60 || fail "ctrlc: no shell"
   # A shell without job control, and what it runs, cannot be stopped by
   # Ctrl-Z: they ignore it, as a DOS shell knew no such key. A stop from
   # outside still cannot stop the shell for good (before, it stopped the
@@ -242,7 +226,7 @@ for keys in "C-z C-c" "C-z C-c C-z" "C-c C-z" "C-c C-z C-c"; do
       send "\r\0" closed &
     pid=$!
     wait_for "keys$n" "Press [Enter] to continue:" && tm send-keys -t "keys$n" M-j &&
-      wait_file "$work/loop-started" || fail "keys$n: no shell"
+      wait_file "$work/loop-started" 60 || fail "keys$n: no shell"
     for _ in $(seq 40); do tm send-keys -t "keys$n" C-z; done
     # shellcheck disable=SC2086 # one key a word
     tm send-keys -t "keys$n" $keys

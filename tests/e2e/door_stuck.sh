@@ -9,11 +9,12 @@
 #   (skips, code 77, without tmux)
 set -u
 door=$1 mkboard=$2 caller=$3
-command -v tmux >/dev/null 2>&1 || { echo "tmux not installed: skipped"; exit 77; }
+. "$(dirname "$0")/lib.sh"
+need_tmux
 work=$(mktemp -d "${TMPDIR:-/tmp}/vek-door-stuck.XXXXXX")
 base="vek-stuck-$$"
 sock=$base
-trap 'for s in "$base" "$base-SIGTERM" "$base-terminal-gone"; do tmux -L "$s" kill-server 2>/dev/null; done; rm -rf "$work"' EXIT
+trap 'for sock in "$base" "$base-SIGTERM" "$base-terminal-gone"; do tm kill-server 2>/dev/null; done; rm -rf "$work"' EXIT
 
 board="$work/board"
 "$mkboard" --port COM1 "$board" >/dev/null || { echo "FAIL: mkboard"; exit 1; }
@@ -24,18 +25,17 @@ printf '\002\000' | dd of="$board/CONFIG.RA" bs=1 seek=1479 conv=notrunc 2>/dev/
   >"$board/TEXT/STARTCHT.ASC"
 cp "$board/NODE1/EXITINFO.BBS" "$work/exitinfo.before"
 
-tmux -L "$sock" -f /dev/null new-session -d -s stuck -x 80 -y 25 \
+tm new-session -d -s stuck -x 80 -y 25 \
   "cd '$board/NODE1' && env TERM=xterm-256color LANG=C.UTF-8 RA='$board' \
      '$caller' '$door' '$work/at-prompt' 2>'$work/door.err'; echo \$? > '$work/rc'; sleep 60"
-for _ in $(seq 100); do [ -e "$work/at-prompt" ] && break; sleep 0.1; done
-[ -e "$work/at-prompt" ] || { echo "FAIL: the door never reached its prompt"; cat "$work/door.err"; exit 1; }
-tmux -L "$sock" send-keys -t stuck M-c
+wait_file "$work/at-prompt" >/dev/null || { echo "FAIL: the door never reached its prompt"; cat "$work/door.err"; exit 1; }
+tm send-keys -t stuck M-c
 
-# The prompt's own time-out would take 15 s; ten are plenty for the stuck write.
-for _ in $(seq 100); do [ -s "$work/rc" ] && break; sleep 0.1; done
-if [ ! -s "$work/rc" ]; then
+# The prompt's own time-out would take 15 s; ten are plenty for the stuck
+# write (a limit the door is held to, not a wait for the machine).
+if ! within 10 test -s "$work/rc"; then
   echo "FAIL: the door froze on a caller who stopped reading"
-  tmux -L "$sock" capture-pane -p -t stuck
+  screen stuck
   exit 1
 fi
 failures=0
@@ -52,7 +52,7 @@ cmp -s "$work/exitinfo.before" "$board/NODE1/EXITINFO.BBS" && fail "EXITINFO.BBS
 printf '\170\000' | dd of="$board/CONFIG.RA" bs=1 seek=1479 conv=notrunc 2>/dev/null
 printf '#!/bin/sh\necho $$ >"%s/door.pid"\nexec "%s"\n' "$work" "$door" >"$work/door-wrapper"
 chmod +x "$work/door-wrapper"
-tmux -L "$sock" kill-server 2>/dev/null
+tm kill-server 2>/dev/null
 for how in SIGTERM terminal-gone; do
   before=$failures
   rm -f "$work/at-prompt" "$work/rc" "$work/door.pid"
@@ -60,29 +60,29 @@ for how in SIGTERM terminal-gone; do
   # A server of its own each time: a name taken again right after its
   # server was killed can meet that server still going away.
   sock="$base-$how"
-  tmux -L "$sock" -f /dev/null new-session -d -s stuck -x 80 -y 25 \
+  tm new-session -d -s stuck -x 80 -y 25 \
     "cd '$board/NODE1' && env TERM=xterm-256color LANG=C.UTF-8 RA='$board' \
        '$caller' '$work/door-wrapper' '$work/at-prompt' 2>'$work/door.err'; echo \$? > '$work/rc'; sleep 60"
-  for _ in $(seq 100); do [ -e "$work/at-prompt" ] && break; sleep 0.1; done
-  [ -e "$work/at-prompt" ] || { fail "$how: the door never reached its prompt"; cat "$work/door.err"; continue; }
+  wait_file "$work/at-prompt" >/dev/null || { fail "$how: the door never reached its prompt"; cat "$work/door.err"; continue; }
   pid=$(cat "$work/door.pid")
-  tmux -L "$sock" send-keys -t stuck M-c
-  # Long enough for the chat screen to fill the line and the door to wait for room.
-  sleep 2
+  tm send-keys -t stuck M-c
+  # The chat screen on the sysop's terminal: the door writes the screen
+  # that is far more than the line holds, and so waits for room.
+  wait_screen stuck "A long chat screen" >/dev/null
   kill -0 "$pid" 2>/dev/null || { fail "$how: the door ended before the stop"; continue; }
   if [ "$how" = SIGTERM ]; then
     kill -TERM "$pid"
   else
-    tmux -L "$sock" kill-server
+    tm kill-server
   fi
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then
+  # Within a second or so; ten leave a loaded machine its time.
+  if ! within 10 gone "$pid"; then
     fail "$how: the door still waits for room on a caller who reads nothing"
     kill -KILL "$pid" 2>/dev/null
     continue
   fi
   if [ "$how" = SIGTERM ]; then
-    for _ in $(seq 50); do [ -s "$work/rc" ] && break; sleep 0.1; done
+    within 5 test -s "$work/rc"
     [ "$(cat "$work/rc" 2>/dev/null)" = 0 ] || fail "$how: exit code $(cat "$work/rc" 2>/dev/null)"
   fi
   cmp -s "$work/exitinfo.before" "$board/NODE1/EXITINFO.BBS" && fail "$how: EXITINFO.BBS not written"

@@ -8,32 +8,18 @@
 #   (skips, code 77, without tmux)
 set -u
 door=$1 mkboard=$2 caller=$3 corpus=${4:-}
-command -v tmux >/dev/null 2>&1 || { echo "tmux not installed: skipped"; exit 77; }
+. "$(dirname "$0")/lib.sh"
+need_tmux
 work=$(mktemp -d "${TMPDIR:-/tmp}/vek-door-sysop.XXXXXX")
 sock="vek-s-$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 esc=$(printf '\033')
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# Level of the caller in EXITINFO.BBS: the user record at 241, security at 132.
-level() { od -An -tu2 -j373 -N2 "$1" | tr -d ' '; }
-
-screen() { tmux -L "$sock" capture-pane -p -t "$1"; }
-# wait_for SESSION TEXT: up to ten seconds for the text on the sysop's screen.
-wait_for() {
-  for _ in $(seq 100); do
-    screen "$1" | grep -qF -- "$2" && return 0
-    sleep 0.1
-  done
-  echo "never saw on the console: $2"; screen "$1"; return 1
-}
-# wait_file FILE: up to ten seconds for the file.
-wait_file() {
-  for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.1; done
-  echo "never appeared: $1"; return 1
-}
+# wait_for SESSION TEXT: the text on the sysop's screen.
+wait_for() { wait_screen "$1" "$2"; }
 
 # start NAME [VAR=VALUE...]: a board in $work/NAME with the caller on COM1,
 # the door started in tmux session NAME; sets $board and $port.
@@ -42,15 +28,10 @@ start() {
   shift
   board="$work/$name"
   "$mkboard" --port COM1 "$board" >/dev/null || { fail "$name: mkboard"; return 1; }
-  tmux -L "$sock" -f /dev/null new-session -d -s "$name" -x 80 -y 25 \
+  tm new-session -d -s "$name" -x 80 -y 25 \
     "cd '$board/NODE1' && env TERM=xterm-256color LANG=C.UTF-8 RA='$board' \
        VEK_COM1=tcp-listen:127.0.0.1:0 $* '$door' 2>'$board/door.err'; echo \$? > '$board/rc'; sleep 60"
-  port=
-  for _ in $(seq 100); do
-    port=$(sed -n 's/.*waiting for a caller on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$board/door.err" 2>/dev/null)
-    [ -n "$port" ] && return 0
-    sleep 0.1
-  done
+  wait_listening "$board/door.err" && return 0
   fail "$name: the door did not listen"; cat "$board/door.err"; return 1
 }
 
@@ -58,15 +39,15 @@ start() {
 # door's exit code in $rc.
 finish() {
   wait "$2" || fail "$1: the caller's script failed"
-  for _ in $(seq 100); do [ -s "$board/rc" ] && break; sleep 0.1; done
+  wait_filled "$board/rc"
   rc=$(cat "$board/rc" 2>/dev/null)
   [ -n "$rc" ] || { fail "$1: the door did not end"; screen "$1"; }
-  tmux -L "$sock" kill-session -t "$1" 2>/dev/null
+  tm kill-session -t "$1" 2>/dev/null
 }
 
 # The SGR sequence (ESC [ ... m) right before TEXT on the sysop's screen.
 colour_before() {
-  tmux -L "$sock" capture-pane -p -e -t "$1" |
+  tm capture-pane -p -e -t "$1" |
     sed -n "s/.*$esc\[\([0-9;]*\)m$2.*/\1/p" | head -1
 }
 
@@ -78,8 +59,8 @@ if start chat; then
     expect "\e[1;37;40mSysop ended the chat" await "$work/chat-ended" send "\r\0" closed &
   pid=$!
   wait_for chat "Press [Enter] to continue:" &&
-    tmux -L "$sock" send-keys -t chat M-c && wait_for chat "Start chatmode:" &&
-    tmux -L "$sock" send-keys -t chat -l "hello" && wait_file "$work/chat-typed" &&
+    tm send-keys -t chat M-c && wait_for chat "Start chatmode:" &&
+    tm send-keys -t chat -l "hello" && wait_file "$work/chat-typed" &&
     wait_for chat "hellohi there" || fail "chat: no chat on the console"
   # The sysop's text in yellow, the caller's in green, on the console too.
   case ";$(colour_before chat hello);" in
@@ -91,7 +72,7 @@ if start chat; then
     *) fail "chat: the caller's text is not green: $(colour_before chat 'hi there')" ;;
   esac
   echo "colours: sysop $(colour_before chat hello), caller $(colour_before chat "hi there")"
-  tmux -L "$sock" send-keys -t chat Escape
+  tm send-keys -t chat Escape
   wait_for chat "Sysop ended the chat" || fail "chat: ESC did not end it"
   touch "$work/chat-ended"
   finish chat $pid
@@ -107,9 +88,9 @@ if start security; then
     send "\r\0" closed save "$work/security.bytes" &
   pid=$!
   wait_for security "Press [Enter] to continue:" &&
-    tmux -L "$sock" send-keys -t security M-s && wait_for security "Security:" &&
+    tm send-keys -t security M-s && wait_for security "Security:" &&
     wait_for security "════ Security: ═══" &&
-    tmux -L "$sock" send-keys -t security BSpace BSpace BSpace 7 7 Enter &&
+    tm send-keys -t security BSpace BSpace BSpace 7 7 Enter &&
     wait_for security "Security: 77" || fail "security: no box or no new level"
   screen security | grep -qF "════ Security: ═══" && fail "security: the box stayed on the screen"
   touch "$work/security-set"
@@ -126,7 +107,7 @@ if start lockout; then
   "$caller" --port "$port" expect "Press [Enter] to continue:" \
     expect "\e[1;31;40m  ** LOCKING OUT USER **" expect "  ** SECURITY LOCK-OUT COMPLETE **" closed &
   pid=$!
-  wait_for lockout "Press [Enter] to continue:" && tmux -L "$sock" send-keys -t lockout M-l
+  wait_for lockout "Press [Enter] to continue:" && tm send-keys -t lockout M-l
   finish lockout $pid
   [ "${rc:-}" = 0 ] || fail "lockout: exit code ${rc:-none}"
   [ "$(level "$board/NODE1/EXITINFO.BBS")" = 0 ] || fail "lockout: level $(level "$board/NODE1/EXITINFO.BBS"), not 0"
@@ -134,13 +115,15 @@ if start lockout; then
 fi
 
 # --- Alt-J: the shell named by COMSPEC, then the door's screen --------
-# The shell notes where it ran, waits (a few seconds at most) until the
+# The shell notes where it ran, waits (half a minute at most) until the
 # caller has typed meanwhile and the test has seen its banner, and exits.
 before=$failures
 cat >"$work/shell.sh" <<EOF
 #!/bin/sh
+. "$(cd "$(dirname "$0")/../support" && pwd)/within.sh"
+both_seen() { [ -e "$work/caller-sent" ] && [ -e "$work/banner-seen" ]; }
 pwd > "$work/shell-ran"
-for _ in \$(seq 50); do [ -e "$work/caller-sent" ] && [ -e "$work/banner-seen" ] && break; sleep 0.1; done
+within 30 both_seen
 exit 0
 EOF
 chmod +x "$work/shell.sh"
@@ -149,7 +132,7 @@ if start shell "COMSPEC='$work/shell.sh'"; then
     await "$work/shell-ran" send "x" signal "$work/caller-sent" \
     expect "Sysop returned from DOS..." await "$work/shell-checked" send "\r\0" closed &
   pid=$!
-  wait_for shell "Press [Enter] to continue:" && tmux -L "$sock" send-keys -t shell M-j
+  wait_for shell "Press [Enter] to continue:" && tm send-keys -t shell M-j
   wait_file "$work/shell-ran" || fail "shell: the shell did not run"
   [ "$(cat "$work/shell-ran" 2>/dev/null)" = "$board/NODE1" ] || fail "shell: not run in the door's directory"
   wait_for shell 'Type "EXIT" to return' || fail "shell: no banner on the handed-over terminal"
@@ -182,8 +165,8 @@ if start chatfiles && text_files; then
     save "$work/chatfiles.bytes" &
   pid=$!
   wait_for chatfiles "Press [Enter] to continue:" &&
-    tmux -L "$sock" send-keys -t chatfiles M-c && wait_for chatfiles "Chat with John on line 1" &&
-    wait_for chatfiles "hi" && tmux -L "$sock" send-keys -t chatfiles Escape &&
+    tm send-keys -t chatfiles M-c && wait_for chatfiles "Chat with John on line 1" &&
+    wait_for chatfiles "hi" && tm send-keys -t chatfiles Escape &&
     wait_for chatfiles "Bye John Smith, level 20" || fail "chatfiles: the display files were not shown"
   touch "$work/chatfiles-ended"
   finish chatfiles $pid
@@ -198,7 +181,7 @@ if start lockfiles && text_files; then
   "$caller" --port "$port" expect "Press [Enter] to continue:" \
     expect "John is locked out at level 20" closed save "$work/lockfiles.bytes" &
   pid=$!
-  wait_for lockfiles "Press [Enter] to continue:" && tmux -L "$sock" send-keys -t lockfiles M-l
+  wait_for lockfiles "Press [Enter] to continue:" && tm send-keys -t lockfiles M-l
   finish lockfiles $pid
   [ "${rc:-}" = 0 ] || fail "lockfiles: exit code ${rc:-none}"
   [ "$(level "$board/NODE1/EXITINFO.BBS")" = 0 ] || fail "lockfiles: level not 0"
@@ -214,7 +197,7 @@ if [ -r "$art" ] && start lockleave && cp "$art" "$board/TEXT/LOCKOUT.ANS"; then
   "$caller" --port "$port" expect "Press [Enter] to continue:" signal "$work/lockleave-ready" \
     expect "More ? [Y/n/=] :" &
   pid=$!
-  wait_file "$work/lockleave-ready" && tmux -L "$sock" send-keys -t lockleave M-l
+  wait_file "$work/lockleave-ready" && tm send-keys -t lockleave M-l
   finish lockleave $pid
   [ "${rc:-}" = 0 ] || fail "lockleave: exit code ${rc:-none}"
   [ "$(level "$board/NODE1/EXITINFO.BBS")" = 0 ] ||

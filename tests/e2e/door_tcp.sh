@@ -1,7 +1,9 @@
 #!/bin/sh
 # vek_door with a telnet caller on a loopback tcp-listen endpoint: an ANSI,
 # an AVATAR and a plain caller are raised and end with exit code 0, and a
-# caller who hangs up at the prompt still gets EXITINFO.BBS written.
+# caller who hangs up at the prompt still gets EXITINFO.BBS written. The
+# door keeps its pauses for the eye here: the ANSI caller holds the raise's
+# five dots to their two seconds.
 # Usage: door_tcp.sh VEK_DOOR VEK_MKBOARD DOOR_CALLER
 set -u
 door=$1 mkboard=$2 caller=$3
@@ -10,9 +12,10 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# Level of the caller in EXITINFO.BBS: the user record at 241, security at 132.
-level() { od -An -tu2 -j373 -N2 "$1" | tr -d ' '; }
+. "$(dirname "$0")/lib.sh"
+# The pauses for the eye are the door's own here, whatever the caller of
+# the test has set.
+unset VEK_TEST_NO_PAUSES
 
 # run NAME MKBOARD-FLAGS CALLER-FLAGS
 run() {
@@ -20,23 +23,10 @@ run() {
   board="$work/$name"
   "$mkboard" --port COM1 $board_flags "$board" >/dev/null || { fail "$name: mkboard"; return; }
   cp "$board/NODE1/EXITINFO.BBS" "$board/exitinfo.before"
-  (cd "$board/NODE1" && RA="$board" VEK_COM1=tcp-listen:127.0.0.1:0 exec "$door" \
-      </dev/null >"$board/door.out" 2>"$board/door.err") &
-  pid=$!
-  port=
-  for _ in $(seq 100); do
-    port=$(sed -n 's/.*waiting for a caller on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$board/door.err")
-    [ -n "$port" ] && break
-    sleep 0.1
-  done
-  if [ -z "$port" ]; then
-    kill $pid 2>/dev/null; wait $pid 2>/dev/null
-    fail "$name: the door did not listen"; cat "$board/door.err"; return
-  fi
+  door_listen "$board" || { fail "$name: the door did not listen"; cat "$board/door.err"; return; }
   "$caller" --port "$port" $caller_flags || fail "$name: caller"
   # The door must end by itself, soon.
-  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-  if kill -0 $pid 2>/dev/null; then
+  if ! wait_gone $pid; then
     kill -9 $pid; wait $pid 2>/dev/null; fail "$name: the door kept running"; return
   fi
   wait $pid; rc=$?
@@ -46,7 +36,7 @@ run() {
   echo "ok: $name"
 }
 
-run ansi "" "--mode ansi"
+run ansi "" "--mode ansi --timed-dots"
 run avatar "--avatar" "--mode avatar"
 run plain "--plain" "--mode plain"
 run dropped "" "--mode ansi --drop"
@@ -58,8 +48,7 @@ board="$work/stdio"
 cp "$board/NODE1/EXITINFO.BBS" "$board/exitinfo.before"
 (cd "$board/NODE1" && RA="$board" VEK_COM2=stdio exec "$door" </dev/null >"$board/door.out" 2>"$board/door.err") &
 pid=$!
-for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-if kill -0 $pid 2>/dev/null; then
+if ! wait_gone $pid; then
   kill -9 $pid; fail "stdio: the door kept running after its caller left"
 else
   wait $pid; rc=$?
@@ -77,11 +66,9 @@ mkfifo "$board/in"
 (cd "$board/NODE1" && RA="$board" VEK_COM2=stdio exec "$door" <"$board/in" >"$board/door.out" 2>"$board/door.err") &
 pid=$!
 exec 3>"$board/in"
-for _ in $(seq 100); do grep -q "continue:" "$board/door.out" 2>/dev/null && break; sleep 0.1; done
-grep -q "continue:" "$board/door.out" || fail "hangup: no prompt"
+within 30 grep -q "continue:" "$board/door.out" 2>/dev/null || fail "hangup: no prompt"
 kill -HUP $pid
-for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-if kill -0 $pid 2>/dev/null; then
+if ! wait_gone $pid; then
   kill -9 $pid; fail "hangup: the door kept running after SIGHUP"
 else
   wait $pid; rc=$?

@@ -21,6 +21,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/vek-door-terms.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/lib.sh"
 
 # call NAME MKBOARD-FLAGS ENDPOINT-FLAGS STATUS-FIELD CALLER-FLAGS...
 call() {
@@ -28,22 +29,10 @@ call() {
   shift 4
   board="$work/$name" before=$failures
   "$mkboard" --port COM1 $board_flags "$board" >/dev/null || { fail "$name: mkboard"; return; }
-  (cd "$board/NODE1" && RA="$board" VEK_COM1="tcp-listen:127.0.0.1:0$flags" VEK_SCREEN_DUMP="$board/door.dump" \
-      exec "$door" </dev/null >"$board/door.out" 2>"$board/door.err") &
-  pid=$!
-  port=
-  for _ in $(seq 100); do
-    port=$(sed -n 's/.*waiting for a caller on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$board/door.err")
-    [ -n "$port" ] && break
-    sleep 0.1
-  done
-  if [ -z "$port" ]; then
-    kill $pid 2>/dev/null; wait $pid 2>/dev/null
-    fail "$name: the door did not listen"; cat "$board/door.err"; return
-  fi
+  door_listen "$board" VEK_COM1="tcp-listen:127.0.0.1:0$flags" VEK_SCREEN_DUMP="$board/door.dump" ||
+    { fail "$name: the door did not listen"; cat "$board/door.err"; return; }
   "$python" "$caller" --port "$port" --save "$board/caller.raw" "$@" || fail "$name: caller"
-  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-  if kill -0 $pid 2>/dev/null; then
+  if ! wait_gone $pid; then
     kill -9 $pid; wait $pid 2>/dev/null; fail "$name: the door kept running"; return
   fi
   wait $pid; rc=$?

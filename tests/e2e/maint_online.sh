@@ -12,6 +12,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/vek-online.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/lib.sh"
 
 # u16 FILE OFFSET
 u16() { od -An -tu2 -j"$2" -N2 "$1" | tr -d ' '; }
@@ -23,20 +24,10 @@ for layout in 1 2; do
   # User 2 of the sample board is Mary Jones at level 20, whose ratio slipped.
   "$mkboard" --layout $layout --port COM1 --caller 2 "$board" >/dev/null || { fail "$layout: mkboard"; continue; }
   users="$board/MSGBASE/USERS.BBS"
-  (cd "$board/NODE1" && RA="$board" VEK_COM1=tcp-listen:127.0.0.1:0 exec "$door" \
-      </dev/null >"$board/door.out" 2>"$board/door.err") &
-  pid=$!
-  port=
-  for _ in $(seq 100); do
-    port=$(sed -n 's/.*waiting for a caller on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$board/door.err")
-    [ -n "$port" ] && break
-    sleep 0.1
-  done
-  [ -n "$port" ] || { kill $pid; fail "$layout: the door did not listen"; continue; }
+  door_listen "$board" || { fail "$layout: the door did not listen"; continue; }
   "$caller" "$port" "$board/at_prompt" "$board/go" &
   cpid=$!
-  for _ in $(seq 200); do [ -f "$board/at_prompt" ] && break; sleep 0.1; done
-  [ -f "$board/at_prompt" ] || fail "$layout: the caller never reached the prompt"
+  wait_file "$board/at_prompt" || fail "$layout: the caller never reached the prompt"
   grep -q "lowered tomorrow" "$board/at_prompt" || fail "$layout: the door did not foretell the lowering"
 
   # The run while she is on line.

@@ -7,10 +7,11 @@
 # Usage: mkboard_hints.sh VEK_MKBOARD VEK_PRG VEK_DOOR DOOR_CALLER
 set -u
 mkboard=$1 prg=$2 door=$3 caller=$4
-command -v tmux >/dev/null 2>&1 || { echo "SKIP: tmux is not installed"; exit 77; }
+. "$(dirname "$0")/lib.sh"
+need_tmux
 work=$(mktemp -d "${TMPDIR:-/tmp}/vek-mkboard-hints.XXXXXX")
 sock="vek-hints-$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -35,18 +36,13 @@ local_call() {
   [ -n "$cmd" ] || { fail "$1: no local call hint"; return; }
   rm -f "$work/rc"
   printf '%s\n' "$cmd" >"$work/hint.sh"
-  tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
+  tm new-session -d -x 80 -y 25 \
     "env -i PATH=/usr/bin:/bin TERM=xterm-256color LANG=C.UTF-8 sh '$work/hint.sh'; echo \$? > '$work/rc'; sleep 60"
-  seen=no
-  for _ in $(seq 100); do
-    if tmux -L "$sock" capture-pane -p | grep -qF "[Local]"; then seen=yes; break; fi
-    sleep 0.1
-  done
-  [ $seen = yes ] || { fail "$1: '$cmd' showed no local call"; tmux -L "$sock" capture-pane -p; }
-  tmux -L "$sock" send-keys Enter
-  for _ in $(seq 100); do [ -s "$work/rc" ] && break; sleep 0.1; done
+  within 30 on_screen "" "[Local]" || { fail "$1: '$cmd' showed no local call"; screen; }
+  tm send-keys Enter
+  wait_filled "$work/rc"
   [ "$(cat "$work/rc" 2>/dev/null)" = 0 ] || fail "$1: '$cmd' did not end with code 0"
-  tmux -L "$sock" kill-server 2>/dev/null
+  tm kill-server 2>/dev/null
 }
 
 # telnet_call NAME PORT HINTS: the printed door command waits for a telnet
@@ -60,13 +56,7 @@ telnet_call() {
   grep -q "telnet 127.0.0.1 2323" "$3" || fail "$1: no telnet command for the door's port"
   clean "$(echo "$cmd" | sed 's/:2323/:0/')" </dev/null >"$work/$1.out" 2>"$work/$1.err" &
   pid=$!
-  port=
-  for _ in $(seq 100); do
-    port=$(sed -n 's/.*waiting for a caller on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/$1.err")
-    [ -n "$port" ] && break
-    sleep 0.1
-  done
-  if [ -z "$port" ]; then
+  if ! wait_listening "$work/$1.err"; then
     kill $pid 2>/dev/null; wait $pid 2>/dev/null
     fail "$1: '$cmd' did not listen"; cat "$work/$1.err"; return
   fi

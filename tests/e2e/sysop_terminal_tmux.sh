@@ -4,9 +4,12 @@
 # 27, and the final screen must stay after the end only in leave mode.
 set -eu
 demo=$1
-command -v tmux >/dev/null 2>&1 || { echo "tmux missing: skipped"; exit 77; }
+. "$(dirname "$0")/lib.sh"
+need_tmux
 work=$(mktemp -d)
 socket=vek-test-$$
+# The script's own server with a configuration of its own (the default
+# terminal), in place of lib.sh's.
 tm() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
 socket_path=
 cleanup() {
@@ -23,15 +26,9 @@ fail() {
   failed=$((failed + 1))
 }
 
-# Waits up to about 5 seconds for a command to succeed.
-wait_for() {
-  tries=0
-  while ! "$@" >/dev/null 2>&1; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 100 ] || return 1
-    sleep 0.05
-  done
-}
+# wait_for COMMAND...: the command succeeds, its output unseen.
+wait_for() { within 30 quietly "$@"; }
+quietly() { "$@" >/dev/null 2>&1; }
 pane_has() { tm capture-pane -p -t "$1" | grep -qF "$2"; }
 lines_in() { [ -f "$1" ] && [ "$(wc -l <"$1")" -ge "$2" ]; }
 

@@ -1,7 +1,8 @@
 // The text and number helpers and the control file on any text: no helper
 // reads or writes outside its strings, results keep to their capacity, a
-// number written as text reads back as itself, and the rule lookup names
-// only rule slots.
+// number written as text reads back as itself, the rule lookup names only
+// rule slots and the run's reading of it the same rules, and a rule's
+// settings as the check says them read back the same.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -68,6 +69,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const int lower = LowerRuleSlot(ctl, level);
     VEK_FUZZ_CHECK(lower == 0 || (lower >= 3 && lower <= ControlFile::kSlots));
+    // The run's book reads less of a ratio, never another rule.
+    const RuleChoice run_choice = ChooseRule(RuleBook(ctl, kRunRatioRead), level, RaiseBy::FirstRule);
+    VEK_FUZZ_CHECK(run_choice.Slot == rule.Slot && run_choice.AtTargetLevel == rule.AtTargetLevel);
+    VEK_FUZZ_CHECK(run_choice.RaiseSlot == RaiseRuleSlot(ctl, level, false) && run_choice.LowerSlot == lower);
+    // A rule's settings said as the check says them read back to the same.
+    for (int slot = 3; slot <= ControlFile::kSlots; ++slot) {
+      const std::string text = SettingsText(ctl.Settings(slot));
+      VEK_FUZZ_CHECK(SettingsText(ParseRuleSettings("1 2 3 " + text, 1, nullptr)) == text);
+    }
   }
   // The warnings of the file read both ways: each points at a line the
   // file has (0 for the whole file), in the order of the lines.

@@ -57,7 +57,7 @@ std::string RandomBytes(size_t n, uint32_t seed) {
 std::string Unfinished() {
   const char* pieces[] = {
       "\x1b",  "\x1b[", "\x1b[1;2", "\x1b[\"abc", "\x1b[Mabc", "\x16", "\x19", "\x19x",
-      "\x16\x08\x05", "\x16\x0d\x01\x02", "\x16\x19\x05" "ab", "\x16\x19", "\x16\x01", "\x1b[=",
+      "\x16\x08\x05", "\x16\x0d\x01\x02", ("\x16\x19\x05" "ab"), "\x16\x19", "\x16\x01", "\x1b[=",
   };
   std::string out;
   for (int i = 0; i < 2000; ++i)
