@@ -12,7 +12,9 @@
 // neither keeps nor passes on a warning.
 #include "maint/grace.h"
 
+#include <charconv>
 #include <string>
+#include <string_view>
 
 #include "board/grace_file.h"
 #include "common/text_helpers.h"
@@ -40,14 +42,34 @@ constexpr char kHeader[] =
     "; VEK_PRG.GRC: users warned under a grace= rule of VEK.CTL (record, day of the warning, name).\r\n"
     "; Written by vek_prg.\r\n";
 
-// A warning's line, as the file written whole and a line added alike hold it.
-std::string WarningLine(int32_t record, int32_t day, const std::string& name) {
-  return std::to_string(record) + " " + IsoDate(day) + " " + name + "\r\n";
+// A warning's line, as the file written whole and a line added alike hold
+// it, put after `out`: no allocation per line once `out` has grown, as a
+// big board's first night writes thousands.
+void PutLine(std::string& out, int32_t record, std::string_view day, std::string_view name) {
+  char number[16];
+  const auto put = std::to_chars(number, number + sizeof number, record);
+  out.append(number, put.ptr).append(1, ' ').append(day).append(1, ' ').append(name).append("\r\n");
+}
+
+// The file's date of `day`; the day of the last call is kept, as nearly
+// every line of a night holds the same one.
+std::string_view IsoDateOf(int32_t day) {
+  static int32_t last = 0;
+  static std::string text;
+  if (text.empty() || day != last) {
+    text = IsoDate(day);
+    last = day;
+  }
+  return text;
 }
 
 std::string WholeText() {
+  const auto& grace = Maint().Grace;
   std::string text = kHeader;
-  for (const auto& [record, entry] : Maint().Grace) text += WarningLine(record, entry.warned_day, entry.name);
+  std::size_t size = text.size();
+  for (const auto& [record, entry] : grace) size += 24 + entry.name.size();
+  text.reserve(size);
+  for (const auto& [record, entry] : grace) PutLine(text, record, IsoDateOf(entry.warned_day), entry.name);
   return text;
 }
 
@@ -64,7 +86,7 @@ void WriteGraceFile() {
 // One change, after the entries in memory have it: a line at the end of
 // the file. A file that is not there yet, or that ends in part of a line,
 // is written whole instead. A line that does not go out whole is taken back.
-void AddGraceLine(const std::string& line, bool sync) {
+void AddGraceLine(std::string_view line, bool sync) {
   MaintState& m = Maint();
   if (m.DryRun) return;
   if (!m.GraceAppendable) {
@@ -86,10 +108,24 @@ void AddGraceLine(const std::string& line, bool sync) {
   m.GraceFileSize += line.size();
 }
 
+// Whether an entry may stand at `record` or after: a first night's entries
+// come in record order, each before the pass reaches the next user, so that
+// it seldom needs a search.
+bool EntriesFrom(const std::map<int32_t, GraceEntry>& grace, int32_t record) {
+  return !grace.empty() && grace.rbegin()->first >= record;
+}
+
 // The entry of the user in hand: the same record under the same name.
-const GraceEntry* EntryOfUser() {
-  MaintState& m = Maint();
+const GraceEntry* EntryOfUser(const MaintState& m) {
+  if (!EntriesFrom(m.Grace, m.RecordNumber)) return nullptr;
   return GraceOf(m.Grace, m.RecordNumber, m.User.Name().view());
+}
+
+// The line a change adds, built in one buffer kept for the run.
+std::string& LineBuffer() {
+  static std::string line;
+  line.clear();
+  return line;
 }
 
 }  // namespace
@@ -116,28 +152,36 @@ void ReadGraceFile() {
   m.GraceDirty = read.rewrite;
 }
 
-void NoteGraceWarning(int32_t record, int32_t day, const std::string& name, bool sync) {
+void NoteGraceWarning(int32_t record, int32_t day, std::string_view name, bool sync) {
   MaintState& m = Maint();
   if (!m.GraceInUse) return;
-  auto it = m.Grace.find(record);
-  if (it != m.Grace.end() && it->second.warned_day == day && it->second.name == name) return;
-  m.Grace[record] = {day, name};
-  AddGraceLine(WarningLine(record, day, name), sync);
+  auto it = EntriesFrom(m.Grace, record) ? m.Grace.lower_bound(record) : m.Grace.end();
+  if (it != m.Grace.end() && it->first == record) {
+    if (it->second.warned_day == day && it->second.name == name) return;
+    it->second = {day, std::string(name)};
+  } else {
+    m.Grace.emplace_hint(it, record, GraceEntry{day, std::string(name)});
+  }
+  std::string& line = LineBuffer();
+  PutLine(line, record, IsoDateOf(day), name);
+  AddGraceLine(line, sync);
 }
 
-void NoteGraceEnd(int32_t record, const std::string& name) {
+void NoteGraceEnd(int32_t record, std::string_view name) {
   MaintState& m = Maint();
   auto it = m.Grace.find(record);
   if (!m.GraceInUse || it == m.Grace.end() || it->second.name != name) return;
   m.Grace.erase(it);
-  AddGraceLine(std::to_string(record) + " " + std::string(kGraceEnded) + " " + name + "\r\n", false);
+  std::string& line = LineBuffer();
+  PutLine(line, record, kGraceEnded, name);
+  AddGraceLine(line, false);
 }
 
 bool GraceHoldsLowering(int32_t grace_days, const Text& rule_line) {
   MaintState& m = Maint();
   if (!m.GraceInUse || grace_days <= 0) return false;
   const int32_t today = Today();
-  if (const GraceEntry* entry = EntryOfUser()) {
+  if (const GraceEntry* entry = EntryOfUser(m)) {
     if (today - entry->warned_day >= grace_days) {
       // The grace is over and the ratio still slips: lowered now. The entry
       // goes once the new level is on disk, so that a run cut off before
@@ -147,7 +191,7 @@ bool GraceHoldsLowering(int32_t grace_days, const Text& rule_line) {
     }
     m.GraceHeld = true;
     m.Verdict.GraceDate = BoardDate(entry->warned_day + grace_days);
-    AddDossierLine(("Ratio not correct, in grace until " + m.Verdict.GraceDate).view());
+    if (m.DossierSeen) AddDossierLine(("Ratio not correct, in grace until " + m.Verdict.GraceDate).view());
     // Every night of the grace the user stands in the log and the totals.
     ++m.InGraceCount;
     if (m.DryRun) NoteDryRunGrace(false);
@@ -156,7 +200,7 @@ bool GraceHoldsLowering(int32_t grace_days, const Text& rule_line) {
   }
   m.GraceHeld = true;
   m.Verdict.GraceDate = BoardDate(today + grace_days);
-  AddDossierLine(("Ratio not correct, warned: lowered on " + m.Verdict.GraceDate).view());
+  if (m.DossierSeen) AddDossierLine(("Ratio not correct, warned: lowered on " + m.Verdict.GraceDate).view());
   ++m.WarnedCount;
   if (m.DryRun) NoteDryRunGrace(true);
   const bool noted = m.PostRun && !m.DryRun;
@@ -170,7 +214,7 @@ bool GraceHoldsLowering(int32_t grace_days, const Text& rule_line) {
   }
   // The warning's day goes to disk before the next user; synced when a
   // letter is out, which must never go twice.
-  NoteGraceWarning(m.RecordNumber, today, m.User.Name().str(), m.PostRun);
+  NoteGraceWarning(m.RecordNumber, today, m.User.Name().view(), m.PostRun);
   if (noted) JournalLetterDone();
   if (m.LogRun) WriteLogRecord();
   return true;
@@ -180,7 +224,7 @@ void EndGraceUnlessHeld() {
   MaintState& m = Maint();
   const bool held = m.GraceHeld;
   m.GraceHeld = m.GraceEnding = false;
-  if (!m.GraceInUse || held) return;
+  if (!m.GraceInUse || held || !EntriesFrom(m.Grace, m.RecordNumber)) return;
   auto it = m.Grace.find(m.RecordNumber);
   if (it == m.Grace.end()) return;
   // Caught up, or no longer this user's record: the grace ends, with the
