@@ -22,6 +22,13 @@ Text TwoDigits(uint16_t n) {
   return t;
 }
 
+// The whole records of an index file as it is now; 0 when it cannot be
+// looked at.
+uint32_t RecordsIn(platform::DosFile& index, std::size_t record) {
+  auto size = index.Size();
+  return size ? static_cast<uint32_t>(*size / record) : 0;
+}
+
 // The board's one Hudson base in CONFIG.RA's message base directory, which
 // every Hudson area shares.
 class HudsonLetterBase : public LetterBase {
@@ -49,8 +56,7 @@ class HudsonLetterBase : public LetterBase {
   }
   MsgResult Close() override { return CloseHudsonBase(); }
   uint32_t MessageCount() override {
-    auto size = HudsonBase().files[kMsgIdx].Size();
-    return size ? static_cast<uint32_t>(*size / MsgIdxEntry::kSize) : 0;
+    return RecordsIn(HudsonBase().files[kMsgIdx], MsgIdxEntry::kSize);
   }
 
   // All Hudson boards share one base: a note of any of them is this one's.
@@ -112,8 +118,7 @@ class JamLetterBase : public LetterBase {
   }
   MsgResult Close() override { return CloseJamBase(); }
   uint32_t MessageCount() override {
-    auto size = JamBase().files[kJamIdx].Size();
-    return size ? static_cast<uint32_t>(*size / JamIndexEntry::kSize) : 0;
+    return RecordsIn(JamBase().files[kJamIdx], JamIndexEntry::kSize);
   }
 
   // A JAM area has its own base: only a note of its own board is its.

@@ -85,6 +85,23 @@ void PostLetter(const Text& rule_line) {
   }
 }
 
+namespace {
+
+// A template's lines with their codes expanded, into `lines`: only 40 have
+// room; the rest of a longer template is dropped. How many were taken.
+int TemplateLines(const std::vector<std::string>& file, std::vector<Text>& lines) {
+  int count = 0;
+  for (const std::string& line : file) {
+    if (count == kLetterLinesMax) break;
+    lines.emplace_back(line);
+    ++count;
+  }
+  ExpandLetterCodes(lines, count);
+  return count;
+}
+
+}  // namespace
+
 void ComposeLetter(const Text& rule_line) {
   MaintState& m = Maint();
   const Text first_name = Words(m.User.Name(), 1, 1);
@@ -100,12 +117,7 @@ void ComposeLetter(const Text& rule_line) {
     if (!field4.empty()) file = LetterTemplate(field4 + ".wrn");
     if (!file) file = LetterTemplate(Text("VEK_PRG.WRN"));
     if (file) {
-      for (const std::string& line : *file) {
-        if (count == kLetterLinesMax) break;
-        lines.emplace_back(line);
-        ++count;
-      }
-      ExpandLetterCodes(lines, count);
+      count = TemplateLines(*file, lines);
     } else {
       lines.push_back(" Dear " + first_name + ",");
       for (const char* l : {" Your ratio is no longer okay: you downloaded more than your uploads",
@@ -134,14 +146,7 @@ void ComposeLetter(const Text& rule_line) {
   // text for this letter only, never for the letters of other rules.
   if (LetterPairComplete()) {
     const Text& name = m.LetterIsRestore ? m.UpLetterFile : m.DownLetterFile;
-    const std::vector<std::string>& file_lines = *LetterTemplate(name);
-    // Only 40 lines have room; the rest of a longer template is dropped.
-    for (const std::string& line : file_lines) {
-      if (count == kLetterLinesMax) break;
-      lines.emplace_back(line);
-      ++count;
-    }
-    ExpandLetterCodes(lines, count);
+    count = TemplateLines(*LetterTemplate(name), lines);
   } else {
     lines.push_back(" Dear " + first_name + ",");
     if (!m.LetterIsRestore) {

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -1091,8 +1092,15 @@ TEST_F(MaintE2E, AWaitForTheBaseLockIsSaidAfterASecond) {
     lock.l_start = c.byte;
     lock.l_len = 1;
     ASSERT_EQ(fcntl(fd, F_SETLK, &lock), 0);
-    std::thread other([fd, &c] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+    // The other program lets go once the run has said that it waits (a
+    // fixed hold would race a slow start on a loaded machine).
+    const fs::path said = dir_ / "run.out";
+    std::atomic<bool> run_ended{false};
+    std::thread other([fd, &c, said, &run_ended] {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!run_ended && ReadFile(said).find("Waiting:") == std::string::npos &&
+             std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
       struct flock unlock {};
       unlock.l_type = F_UNLCK;
       unlock.l_whence = SEEK_SET;
@@ -1101,6 +1109,7 @@ TEST_F(MaintE2E, AWaitForTheBaseLockIsSaidAfterASecond) {
       fcntl(fd, F_SETLK, &unlock);
     });
     RunResult r = Run("/S /M2", "LC_ALL=C");
+    run_ended = true;
     other.join();
     close(fd);
     EXPECT_EQ(r.code, 0) << r.out;
