@@ -7,9 +7,11 @@
 // before the next user at the cost of one line; the last line read for a
 // record counts. At the end the run writes the file whole to a new name and
 // renames it into place, one line per warned user in record order, so that
-// a killed run leaves the old file or the new one. An entry counts only for
-// the same record under the same name: a user renamed, deleted or moved
-// neither keeps nor passes on a warning.
+// a killed run leaves the old file or the new one; where the lines added
+// already make it so (new warnings in record order after a file as writing
+// it whole leaves it, as on a first night) it is only synced. An entry
+// counts only for the same record under the same name: a user renamed,
+// deleted or moved neither keeps nor passes on a warning.
 #include "maint/grace.h"
 
 #include <charconv>
@@ -79,21 +81,30 @@ void WriteGraceFile() {
   m.GraceFile.reset();
   const Text fresh = Beside("VEK_PRG.GR~"), grc = Beside("VEK_PRG.GRC");
   ReplaceWhole(fresh, grc, WholeText(), "VEK_PRG.GR~", "VEK_PRG.GRC");
-  m.GraceAppendable = true;
+  m.GraceAppendable = m.GraceWhole = true;
   m.GraceDirty = false;
+}
+
+// Whether the file differs from the entries, for the rewrite at the end.
+void MarkGraceDirty(MaintState& m) {
+  m.GraceDirty = true;
+  m.GraceWhole = false;
 }
 
 // One change, after the entries in memory have it: a line at the end of
 // the file. A file that is not there yet, or that ends in part of a line,
 // is written whole instead. A line that does not go out whole is taken back.
-void AddGraceLine(std::string_view line, bool sync) {
+// A warning for a record past every other (`last`), added to a file as
+// writing it whole leaves it, leaves it so: the rewrite at the end would
+// give the same bytes, and a first night's warnings all come that way.
+void AddGraceLine(std::string_view line, bool sync, bool last) {
   MaintState& m = Maint();
   if (m.DryRun) return;
   if (!m.GraceAppendable) {
     WriteGraceFile();
     return;
   }
-  m.GraceDirty = true;
+  if (!last || !m.GraceWhole) MarkGraceDirty(m);
   if (!m.GraceFile) {
     auto file = platform::DosFile::Open(Beside("VEK_PRG.GRC").view(), om::kReadWrite | om::kDenyNone);
     auto size = file ? file->Size() : std::nullopt;
@@ -137,7 +148,7 @@ void ReadGraceFile() {
   m.GraceInUse = false;
   m.Grace.clear();
   m.GraceFile.reset();
-  m.GraceAppendable = m.GraceDirty = false;
+  m.GraceAppendable = m.GraceDirty = m.GraceWhole = false;
   for (int k = 3; k <= ControlFile::kSlots; ++k)
     if (m.Control.Settings(k).GraceDays.value_or(0) > 0) m.GraceInUse = true;
   if (!m.GraceInUse) return;
@@ -150,12 +161,14 @@ void ReadGraceFile() {
   m.Grace = std::move(read.entries);
   m.GraceAppendable = read.whole_lines;
   m.GraceDirty = read.rewrite;
+  m.GraceWhole = !read.rewrite && *all == WholeText();
 }
 
 void NoteGraceWarning(int32_t record, int32_t day, std::string_view name, bool sync) {
   MaintState& m = Maint();
   if (!m.GraceInUse) return;
   auto it = EntriesFrom(m.Grace, record) ? m.Grace.lower_bound(record) : m.Grace.end();
+  const bool last = it == m.Grace.end();
   if (it != m.Grace.end() && it->first == record) {
     if (it->second.warned_day == day && it->second.name == name) return;
     it->second = {day, std::string(name)};
@@ -164,7 +177,7 @@ void NoteGraceWarning(int32_t record, int32_t day, std::string_view name, bool s
   }
   std::string& line = LineBuffer();
   PutLine(line, record, IsoDateOf(day), name);
-  AddGraceLine(line, sync);
+  AddGraceLine(line, sync, last);
 }
 
 void NoteGraceEnd(int32_t record, std::string_view name) {
@@ -174,7 +187,7 @@ void NoteGraceEnd(int32_t record, std::string_view name) {
   m.Grace.erase(it);
   std::string& line = LineBuffer();
   PutLine(line, record, kGraceEnded, name);
-  AddGraceLine(line, false);
+  AddGraceLine(line, false, false);
 }
 
 bool GraceHoldsLowering(int32_t grace_days, const Text& rule_line) {
@@ -230,7 +243,7 @@ void EndGraceUnlessHeld() {
   // Caught up, or no longer this user's record: the grace ends, with the
   // file written whole at the end of the run.
   m.Grace.erase(it);
-  m.GraceDirty = true;
+  MarkGraceDirty(m);
 }
 
 void FinishGrace(int32_t records, bool whole_pass) {
@@ -239,11 +252,17 @@ void FinishGrace(int32_t records, bool whole_pass) {
   if (whole_pass) {
     for (auto it = m.Grace.lower_bound(records + 1); it != m.Grace.end();) {
       it = m.Grace.erase(it);
-      m.GraceDirty = true;
+      MarkGraceDirty(m);
     }
   }
+  if (m.GraceDirty) {
+    WriteGraceFile();
+    return;
+  }
+  // The lines added are the whole file already: on disk, as a rewrite
+  // would have put it, before the run ends.
+  if (m.GraceFile && !m.GraceFile->Flush()) IoFailure(101, "writing VEK_PRG.GRC");
   m.GraceFile.reset();
-  if (m.GraceDirty) WriteGraceFile();
 }
 
 }  // namespace vek
