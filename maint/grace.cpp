@@ -15,6 +15,7 @@
 #include "maint/grace.h"
 
 #include <charconv>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -63,6 +64,17 @@ std::string_view IsoDateOf(int32_t day) {
     last = day;
   }
   return text;
+}
+
+// The board's date of `day`, kept as IsoDateOf keeps the file's.
+const Text& BoardDateOf(int32_t day) {
+  static int32_t last = 0;
+  static std::optional<Text> text;
+  if (!text || day != last) {
+    text = BoardDate(day);
+    last = day;
+  }
+  return *text;
 }
 
 std::string WholeText() {
@@ -203,7 +215,7 @@ bool GraceHoldsLowering(int32_t grace_days, const Text& rule_line) {
       return false;
     }
     m.GraceHeld = true;
-    m.Verdict.GraceDate = BoardDate(entry->warned_day + grace_days);
+    m.Verdict.GraceDate = BoardDateOf(entry->warned_day + grace_days);
     if (m.DossierSeen) AddDossierLine(("Ratio not correct, in grace until " + m.Verdict.GraceDate).view());
     // Every night of the grace the user stands in the log and the totals.
     ++m.InGraceCount;
@@ -212,7 +224,7 @@ bool GraceHoldsLowering(int32_t grace_days, const Text& rule_line) {
     return true;
   }
   m.GraceHeld = true;
-  m.Verdict.GraceDate = BoardDate(today + grace_days);
+  m.Verdict.GraceDate = BoardDateOf(today + grace_days);
   if (m.DossierSeen) AddDossierLine(("Ratio not correct, warned: lowered on " + m.Verdict.GraceDate).view());
   ++m.WarnedCount;
   if (m.DryRun) NoteDryRunGrace(true);
