@@ -500,24 +500,40 @@ std::optional<std::string> EndpointFailure(uint8_t port, bool in_call) {
 }
 
 namespace {
-// The endpoints the door took from the board, for ports without VEK_COMn.
-std::string g_fallback_endpoint[4];
+// The endpoints the door decided for the ports; empty where nobody set one.
+struct PortEndpoint {
+  std::string name;
+  bool from_environment = false;
+};
+PortEndpoint g_port_endpoint[4];
+
+const PortEndpoint* SetEndpointOf(uint8_t port) {
+  return port < 4 && !g_port_endpoint[port].name.empty() ? &g_port_endpoint[port] : nullptr;
+}
+
+std::string EnvironmentEndpoint(uint8_t port) { return GetEnv(("VEK_COM" + std::to_string(port + 1)).c_str()); }
 }  // namespace
 
 bool EndpointNamedInEnvironment(uint8_t port) {
-  return !GetEnv(("VEK_COM" + std::to_string(port + 1)).c_str()).empty();
+  if (const PortEndpoint* set = SetEndpointOf(port)) return set->from_environment;
+  return !EnvironmentEndpoint(port).empty();
 }
 
-void SetFallbackEndpoint(uint8_t port, std::string endpoint) {
-  if (port < 4) g_fallback_endpoint[port] = std::move(endpoint);
+void SetPortEndpoint(uint8_t port, std::string endpoint, bool from_environment) {
+  if (port < 4) g_port_endpoint[port] = {std::move(endpoint), from_environment};
 }
+
+void ClearPortEndpoint(uint8_t port) {
+  if (port < 4) g_port_endpoint[port] = {};
+}
+
+std::string SerialPortDevice(uint8_t port) { return "/dev/ttyS" + std::to_string(port); }
 
 std::string FossilEndpointName(uint8_t port) {
-  std::string name = "VEK_COM" + std::to_string(port + 1);
-  std::string value = GetEnv(name.c_str());
+  if (const PortEndpoint* set = SetEndpointOf(port)) return set->name;
+  std::string value = EnvironmentEndpoint(port);
   if (!value.empty()) return value;
-  if (port < 4 && !g_fallback_endpoint[port].empty()) return g_fallback_endpoint[port];
-  return "/dev/ttyS" + std::to_string(port);
+  return SerialPortDevice(port);
 }
 
 bool DescriptorIsSocket(int fd) { return IsSocket(fd); }
