@@ -58,12 +58,14 @@ bool (*g_output_cut_off)() = nullptr;
 // only for "no driver", and a sysop needs the endpoint and the reason.
 std::string g_open_failure;
 
+// VEK_COMn of port 0..3 (COM1..COM4).
+std::string VariableOf(uint8_t port) { return "VEK_COM" + std::to_string(port + 1); }
+
 // "COM1: cannot open ENDPOINT (where it was named)", before the reason.
 std::string OpenFailureHead(uint8_t port, const std::string& name) {
   return "COM" + std::to_string(port + 1) + ": cannot open " + name +
-         (EndpointNamedInEnvironment(port) ? " (the endpoint in VEK_COM" + std::to_string(port + 1) + ")"
-                                           : std::string(" (the line the board named, VEK_COM") +
-                                                 std::to_string(port + 1) + " not being set)");
+         (EndpointNamedInEnvironment(port) ? " (the endpoint in " + VariableOf(port) + ")"
+                                           : " (the line the board named, " + VariableOf(port) + " not being set)");
 }
 
 // A line that has taken no byte for this long while output waits for room
@@ -511,7 +513,7 @@ const PortEndpoint* SetEndpointOf(uint8_t port) {
   return port < 4 && !g_port_endpoint[port].name.empty() ? &g_port_endpoint[port] : nullptr;
 }
 
-std::string EnvironmentEndpoint(uint8_t port) { return GetEnv(("VEK_COM" + std::to_string(port + 1)).c_str()); }
+std::string EnvironmentEndpoint(uint8_t port) { return GetEnv(VariableOf(port).c_str()); }
 }  // namespace
 
 bool EndpointNamedInEnvironment(uint8_t port) {
