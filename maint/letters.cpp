@@ -24,6 +24,8 @@ namespace {
 namespace om = platform::open_mode;
 
 constexpr std::string_view kCrLf = "\r\n";
+// Every letter ends with it, whichever text it has.
+constexpr std::string_view kTearLine = "--- VEK v" VEK_SYSTEM_VERSION "\r\n";
 
 }  // namespace
 
@@ -131,7 +133,7 @@ void ComposeLetter(const Text& rule_line) {
     }
     for (int i = 0; i < count; ++i) MsgTextAppend(m.Letter, (lines[static_cast<std::size_t>(i)] + kCrLf).view());
     MsgTextAppend(m.Letter, kCrLf);
-    MsgTextAppend(m.Letter, "--- VEK v" VEK_SYSTEM_VERSION "\r\n");
+    MsgTextAppend(m.Letter, kTearLine);
     MsgTextAppend(m.Letter, kCrLf);
     return;
   }
@@ -170,7 +172,7 @@ void ComposeLetter(const Text& rule_line) {
   }
   for (int i = 0; i < count; ++i) MsgTextAppend(m.Letter, (lines[static_cast<std::size_t>(i)] + kCrLf).view());
   MsgTextAppend(m.Letter, kCrLf);
-  MsgTextAppend(m.Letter, "--- VEK v" VEK_SYSTEM_VERSION "\r\n");
+  MsgTextAppend(m.Letter, kTearLine);
   MsgTextAppend(m.Letter, kCrLf);
 }
 

@@ -13,7 +13,6 @@
 #include "maint/fatal_end.h"
 #include "maint/grace.h"
 #include "maint/letter_journal.h"
-#include "maint/maint_run.h"
 #include "maint/letters.h"
 #include "maint/maint_state.h"
 #include "maint/run_log.h"

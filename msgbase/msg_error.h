@@ -54,8 +54,8 @@ enum class MsgBaseKind { kHudson, kJam };
 // "Cannot write message"; for kLocked, the line itself. `where` is, for a
 // Hudson base, the file (its directory and the upper-case name boards give
 // it), for a JAM base its path and name without extension. A Hudson
-// refusal whose judgement found numbers says them instead, in the base's
-// ErrorText. Empty for kNone and for the codes the caller's line says all
+// refusal whose judgement found numbers says them instead, in its
+// MsgResult's words. Empty for kNone and for the codes the caller's line says all
 // of: kFileNotFound (a file gone between two looks), kFileNotOpen and
 // kNotFound.
 std::string MsgErrorText(int16_t code, MsgBaseKind kind, std::string_view where = {});
