@@ -18,6 +18,12 @@
 #     A shell test, run with sh; exit code 77 says it skipped (no tmux, no
 #     pseudo-terminal, a tool missing) and why is in its output.
 #
+#   vek_command_test(NAME name COMMAND program [ARGS arg...] [TIMEOUT seconds]
+#                    [ENVIRONMENT var=value...])
+#     One command as the test (a built program by its target's name, as
+#     vek_render --help, or the floor check on the tree): it passes when the
+#     command ends with 0. A quick one: it takes no early start.
+#
 # A test that runs the programs (a shell test, a vek_gtest with TEST) takes
 # seconds where a case takes milliseconds: it starts among the first in a
 # tree that has no test times yet (a fresh clone), so that a run does not
@@ -72,6 +78,18 @@ function(vek_script_test)
   add_test(NAME ${arg_NAME} COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/${arg_SCRIPT} ${arg_ARGS})
   set_tests_properties(${arg_NAME} PROPERTIES SKIP_RETURN_CODE 77)
   _vek_program_test_properties(${arg_NAME})
+endfunction()
+
+function(vek_command_test)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;COMMAND;TIMEOUT" "ARGS;ENVIRONMENT")
+  _vek_check_arguments(vek_command_test COMMAND)
+  add_test(NAME ${arg_NAME} COMMAND ${arg_COMMAND} ${arg_ARGS})
+  if(arg_TIMEOUT)
+    set_tests_properties(${arg_NAME} PROPERTIES TIMEOUT ${arg_TIMEOUT})
+  endif()
+  if(arg_ENVIRONMENT)
+    set_tests_properties(${arg_NAME} PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
+  endif()
 endfunction()
 
 function(vek_test_program)
