@@ -51,13 +51,13 @@ bool MayIncludeSystemHeaders(const std::string& folder) {
   return folder == "platform" || folder.starts_with("platform/");
 }
 
-// Every <...> include outside platform/ that is not of the C++ standard
-// library.
-void CheckSystemHeaders(const fs::path& root, const FloorTable& table, std::vector<std::string>* problems) {
-  static const std::regex kAngle(R"(^\s*#\s*include\s*<([^>]+)>)");
+// Every include of the folders of the table, in their own sources: `angle`
+// for one in <...>, else one in quotes; the header as written.
+using IncludeTaker = std::function<void(const std::string& rel, int line, bool angle, const std::string& header)>;
+void ForEachInclude(const fs::path& root, const FloorTable& table, const IncludeTaker& take) {
+  static const std::regex kInclude(R"re(^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>))re");
   for (const auto& [folder, floor] : table.floors) {
     (void)floor;
-    if (MayIncludeSystemHeaders(folder)) continue;
     for (const std::string& rel : OwnSources(root, table, folder)) {
       std::ifstream in(root / rel);
       std::string line;
@@ -65,12 +65,20 @@ void CheckSystemHeaders(const fs::path& root, const FloorTable& table, std::vect
       std::smatch m;
       while (std::getline(in, line)) {
         ++n;
-        if (std::regex_search(line, m, kAngle) && !IsStandardHeader(m[1].str()))
-          problems->push_back(rel + ":" + std::to_string(n) + ": includes <" + m[1].str() +
-                              ">: not of the C++ standard library, and only platform/ includes system headers");
+        if (std::regex_search(line, m, kInclude)) take(rel, n, m[2].matched, m[m[2].matched ? 2 : 1].str());
       }
     }
   }
+}
+
+// Every <...> include outside platform/ that is not of the C++ standard
+// library.
+void CheckSystemHeaders(const fs::path& root, const FloorTable& table, std::vector<std::string>* problems) {
+  ForEachInclude(root, table, [&](const std::string& rel, int line, bool angle, const std::string& header) {
+    if (angle && !IsStandardHeader(header) && !MayIncludeSystemHeaders(*FolderOf(table, rel)))
+      problems->push_back(rel + ":" + std::to_string(line) + ": includes <" + header +
+                          ">: not of the C++ standard library, and only platform/ includes system headers");
+  });
 }
 
 // What a shell command prints, and whether it ended well.
@@ -165,26 +173,14 @@ std::optional<std::string> FolderOf(const FloorTable& table, std::string_view pa
 }
 
 std::vector<Include> FindIncludes(const fs::path& root, const FloorTable& table) {
-  static const std::regex kInclude(R"(^\s*#\s*include\s*"([^"]+)\")");
   std::vector<Include> found;
-  for (const auto& [folder, floor] : table.floors) {
-    (void)floor;
-    for (const std::string& rel : OwnSources(root, table, folder)) {
-      std::ifstream in(root / rel);
-      std::string line;
-      int n = 0;
-      std::smatch m;
-      while (std::getline(in, line)) {
-        ++n;
-        if (std::regex_search(line, m, kInclude)) {
-          std::string header = m[1].str();
-          // A header named without its folder is its includer's neighbour.
-          if (header.find('/') == std::string::npos) header = fs::path(rel).parent_path().generic_string() + "/" + header;
-          found.push_back({rel, n, header});
-        }
-      }
-    }
-  }
+  ForEachInclude(root, table, [&](const std::string& rel, int line, bool angle, const std::string& written) {
+    if (angle) return;
+    std::string header = written;
+    // A header named without its folder is its includer's neighbour.
+    if (header.find('/') == std::string::npos) header = fs::path(rel).parent_path().generic_string() + "/" + header;
+    found.push_back({rel, line, header});
+  });
   return found;
 }
 
@@ -298,7 +294,8 @@ std::vector<std::string> CheckFileLines(std::string_view markdown, const FloorTa
   const std::set<std::string> present(files.begin(), files.end());
   for (const auto& [path, n] : lines)
     if (!present.count(path))
-      problems.push_back("HACKING.md:" + std::to_string(n) + ": " + path + " has a line, and the tree has no such file");
+      problems.push_back("HACKING.md:" + std::to_string(n) + ": " + path +
+                         " has a line, and the tree has no such file");
   return problems;
 }
 

@@ -115,7 +115,8 @@ TEST_F(FloorCheck, OnlyTheListedExceptionsPass) {
 TEST_F(FloorCheck, PlatformAndItsWingsAloneIncludeSystemHeaders) {
   const std::string table = std::string(kTable) + "```floors\nplatform: 0\nplatform/line: 1\n```\n";
   WriteFile(root_ / "platform/clock.cpp", "#include <time.h>\n#include <ctime>\n");
-  WriteFile(root_ / "platform/line/serial.cpp", "#include <termios.h>\n#include <sys/ioctl.h>\n#include \"platform/clock.h\"\n");
+  WriteFile(root_ / "platform/line/serial.cpp",
+            "#include <termios.h>\n#include <sys/ioctl.h>\n#include \"platform/clock.h\"\n");
   WriteFile(root_ / "tests/t_sys.cpp", "#include <unistd.h>\n");
   EXPECT_EQ(Check(table), std::vector<std::string>{});
 }
