@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/lenstr.h"
 
@@ -24,8 +25,8 @@ void FinishGrace(int32_t records, bool whole_pass);
 // that user's grace, in memory and on disk at once (a line added to
 // VEK_PRG.GRC, synced when `sync`). Also for what the letter note of a run
 // that was cut off says.
-void NoteGraceWarning(int32_t record, int32_t day, const std::string& name, bool sync);
-void NoteGraceEnd(int32_t record, const std::string& name);
+void NoteGraceWarning(int32_t record, int32_t day, std::string_view name, bool sync);
+void NoteGraceEnd(int32_t record, std::string_view name);
 // VEK_PRG.GRC beside USERS.BBS, as the run names it.
 Text GraceFileName();
 

@@ -145,10 +145,11 @@ struct MaintState {
   bool GraceEnding = false;  // the user in hand's grace is over: the lowering ends it
   // VEK_PRG.GRC open for the run's lines; whether the file ends in a whole
   // line (a new line may go after it); whether it differs from Grace (the
-  // run ends by writing it whole).
+  // run ends by writing it whole); whether it is byte for byte what writing
+  // it whole gives.
   std::optional<platform::DosFile> GraceFile;
   uint64_t GraceFileSize = 0;
-  bool GraceAppendable = false, GraceDirty = false;
+  bool GraceAppendable = false, GraceDirty = false, GraceWhole = false;
   int32_t WarnedCount = 0;
   int32_t InGraceCount = 0;  // warned on an earlier night, the grace not yet over
   bool LetterIsWarning = false;

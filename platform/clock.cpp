@@ -55,11 +55,16 @@ TimeOfDay RealClock::Now() {
 
 CalendarDate RealClock::Today() {
   time_t now = time(nullptr);
-  tm local{};
-  localtime_r(&now, &local);
-  return CalendarDate{static_cast<uint16_t>(local.tm_year + 1900),
-                      static_cast<uint16_t>(local.tm_mon + 1), static_cast<uint16_t>(local.tm_mday),
-                      static_cast<uint16_t>(local.tm_wday)};
+  // The date, too, moves on only at the start of a minute: within the one
+  // last asked about it stays (a night's run asks for every warning).
+  if (day_minute_start_ < 0 || now < day_minute_start_ || now >= day_minute_start_ + 60) {
+    tm local{};
+    localtime_r(&now, &local);
+    day_minute_start_ = now - local.tm_sec;
+    day_ = CalendarDate{static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint16_t>(local.tm_mon + 1),
+                        static_cast<uint16_t>(local.tm_mday), static_cast<uint16_t>(local.tm_wday)};
+  }
+  return day_;
 }
 
 uint64_t MachineMonotonicMs() {

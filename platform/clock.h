@@ -49,7 +49,7 @@ uint32_t PauseForTheEyeMs(uint32_t ms);
 
 // Now() asks for the local time (time zone, summer time) only when the
 // minute has changed since it last did; within a minute it counts on from
-// there.
+// there. Today() keeps its date within a minute alike.
 class RealClock final : public Clock {
  public:
   TimeOfDay Now() override;
@@ -61,6 +61,8 @@ class RealClock final : public Clock {
  private:
   int64_t minute_start_ = -1;  // the system's second at which that minute began
   TimeOfDay minute_{};         // its local hour and minute
+  int64_t day_minute_start_ = -1;  // the same for the date Today() last asked for
+  CalendarDate day_{};
 };
 
 // A clock that starts at a given date and time and advances only through

@@ -26,13 +26,13 @@ class Door32File : public ::testing::Test {
     old_ = fs::current_path();
     fs::current_path(dir_);
     unsetenv("VEK_COM2");
-    platform::SetFallbackEndpoint(1, "");
+    platform::ClearPortEndpoint(1);
   }
   void TearDown() override {
     fs::current_path(old_);
     fs::remove_all(dir_);
     unsetenv("VEK_COM2");
-    platform::SetFallbackEndpoint(1, "");
+    platform::ClearPortEndpoint(1);
   }
   void Write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
   fs::path dir_, old_;
@@ -60,7 +60,7 @@ TEST_F(Door32File, TheLineBecomesThePortsEndpointUnlessVekComIsSet) {
   // EleBBS on Linux: handle -1, serial or telnet, is the caller on standard
   // input and output, without the door's telnet.
   for (const char* text : {"1\n-1\n", "2\n-1\n"}) {
-    platform::SetFallbackEndpoint(1, "");
+    platform::ClearPortEndpoint(1);
     Write("door32.sys", text);
     const Door32Taken taken = TakeLineFromDoor32(1);
     EXPECT_FALSE(taken.local) << text;
@@ -90,7 +90,7 @@ TEST_F(Door32File, TheLineBecomesThePortsEndpointUnlessVekComIsSet) {
 
   setenv("VEK_COM2", "tcp-listen:127.0.0.1:0", 1);
   Write("door32.sys", "2\r\n0\r\n");
-  platform::SetFallbackEndpoint(1, "");
+  platform::ClearPortEndpoint(1);
   EXPECT_FALSE(TakeLineFromDoor32(1).local);
   EXPECT_EQ(platform::FossilEndpointName(1), "tcp-listen:127.0.0.1:0") << "VEK_COMn wins";
   Write("door32.sys", "0\r\n0\r\n");

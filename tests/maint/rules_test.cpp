@@ -3,9 +3,13 @@
 // of both layouts, and the log record of a user whose rule adds lines.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "board/board_files.h"
 #include "maint/maint_run.h"
@@ -169,6 +173,67 @@ TEST_F(RulesRun, TheGraceFileIsReadAsRunsCutOffLeaveIt) {
   EXPECT_EQ(ReadFile(dir_ / "VEK_PRG.GRC"), whole);
   EXPECT_EQ(fs::last_write_time(dir_ / "VEK_PRG.GRC"), written);
   EXPECT_EQ(Letters(), 3u);
+}
+
+// A night's new warnings added to grace files of several kinds: the file
+// always ends as writing it whole leaves it, one line per warned user in
+// record order. Only where the added lines already make it so (warnings in
+// record order after a file as a rewrite leaves it, or no file at all) is
+// it the same file still, not written again.
+TEST_F(RulesRun, TheGraceFileEndsWholeWhateverTheLinesAdded) {
+  const std::string header =
+      "; VEK_PRG.GRC: users warned under a grace= rule of VEK.CTL (record, day of the warning, name).\r\n"
+      "; Written by vek_prg.\r\n";
+  const TestUser slips{"MARY JONES", 20, 10, 150}, fine{"MARY JONES", 20, 30, 150};
+  auto named = [](TestUser user, const char* name) {
+    user.name = name;
+    return user;
+  };
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;  // the file at the start of the night, none for no file
+    std::vector<TestUser> users;
+    std::string after;  // the lines after the header
+    bool same_file;
+  };
+  const Case cases[] = {
+      {"NoFileYet", std::nullopt, {named(slips, "ANNE BLACK"), named(slips, "BOB KING")},
+       "1 2026-12-01 ANNE BLACK\r\n2 2026-12-01 BOB KING\r\n", true},
+      {"WarningsAfterAWholeFile", header + "1 2026-11-28 ANNE BLACK\r\n",
+       {named(slips, "ANNE BLACK"), named(fine, "CARL WEST"), named(slips, "BOB KING")},
+       "1 2026-11-28 ANNE BLACK\r\n3 2026-12-01 BOB KING\r\n", true},
+      {"AWarningBeforeAGrace", header + "2 2026-11-28 BOB KING\r\n",
+       {named(slips, "ANNE BLACK"), named(slips, "BOB KING")},
+       "1 2026-12-01 ANNE BLACK\r\n2 2026-11-28 BOB KING\r\n", false},
+      {"AUserCaughtUpBeforeAWarning", header + "1 2026-11-28 ANNE BLACK\r\n",
+       {named(fine, "ANNE BLACK"), named(slips, "BOB KING")}, "2 2026-12-01 BOB KING\r\n", false},
+      {"ACommentOfTheSysop", header + "; warned by hand\r\n1 2026-11-28 ANNE BLACK\r\n",
+       {named(slips, "ANNE BLACK"), named(slips, "BOB KING")},
+       "1 2026-11-28 ANNE BLACK\r\n2 2026-12-01 BOB KING\r\n", false},
+      {"LinesEndingInLineFeedsAlone", "1 2026-11-28 ANNE BLACK\n",
+       {named(slips, "ANNE BLACK"), named(slips, "BOB KING")},
+       "1 2026-11-28 ANNE BLACK\r\n2 2026-12-01 BOB KING\r\n", false},
+  };
+  const fs::path grc = dir_ / "VEK_PRG.GRC";
+  auto inode = [&] {
+    struct stat st{};
+    return ::stat(grc.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  board_.WriteControl("100\r\n3\r\n10 20 3 grace=7\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(grc);
+    if (c.before) WriteFile(grc, *c.before);
+    board_.WriteUsers(c.users);
+    // With no file yet, the first warning writes it whole: the file from there on.
+    const ino_t start = c.before ? inode() : 0;
+    ASSERT_EQ(RunOn(Day(1), {"/S"}), 0);
+    EXPECT_EQ(ReadFile(grc), header + c.after);
+    EXPECT_FALSE(fs::exists(dir_ / "VEK_PRG.GR~"));
+    if (c.before) {
+      EXPECT_EQ(inode() == start, c.same_file);
+    }
+  }
 }
 
 TEST_F(RulesRun, ARunWithoutGraceNeverTouchesTheGraceFile) {
