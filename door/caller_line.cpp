@@ -9,11 +9,8 @@
 #include "platform/line/line_endpoint.h"
 
 namespace vek {
-namespace {
 
 std::string EnvironmentName(int port) { return "VEK_COM" + std::to_string(port); }
-
-}  // namespace
 
 CallerLine DecideCallerLine(const LineInputs& in) {
   CallerLine line;
@@ -47,7 +44,7 @@ CallerLine DecideCallerLine(const LineInputs& in) {
     return line;
   } else {
     line.source = LineSource::SerialPort;
-    line.endpoint = "/dev/ttyS" + std::to_string(line.port - 1);
+    line.endpoint = platform::SerialPortDevice(line.Com());
   }
   line.on_stdio = platform::ParseEndpoint(line.endpoint).kind == platform::EndpointKind::Stdio;
   line.speed_zero = in.speed && *in.speed == 0;
@@ -73,7 +70,8 @@ LineInputs ReadLineInputs(std::optional<uint16_t> speed) { return ReadLineInputs
 
 CallerLine TakeCallerLine(const LineInputs& in) {
   const CallerLine line = DecideCallerLine(in);
-  if (line.source == LineSource::Door32) platform::SetFallbackEndpoint(line.Com(), line.endpoint);
+  // The driver opens what is decided here, and nothing of its own.
+  if (line.Named()) platform::SetPortEndpoint(line.Com(), line.endpoint, line.source == LineSource::Environment);
   return line;
 }
 

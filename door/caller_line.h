@@ -56,13 +56,17 @@ struct CallerLine {
 
 CallerLine DecideCallerLine(const LineInputs& in);
 
+// VEK_COMn of DORINFO1.DEF's port n (1 to 4).
+std::string EnvironmentName(int port);
+
 // The inputs as the environment and the current directory give them, for
 // that port line (DORINFO1.DEF's, read here when not given) and speed.
 LineInputs ReadLineInputs(std::optional<Text> dorinfo_port, std::optional<uint16_t> speed);
 LineInputs ReadLineInputs(std::optional<uint16_t> speed);
 
-// Reads and decides, and makes DOOR32.SYS's line the port's endpoint when
-// it is the one decided on.
+// Reads and decides, and makes the line decided on the port's endpoint
+// when one is named (VEK_COMn, DOOR32.SYS or the serial port); otherwise
+// the port's endpoint is left as it was.
 CallerLine TakeCallerLine(const LineInputs& in);
 CallerLine TakeCallerLine(std::optional<uint16_t> speed);
 

@@ -73,7 +73,7 @@ const char kSpeedZeroIsLocal[] = ", but EXITINFO.BBS gives a speed of 0: a local
 // line is the call's own error.
 void ShowLine(CheckReport& out, const CallerLine& line) {
   const std::string com = "COM" + std::to_string(line.port);
-  const std::string env = "VEK_COM" + std::to_string(line.port);
+  const std::string env = EnvironmentName(line.port);
   const std::string speed_zero = line.speed_zero ? kSpeedZeroIsLocal : "";
   switch (line.source) {
     case LineSource::NoDorInfo:

@@ -170,15 +170,15 @@ void StartDoorModules() {
 }
 
 int RunDoor() {
-  // 1. The local screen: the sysop's terminal, unless the caller owns it.
+  // The local screen: the sysop's terminal, unless the caller owns it.
   // A speed of 0 is a local call, which opens no line: the terminal that
   // runs the door is then the sysop's console, as in any local call. It is
   // read ahead of CONFIG.RA so that this screen is settled first.
   LineInputs in = ReadLineInputs(std::nullopt);
   if (DecideCallerLine(in).on_stdio) in.speed = ReadExitInfoSpeed(SystemDirFromEnvironment().view());
   const CallerLine line = TakeCallerLine(in);
-  // A DOOR32.SYS that names no line stops the door at step 5; the caller
-  // may be on this terminal meanwhile, so it is not taken.
+  // A DOOR32.SYS that names no line stops the door when the line is opened;
+  // the caller may be on this terminal meanwhile, so it is not taken.
   const bool line_unknown = line.source == LineSource::Door32NoLine;
   const bool local_on_stdio = line.on_stdio && line.local;
   const bool caller_on_stdio = line.on_stdio && !line.local;
@@ -202,11 +202,11 @@ int RunCall(const std::optional<CallerLine>& taken) {
   // go, never on a standard error that is the caller's line.
   platform::GetSpeaker();
   if (const std::string problem = platform::TakeSpeakerProblem(); !problem.empty()) ReportOnStderr(problem);
-  // 2 to 4: the board's files.
+  // The board's files.
   LoadDoorSystemConfig(DoorConfig(), DoorSystemDir());
   LoadExitInfo(DoorExitInfo());
   Door().LineNumber = FindLineNumber(DoorConfig(), DoorSystemDir().view(), DoorExitInfo());
-  // 5 and 6: the line, then the status line now that LocalMode is settled.
+  // The line and the status line, the latter now that LocalMode is settled.
   OpenCallerLine(taken ? *taken : TakeCallerLine(std::nullopt));
   LogDoorEvent(CallStartText());
   // From here on a stop from the board (SIGTERM, SIGINT) ends the call at
@@ -214,16 +214,15 @@ int RunCall(const std::optional<CallerLine>& taken) {
   // of a local call, which no line takes as the caller's hang-up.
   platform::InstallStopSignals(Door().LocalMode);
   ShowStatusPage(0);
-  // 7.
-  // Read as vek_prg reads it too, so that what the two read differently
-  // can be said.
+  // The control file, read as vek_prg reads it too, so that what the two
+  // read differently can be said.
   const std::optional<ControlFiles> files = ReadControlFiles(DoorControlPlaces());
   if (!files) FatalExit("vek.ctl not found !", DoorControlFileNextStep());
   const ControlFile* ctl = &files->door;
   // What reads as other than it looks (a setting that cannot be read counts
   // as not given): the sysop is told, the caller never.
   WarnAboutControlFileInCall(*files);
-  // 8 to 13.
+  // The report and the verdict.
   SendClearScreen();
   const DoorColours colours = ReadDoorColours();
   ShowBanner(colours);
@@ -231,7 +230,7 @@ int RunCall(const std::optional<CallerLine>& taken) {
   ShowReport(colours, account);
   GiveVerdict(*ctl, colours, account);
   AskForEnter();
-  // 14 and 15.
+  // The end: the caller's record saved, the closing lines.
   LogDoorEvent("Call ended: the caller pressed Enter at the end of the report");
   SaveExitInfo(DoorExitInfo());
   CloseDoor(colours);

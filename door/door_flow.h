@@ -1,5 +1,5 @@
-// The door's call flow: the fifteen steps from module start-up to the
-// closing line, with DORINFO1.DEF, vek_door.cfg, the banner and FatalExit.
+// The door's call flow: its phases from module start-up to the closing
+// line, with DORINFO1.DEF, vek_door.cfg, the banner and FatalExit.
 #pragma once
 
 #include <cstdint>
@@ -29,35 +29,36 @@ inline constexpr char kDoor32NextStep[] =
 std::string DoorControlFileNextStep();
 
 // The caller's line of that port as TakeCallerLine decides it, as if
-// DORINFO1.DEF named the port: when VEK_COMn is not set for the port and
-// DOOR32.SYS names the line, makes it the port's endpoint. `local` when the line is a local call; `error`
-// (ReadDoor32Line's) when the file is there but names no line, the port's
-// endpoint then left as it was.
+// DORINFO1.DEF named the port: the line decided becomes the port's endpoint
+// (DOOR32.SYS's when VEK_COMn is not set for the port). `local` when the
+// line is a local call; `error` (ReadDoor32Line's) when the file is there
+// but names no line, the port's endpoint then left as it was.
 struct Door32Taken {
   bool local = false;
   std::string error;
 };
 Door32Taken TakeLineFromDoor32(uint8_t port);
 
-// Step 5: local call or the line opened at the caller's speed, as `line`
-// (TakeCallerLine's) names it.
+// When the line is opened: local call or the line opened at the caller's
+// speed, as `line` (TakeCallerLine's) names it.
 void OpenCallerLine(const CallerLine& line);
 
-// Step 9: the colour strings for the caller's terminal mode.
+// The colour strings for the caller's terminal mode.
 DoorColours ReadDoorColours();
 
-// Step 10: the boxed banner.
+// The boxed banner.
 void ShowBanner(const DoorColours& colours);
 
-// Step 15 up to the exit: the closing lines and the line's release.
+// The end up to the exit: the closing lines and the line's release.
 void CloseDoor(const DoorColours& colours);
 
-// The whole call, steps 1 to 15; returns the exit code of the normal end.
+// The whole call, the local screen to the end; returns the exit code of the normal end.
 int RunDoor();
 
-// The call on the keyboard and line in use: the module start-ups of step 1
-// after the local screen, then steps 2 to 15 (tests run this on fakes). The
-// line RunDoor took at step 1; without it the drop files are read here.
+// The call on the keyboard and line in use: the module start-ups after the
+// local screen, then the board's files to the end (tests run this on fakes).
+// The line RunDoor took with the local screen; without it the drop files are
+// read here.
 int RunCall(const std::optional<CallerLine>& taken = std::nullopt);
 void StartDoorModules();
 

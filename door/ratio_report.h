@@ -31,7 +31,8 @@ ReportFigures WorkOutFigures(const ControlFile& ctl, int32_t uploads_k, int32_t 
 Text JustifyByValue(int32_t value);
 Text JustifyByLength(std::string_view text);
 
-// Steps 12 and 13 of the call, on the door's records and the library.
+// The report and the verdict of the call, on the door's records and the
+// library.
 void ShowReport(const DoorColours& colours, const DoorAccount& account);
 void GiveVerdict(const ControlFile& ctl, const DoorColours& colours, const DoorAccount& account);
 void AskForEnter();

@@ -43,7 +43,8 @@ void WriteOne(uint8_t ch) {
   WriteBoth(std::string_view(&c, 1));
 }
 
-// Steps 4 to 6 of a typed character: wrap, then the character itself.
+// A typed character on both screens: the word wrap, then the character
+// itself.
 void TypeChar(WordWrap& wrap, uint8_t ch) {
   WriteLocal("\x1b[s");
   const uint16_t column = SavedColumn();

@@ -9,12 +9,6 @@
 namespace vek {
 namespace {
 
-uint32_t Le32(std::string_view b, std::size_t at) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
-         static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
-         static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
-}
-
 // PSF 2 keeps its table in UTF-8: one code point from `at`, or nothing.
 std::optional<uint32_t> Utf8At(std::string_view b, std::size_t& at) {
   const uint8_t lead = static_cast<uint8_t>(b[at]);
@@ -52,22 +46,23 @@ std::optional<PcFont> PcFont::FromBytes(std::string_view bytes, std::string& err
   PcFont font;
   std::size_t header = 0, table = 0;
   bool has_table = false, utf8_table = false;
-  if (bytes.size() >= 4 && static_cast<uint8_t>(bytes[0]) == 0x36 && static_cast<uint8_t>(bytes[1]) == 0x04) {
-    const uint8_t mode = static_cast<uint8_t>(bytes[2]);
+  const auto* raw = reinterpret_cast<const uint8_t*>(bytes.data());
+  if (bytes.size() >= kPsf1Header.Size && LoadNumber(raw, kPsf1Header.Magic) == kPsf1Magic) {
+    const uint32_t mode = LoadNumber(raw, kPsf1Header.Mode);
     font.glyphs_ = (mode & 0x01) ? 512 : 256;
-    font.height_ = static_cast<uint8_t>(bytes[3]);
+    font.height_ = static_cast<int>(LoadNumber(raw, kPsf1Header.CharSize));
     font.width_ = 8;
-    header = 4;
+    header = kPsf1Header.Size;
     has_table = (mode & 0x06) != 0;
-  } else if (bytes.size() >= 32 && Le32(bytes, 0) == 0x864AB572u) {
-    header = Le32(bytes, 8);
-    has_table = (Le32(bytes, 12) & 1) != 0;
+  } else if (bytes.size() >= kPsf2Header.Size && LoadNumber(raw, kPsf2Header.Magic) == kPsf2Magic) {
+    header = LoadNumber(raw, kPsf2Header.HeaderSize);
+    has_table = (LoadNumber(raw, kPsf2Header.Flags) & 1) != 0;
     utf8_table = true;
-    const uint32_t glyphs = Le32(bytes, 16), charsize = Le32(bytes, 20);
-    font.height_ = static_cast<int>(std::min<uint32_t>(Le32(bytes, 24), 1024));
-    font.width_ = static_cast<int>(std::min<uint32_t>(Le32(bytes, 28), 1024));
+    const uint32_t glyphs = LoadNumber(raw, kPsf2Header.Length), charsize = LoadNumber(raw, kPsf2Header.CharSize);
+    font.height_ = static_cast<int>(std::min<uint32_t>(LoadNumber(raw, kPsf2Header.Height), 1024));
+    font.width_ = static_cast<int>(std::min<uint32_t>(LoadNumber(raw, kPsf2Header.Width), 1024));
     font.glyphs_ = static_cast<int>(std::min<uint32_t>(glyphs, 65536));
-    if (header < 32 || charsize != static_cast<uint32_t>((font.width_ + 7) / 8 * font.height_)) {
+    if (header < kPsf2Header.Size || charsize != static_cast<uint32_t>((font.width_ + 7) / 8 * font.height_)) {
       error = "a PSF 2 header that does not add up";
       return std::nullopt;
     }
@@ -105,7 +100,7 @@ std::optional<PcFont> PcFont::FromBytes(std::string_view bytes, std::string& err
           if (cp && !in_sequence) by_code_point.emplace(*cp, glyph);
         } else {
           if (at + 1 >= bytes.size()) { at = bytes.size(); break; }
-          const uint32_t u = static_cast<uint8_t>(bytes[at]) | static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8;
+          const uint32_t u = Load16(raw + at);
           at += 2;
           if (u == 0xFFFF) break;
           if (u == 0xFFFE) { in_sequence = true; continue; }

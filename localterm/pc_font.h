@@ -3,6 +3,7 @@
 // CP437 byte, found through the font's Unicode table where it has one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -10,7 +11,36 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/byte_order.h"
+
 namespace vek {
+
+// The head of a PSF 1 font: its magic, the mode bits (512 glyphs; a
+// Unicode table follows the glyphs) and the bytes of a glyph, one a row.
+struct Psf1HeaderTable {
+  std::size_t Size;
+  FieldAt Magic, Mode, CharSize;
+};
+inline constexpr Psf1HeaderTable kPsf1Header = {.Size = 4, .Magic = {0, 2}, .Mode = {2, 1}, .CharSize = {3, 1}};
+inline constexpr uint32_t kPsf1Magic = 0x0436;
+
+// The head of a PSF 2 font: HeaderSize is where the glyphs start, Flags
+// bit 0 says a Unicode table (in UTF-8) follows them, Length is the
+// number of glyphs and CharSize the bytes of each.
+struct Psf2HeaderTable {
+  std::size_t Size;
+  FieldAt Magic, Version, HeaderSize, Flags, Length, CharSize, Height, Width;
+};
+inline constexpr Psf2HeaderTable kPsf2Header = {.Size = 32,
+                                                .Magic = {0, 4},
+                                                .Version = {4, 4},
+                                                .HeaderSize = {8, 4},
+                                                .Flags = {12, 4},
+                                                .Length = {16, 4},
+                                                .CharSize = {20, 4},
+                                                .Height = {24, 4},
+                                                .Width = {28, 4}};
+inline constexpr uint32_t kPsf2Magic = 0x864AB572;
 
 class PcFont {
  public:

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "localterm/terminal_flags.h"
+#include "platform/byte_order.h"
 #include "platform/pc/text_screen.h"
 
 namespace vek {
@@ -37,13 +38,6 @@ std::span<uint16_t, platform::TextScreen::kCells> SegmentCells(uint16_t) {
   return platform::VideoMemory().Words();
 }
 
-void StoreCell(uint8_t* out, uint16_t cell) {
-  out[0] = static_cast<uint8_t>(cell);
-  out[1] = static_cast<uint8_t>(cell >> 8);
-}
-
-uint16_t LoadCell(const uint8_t* in) { return static_cast<uint16_t>(in[0] | (in[1] << 8)); }
-
 }  // namespace
 
 void SaveScreen() {
@@ -62,7 +56,7 @@ void SaveScreen() {
   } else {
     // Cell by cell, as the retrace allows; the emulated adapter never shows
     // snow, so there is no retrace to wait for.
-    for (size_t i = 0; i < cells.size(); ++i) StoreCell(out + 2 * i, cells[i]);
+    for (size_t i = 0; i < cells.size(); ++i) Store16(out + 2 * i, cells[i]);
   }
   g_saved = std::move(holder);
 }
@@ -74,7 +68,7 @@ void RestoreScreen() {
   if (!g_saved->snow_check && std::endian::native == std::endian::little) {
     std::memcpy(cells.data(), in, platform::TextScreen::kBytes);
   } else {
-    for (size_t i = 0; i < cells.size(); ++i) cells[i] = LoadCell(in + 2 * i);
+    for (size_t i = 0; i < cells.size(); ++i) cells[i] = Load16(in + 2 * i);
   }
   platform::VideoMemory().Touch();
 }

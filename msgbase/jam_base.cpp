@@ -248,11 +248,11 @@ int16_t LoadBaseHeader(Sizes& sizes) {
 }
 
 std::string Subfield(uint16_t id, std::string_view data) {
-  std::string bytes(jam_subfield::kHeadSize, '\0');
-  auto* head = reinterpret_cast<uint8_t*>(bytes.data());
-  Store16(head, id);
-  Store16(head + 2, 0);
-  Store32(head + 4, static_cast<uint32_t>(data.size()));
+  JamSubfieldHead head;
+  head.SetLoID(id);
+  head.SetHiID(0);
+  head.SetDatLen(static_cast<uint32_t>(data.size()));
+  std::string bytes(head.bytes.begin(), head.bytes.end());
   bytes += data;
   return bytes;
 }

@@ -74,8 +74,23 @@ constexpr uint32_t kDeleted = 0x80000000;
 
 namespace jam_subfield {
 constexpr uint16_t kSenderName = 2, kReceiverName = 3, kSubject = 6;
-constexpr std::size_t kHeadSize = 8;  // LoID, HiID, DatLen
 }  // namespace jam_subfield
+
+// The head of one subfield; DatLen bytes of its data follow it.
+struct JamSubfieldHeadTable {
+  std::size_t Size;
+  FieldAt LoID, HiID, DatLen;
+};
+inline constexpr JamSubfieldHeadTable kJamSubfieldHeadFields = {
+    .Size = 8, .LoID = {0, 2}, .HiID = {2, 2}, .DatLen = {4, 4}};
+
+struct JamSubfieldHead {
+  VEK_FIXED_RECORD(kJamSubfieldHeadFields)
+
+  VEK_NUMBER_FIELD(LoID, uint16_t)
+  VEK_NUMBER_FIELD(HiID, uint16_t)
+  VEK_NUMBER_FIELD(DatLen, uint32_t)
+};
 
 struct JamMsgHeader {
   VEK_FIXED_RECORD(kJamMsgHeaderFields)

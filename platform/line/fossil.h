@@ -86,13 +86,21 @@ class FossilDriver {
 FossilDriver& GetFossilDriver();
 void SetFossilDriver(FossilDriver* driver);  // nullptr restores the real one
 
-// The endpoint text of port 0..3 (COM1..COM4): VEK_COMn, else the fallback
-// the door took from the board (DOOR32.SYS), else /dev/ttyS<n-1>.
+// The endpoint text of port 0..3 (COM1..COM4): the one set for the port.
+// The door decides the line from the drop files and VEK_COMn in one order
+// (DecideCallerLine, door/caller_line.h) and sets what it decided; where
+// nobody set one (the tools, tests that drive the driver directly) it is
+// VEK_COMn, else the serial port.
 std::string FossilEndpointName(uint8_t port);
-// Whether VEK_COMn is set for the port; it wins over what the board names.
+// Whether the port's endpoint is VEK_COMn's: as the one set says, else
+// whether VEK_COMn is set.
 bool EndpointNamedInEnvironment(uint8_t port);
-// The endpoint of the port when VEK_COMn is not set; empty clears it.
-void SetFallbackEndpoint(uint8_t port, std::string endpoint);
+// The port's endpoint as the door decided it, and whether VEK_COMn named it.
+void SetPortEndpoint(uint8_t port, std::string endpoint, bool from_environment);
+// Nobody's endpoint for the port any more: VEK_COMn's or the serial port's.
+void ClearPortEndpoint(uint8_t port);
+// The serial device of port 0..3: /dev/ttyS<n-1> of COMn.
+std::string SerialPortDevice(uint8_t port);
 // Whether the descriptor is a socket (a board that passes one passes it raw).
 bool DescriptorIsSocket(int fd);
 // Why the real driver's last Initialise could not open its endpoint (the

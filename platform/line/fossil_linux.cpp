@@ -58,12 +58,14 @@ bool (*g_output_cut_off)() = nullptr;
 // only for "no driver", and a sysop needs the endpoint and the reason.
 std::string g_open_failure;
 
+// VEK_COMn of port 0..3 (COM1..COM4).
+std::string VariableOf(uint8_t port) { return "VEK_COM" + std::to_string(port + 1); }
+
 // "COM1: cannot open ENDPOINT (where it was named)", before the reason.
 std::string OpenFailureHead(uint8_t port, const std::string& name) {
   return "COM" + std::to_string(port + 1) + ": cannot open " + name +
-         (EndpointNamedInEnvironment(port) ? " (the endpoint in VEK_COM" + std::to_string(port + 1) + ")"
-                                           : std::string(" (the line the board named, VEK_COM") +
-                                                 std::to_string(port + 1) + " not being set)");
+         (EndpointNamedInEnvironment(port) ? " (the endpoint in " + VariableOf(port) + ")"
+                                           : " (the line the board named, " + VariableOf(port) + " not being set)");
 }
 
 // A line that has taken no byte for this long while output waits for room
@@ -500,24 +502,40 @@ std::optional<std::string> EndpointFailure(uint8_t port, bool in_call) {
 }
 
 namespace {
-// The endpoints the door took from the board, for ports without VEK_COMn.
-std::string g_fallback_endpoint[4];
+// The endpoints the door decided for the ports; empty where nobody set one.
+struct PortEndpoint {
+  std::string name;
+  bool from_environment = false;
+};
+PortEndpoint g_port_endpoint[4];
+
+const PortEndpoint* SetEndpointOf(uint8_t port) {
+  return port < 4 && !g_port_endpoint[port].name.empty() ? &g_port_endpoint[port] : nullptr;
+}
+
+std::string EnvironmentEndpoint(uint8_t port) { return GetEnv(VariableOf(port).c_str()); }
 }  // namespace
 
 bool EndpointNamedInEnvironment(uint8_t port) {
-  return !GetEnv(("VEK_COM" + std::to_string(port + 1)).c_str()).empty();
+  if (const PortEndpoint* set = SetEndpointOf(port)) return set->from_environment;
+  return !EnvironmentEndpoint(port).empty();
 }
 
-void SetFallbackEndpoint(uint8_t port, std::string endpoint) {
-  if (port < 4) g_fallback_endpoint[port] = std::move(endpoint);
+void SetPortEndpoint(uint8_t port, std::string endpoint, bool from_environment) {
+  if (port < 4) g_port_endpoint[port] = {std::move(endpoint), from_environment};
 }
+
+void ClearPortEndpoint(uint8_t port) {
+  if (port < 4) g_port_endpoint[port] = {};
+}
+
+std::string SerialPortDevice(uint8_t port) { return "/dev/ttyS" + std::to_string(port); }
 
 std::string FossilEndpointName(uint8_t port) {
-  std::string name = "VEK_COM" + std::to_string(port + 1);
-  std::string value = GetEnv(name.c_str());
+  if (const PortEndpoint* set = SetEndpointOf(port)) return set->name;
+  std::string value = EnvironmentEndpoint(port);
   if (!value.empty()) return value;
-  if (port < 4 && !g_fallback_endpoint[port].empty()) return g_fallback_endpoint[port];
-  return "/dev/ttyS" + std::to_string(port);
+  return SerialPortDevice(port);
 }
 
 bool DescriptorIsSocket(int fd) { return IsSocket(fd); }

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/pc/speaker.h"
+#include "platform/pc/wav_header.h"
 
 namespace vek::platform {
 namespace {
@@ -112,23 +113,12 @@ class WavSpeaker final : public Speaker {
   }
 
   void WriteHeader() {
-    const uint32_t data_bytes = static_cast<uint32_t>(samples_ * 2);
-    uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E',
-                           'f', 'm', 't', ' ', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                           0, 0, 0, 0, 0, 0, 0, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0};
-    Store32(h + 4, 36 + data_bytes);
-    Store32(h + 16, 16);         // format chunk size
-    Store16(h + 20, 1);          // PCM
-    Store16(h + 22, 1);          // mono
-    Store32(h + 24, kRate);
-    Store32(h + 28, kRate * 2);  // bytes per second
-    Store16(h + 32, 2);          // block align
-    Store16(h + 34, 16);         // bits per sample
-    Store32(h + 40, data_bytes);
+    uint8_t h[kWavHeader.Size];
+    StoreWavHeader(h, kRate, static_cast<uint32_t>(samples_ * 2));
     const long end = std::ftell(file_);
     std::fseek(file_, 0, SEEK_SET);
     std::fwrite(h, 1, sizeof h, file_);
-    if (end > 44) std::fseek(file_, end, SEEK_SET);
+    if (end > static_cast<long>(sizeof h)) std::fseek(file_, end, SEEK_SET);
     std::fflush(file_);
   }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/line/fossil.h"
+
 namespace vek {
 namespace {
 
@@ -89,6 +91,48 @@ TEST(CallerLine, TheLineDoor32SysNamesIsKeptForItsWords) {
   EXPECT_TRUE(line.door32_socket);
   EXPECT_EQ(line.Com(), 1);
   EXPECT_TRUE(line.Named());
+}
+
+// The driver opens the line decided here and nothing of its own: a line
+// named becomes the port's endpoint, with whether VEK_COMn named it (its
+// words when it cannot be opened); a local call or no line leaves the
+// port's endpoint as it was.
+TEST(CallerLine, TheLineTakenIsTheEndpointTheDriverOpens) {
+  constexpr char kEarlier[] = "fd:9";
+  struct Case {
+    const char* what;
+    const char* port_line;
+    const char* environment;
+    Door32Reading door32;
+    uint8_t com;           // the port looked at, 0 for COM1
+    const char* endpoint;  // the driver's endpoint for it afterwards
+    bool from_environment;
+  } cases[] = {
+      {"VEK_COMn", "COM2", "tcp-listen:127.0.0.1:0", Names(2, 5), 1, "tcp-listen:127.0.0.1:0", true},
+      {"DOOR32.SYS", "COM2", "", Names(2, -1), 1, "stdio", false},
+      {"DOOR32.SYS's socket", "COM1", "", Names(2, 7), 0, "fd:7,telnet", false},
+      {"the serial port", "COM3", "", {}, 2, "/dev/ttyS2", false},
+      {"COM0", "COM0", "stdio", {}, 0, kEarlier, true},
+      {"a local DOOR32.SYS", "COM2", "", Names(0, 0), 1, kEarlier, true},
+      {"a DOOR32.SYS that names no line", "COM2", "", NamesNoLine(), 1, kEarlier, true},
+  };
+  for (const Case& c : cases) {
+    for (uint8_t port = 0; port < 4; ++port) platform::ClearPortEndpoint(port);
+    platform::SetPortEndpoint(c.com, kEarlier, true);
+    LineInputs in;
+    in.dorinfo_port = Text(c.port_line);
+    in.environment = c.environment;
+    in.door32 = c.door32;
+    in.door32_socket = c.door32.line && c.door32.line->Handle > 0;
+    in.speed = 2400;
+    const CallerLine line = TakeCallerLine(in);
+    EXPECT_EQ(platform::FossilEndpointName(c.com), c.endpoint) << c.what;
+    EXPECT_EQ(platform::EndpointNamedInEnvironment(c.com), c.from_environment) << c.what;
+    if (line.Named()) {
+      EXPECT_EQ(platform::FossilEndpointName(line.Com()), line.endpoint) << c.what;
+    }
+  }
+  for (uint8_t port = 0; port < 4; ++port) platform::ClearPortEndpoint(port);
 }
 
 }  // namespace

@@ -440,7 +440,7 @@ TEST_F(DoorCall, Door32SysThatNamesNoLineIsFatalAndWritesNothingBack) {
     EXPECT_TRUE(Sent().empty());
     EXPECT_EQ(ReadBackExitInfo().bytes, exit_info.bytes);
   }
-  platform::SetFallbackEndpoint(0, "");
+  platform::ClearPortEndpoint(0);
 }
 
 TEST_F(DoorCall, MissingDriverEndsWithTheErrorExitCodeBeforeAnythingIsSent) {

@@ -469,5 +469,42 @@ TEST(EndpointNames, DefaultsAndStdio) {
   EXPECT_TRUE(platform::EndpointIsStdio(2));
 }
 
+// The endpoint set for a port is the one opened, VEK_COMn or not, and its
+// words say where it was named; cleared, VEK_COMn and the serial port count
+// again.
+TEST(EndpointNames, TheEndpointSetForAPortIsTheOneOpened) {
+  testing_support::ScopedEnv com2("VEK_COM2", "tcp-listen:127.0.0.1:99999");
+  platform::SocketPair pair = platform::MakeTcpPair();
+  ASSERT_GE(pair.a, 0);
+  platform::SetPortEndpoint(1, "fd:" + std::to_string(pair.a), false);
+  EXPECT_EQ(platform::FossilEndpointName(1), "fd:" + std::to_string(pair.a));
+  ASSERT_EQ(platform::GetFossilDriver().Initialise(1).ax, platform::kFossilSignature) << platform::FossilOpenFailure();
+  platform::GetFossilDriver().Deinitialise();
+  platform::CloseSocket(pair.a);
+  platform::CloseSocket(pair.b);
+
+  struct Case {
+    bool from_environment;
+    const char* where;
+  } cases[] = {
+      {true, " (the endpoint in VEK_COM2)"},
+      {false, " (the line the board named, VEK_COM2 not being set)"},
+  };
+  for (const Case& c : cases) {
+    platform::SetPortEndpoint(1, "stdio,utf-8", c.from_environment);
+    platform::GetFossilDriver().Initialise(1);
+    EXPECT_EQ(platform::FossilOpenFailure(),
+              std::string("COM2: cannot open stdio,utf-8") + c.where +
+                  ": unknown line option ,utf-8 (the line options are ,telnet ,utf8 ,cp437 ,auto)");
+  }
+
+  platform::ClearPortEndpoint(1);
+  EXPECT_EQ(platform::FossilEndpointName(1), "tcp-listen:127.0.0.1:99999");
+  EXPECT_TRUE(platform::EndpointNamedInEnvironment(1));
+  com2.Set(nullptr);
+  EXPECT_EQ(platform::FossilEndpointName(1), "/dev/ttyS1");
+  EXPECT_FALSE(platform::EndpointNamedInEnvironment(1));
+}
+
 }  // namespace
 }  // namespace vek

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <zlib.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -155,6 +156,38 @@ TEST(PcFont, WhatIsNoFontIsSaidSo) {
     EXPECT_FALSE(PcFont::FromBytes(c.bytes, why)) << c.what;
     EXPECT_NE(why.find(c.said), std::string::npos) << c.what << ": " << why;
   }
+}
+
+// The heads' tables against the offsets of the PSF format as the console
+// font tools write it (the fixtures above put their fields there too), and
+// each field read from bytes put at its offset by hand.
+TEST(PcFont, HeaderTablesReadTheRawOffsets) {
+  const struct {
+    const char* name;
+    FieldAt field;
+    std::size_t at, width;
+  } fields[] = {
+      {"PSF 1 magic", kPsf1Header.Magic, 0, 2},         {"PSF 1 mode", kPsf1Header.Mode, 2, 1},
+      {"PSF 1 glyph bytes", kPsf1Header.CharSize, 3, 1}, {"PSF 2 magic", kPsf2Header.Magic, 0, 4},
+      {"PSF 2 version", kPsf2Header.Version, 4, 4},     {"PSF 2 header size", kPsf2Header.HeaderSize, 8, 4},
+      {"PSF 2 flags", kPsf2Header.Flags, 12, 4},        {"PSF 2 glyphs", kPsf2Header.Length, 16, 4},
+      {"PSF 2 glyph bytes", kPsf2Header.CharSize, 20, 4}, {"PSF 2 height", kPsf2Header.Height, 24, 4},
+      {"PSF 2 width", kPsf2Header.Width, 28, 4},
+  };
+  std::array<uint8_t, 32> raw{};
+  for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint8_t>(0x11 * (i % 15) + i / 15);
+  for (const auto& f : fields) {
+    EXPECT_EQ(f.field.at, f.at) << f.name;
+    EXPECT_EQ(f.field.width, f.width) << f.name;
+    uint32_t by_hand = 0;
+    for (std::size_t i = 0; i < f.width; ++i) by_hand |= uint32_t{raw[f.at + i]} << (8 * i);
+    EXPECT_EQ(LoadNumber(raw.data(), f.field), by_hand) << f.name;
+  }
+  EXPECT_EQ(kPsf1Header.Size, 4u);
+  EXPECT_EQ(kPsf2Header.Size, 32u);
+  const uint8_t psf1[] = {0x36, 0x04}, psf2[] = {0x72, 0xB5, 0x4A, 0x86};
+  EXPECT_EQ(LoadNumber(psf1, kPsf1Header.Magic), kPsf1Magic);
+  EXPECT_EQ(LoadNumber(psf2, kPsf2Header.Magic), kPsf2Magic);
 }
 
 // A PNG's pixels, read back with libpng.

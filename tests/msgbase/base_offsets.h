@@ -48,4 +48,9 @@ constexpr std::size_t kSize = 8;
 constexpr std::size_t ToCRC = 0, HdrOffset = 4;
 }  // namespace jam_idx_field
 
+namespace jam_subfield_field {
+constexpr std::size_t kSize = 8;
+constexpr std::size_t LoID = 0, HiID = 2, DatLen = 4;
+}  // namespace jam_subfield_field
+
 }  // namespace vek

@@ -201,6 +201,14 @@ TEST(BaseRecordsTest, JamRecordsReadAndWriteAtTheirOffsets) {
   EXPECT_TRUE(header.SignatureOk());
 }
 
+TEST(BaseRecordsTest, JamSubfieldHeadReadsAndWritesAtItsOffsets) {
+  namespace f = jam_subfield_field;
+  EXPECT_EQ(JamSubfieldHead::kSize, f::kSize);
+  CheckNumbers<JamSubfieldHead>({VEK_NUM(JamSubfieldHead, LoID, f::LoID, 2, false),
+                                 VEK_NUM(JamSubfieldHead, HiID, f::HiID, 2, false),
+                                 VEK_NUM(JamSubfieldHead, DatLen, f::DatLen, 4, false)});
+}
+
 // MESSAGES.RA as RemoteAccess lists it: 1.x a 128-byte record whose name
 // is at its start, 2.x a 224-byte record: AreaNum at 0, Name at 4,
 // Attribute at 47, JAMbase at 145.

@@ -1,7 +1,9 @@
 // VEK_SPEAKER=wav:FILE: tones and silences land in a WAV file with the
-// lengths the clock in use gives them, and sox hears the right pitch.
+// lengths the clock in use gives them, and sox hears the right pitch; the
+// file's head has each field where the RIFF format puts it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,7 @@
 
 #include "platform/clock.h"
 #include "platform/pc/speaker.h"
+#include "platform/pc/wav_header.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
@@ -101,6 +104,44 @@ TEST_F(WavSpeakerTest, AnUnwritablePathIsSilentAndSaysSo) {
   EXPECT_FALSE(choice.speaker->Audible());
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
   EXPECT_EQ(choice.problem, "VEK_SPEAKER: cannot write " + path + "; the speaker stays silent");
+}
+
+// The head as a WAV reader finds it, byte by byte at the offsets the RIFF
+// format gives: the table cannot drift from them.
+TEST(WavHeader, TableWritesTheRawOffsets) {
+  std::array<uint8_t, 44> header{};
+  header.fill(0x55);
+  StoreWavHeader(header.data(), 22050, 0x01020304);
+  const std::array<uint8_t, 44> expected = {
+      'R', 'I', 'F', 'F', 0x28, 0x03, 0x02, 0x01,  // 36 + the samples' bytes
+      'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+      16, 0, 0, 0,                                 // the format chunk's size
+      1, 0, 1, 0,                                  // PCM, one channel
+      0x22, 0x56, 0, 0,                            // 22050 samples a second
+      0x44, 0xAC, 0, 0,                            // 44100 bytes a second
+      2, 0, 16, 0,                                 // two bytes a sample, 16 bits
+      'd', 'a', 't', 'a', 0x04, 0x03, 0x02, 0x01,  // the samples' bytes
+  };
+  EXPECT_EQ(header, expected) << "every byte of the head is a field";
+
+  const struct {
+    const char* name;
+    FieldAt field;
+    std::size_t at, width;
+  } fields[] = {
+      {"RIFF", kWavHeader.RiffTag, 0, 4},          {"RIFF size", kWavHeader.RiffSize, 4, 4},
+      {"WAVE", kWavHeader.WaveTag, 8, 4},          {"fmt", kWavHeader.FormatTag, 12, 4},
+      {"format size", kWavHeader.FormatSize, 16, 4}, {"encoding", kWavHeader.Encoding, 20, 2},
+      {"channels", kWavHeader.Channels, 22, 2},    {"sample rate", kWavHeader.SampleRate, 24, 4},
+      {"byte rate", kWavHeader.ByteRate, 28, 4},   {"block align", kWavHeader.BlockAlign, 32, 2},
+      {"bits per sample", kWavHeader.BitsPerSample, 34, 2}, {"data", kWavHeader.DataTag, 36, 4},
+      {"data size", kWavHeader.DataSize, 40, 4},
+  };
+  for (const auto& f : fields) {
+    EXPECT_EQ(f.field.at, f.at) << f.name;
+    EXPECT_EQ(f.field.width, f.width) << f.name;
+  }
+  EXPECT_EQ(kWavHeader.Size, 44u);
 }
 
 // The words are given back, for the program to say where its warnings go:
