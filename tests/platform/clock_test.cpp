@@ -26,12 +26,14 @@ TEST(FakeClock, AdvancesByWaitsAndRollsOverMidnight) {
 
 // The real clock asks for the local time only when the minute has changed
 // and counts on from there: what it tells is still the system's local time,
-// second for second, also for a clock read many times within a minute.
+// second for second, and its date the system's local date, also for a clock
+// read many times within a minute.
 TEST(RealClock, TellsTheLocalTimeAsTheSystemDoes) {
   RealClock clock;
   for (int i = 0; i < 2000; ++i) {
     const std::time_t before = std::time(nullptr);
     const TimeOfDay now = clock.Now();
+    const CalendarDate today = clock.Today();
     const std::time_t after = std::time(nullptr);
     if (before != after) continue;  // a second ended between the readings
     std::tm local{};
@@ -40,6 +42,10 @@ TEST(RealClock, TellsTheLocalTimeAsTheSystemDoes) {
     ASSERT_EQ(now.minute, local.tm_min);
     ASSERT_EQ(now.second, local.tm_sec);
     ASSERT_LT(now.hundredths, 100);
+    ASSERT_EQ(today.year, local.tm_year + 1900);
+    ASSERT_EQ(today.month, local.tm_mon + 1);
+    ASSERT_EQ(today.day, local.tm_mday);
+    ASSERT_EQ(today.day_of_week, local.tm_wday);
   }
   // The coarse counter keeps within a few milliseconds of the fine one.
   const uint64_t fine = clock.MonotonicMs(), coarse = clock.CoarseMs();
