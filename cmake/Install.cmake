@@ -34,7 +34,16 @@ endif()
 # so that the same pages make the same package.
 # vek_compressed_page(PAGE LIST): man/PAGE made PAGE.gz in the build tree,
 # its name added to LIST.
+# A page names the package's version in its .TH line by hand, as it is read
+# in the tree and installed byte for byte: a new version fails here until
+# each page says it.
 function(vek_compressed_page name list)
+  file(STRINGS ${CMAKE_SOURCE_DIR}/man/${name} title REGEX "^\\.TH ")
+  string(FIND "${title}" "\"Vekmark ${PROJECT_VERSION}\"" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "man/${name}: its .TH line (${title}) does not name \"Vekmark ${PROJECT_VERSION}\", "
+      "the version of project() in CMakeLists.txt")
+  endif()
   set(page ${CMAKE_BINARY_DIR}/man/${name})
   add_custom_command(OUTPUT ${page}.gz
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/man/${name} ${page}

@@ -18,6 +18,12 @@
 #     A shell test, run with sh; exit code 77 says it skipped (no tmux, no
 #     pseudo-terminal, a tool missing) and why is in its output.
 #
+#   vek_command_test(NAME name COMMAND program [ARGS arg...] [TIMEOUT seconds]
+#                    [ENVIRONMENT var=value...])
+#     One command as the test (a built program by its target's name, as
+#     vek_render --help, or the floor check on the tree): it passes when the
+#     command ends with 0. A quick one: it takes no early start.
+#
 # A test that runs the programs (a shell test, a vek_gtest with TEST) takes
 # seconds where a case takes milliseconds: it starts among the first in a
 # tree that has no test times yet (a fresh clone), so that a run does not
@@ -74,6 +80,13 @@ function(vek_script_test)
   _vek_program_test_properties(${arg_NAME})
 endfunction()
 
+function(vek_command_test)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;COMMAND;TIMEOUT" "ARGS;ENVIRONMENT")
+  _vek_check_arguments(vek_command_test COMMAND)
+  add_test(NAME ${arg_NAME} COMMAND ${arg_COMMAND} ${arg_ARGS})
+  _vek_test_properties(${arg_NAME})
+endfunction()
+
 function(vek_test_program)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME" "SOURCES;LINKS")
   _vek_check_arguments(vek_test_program SOURCES)
@@ -98,6 +111,11 @@ endmacro()
 # start (COST).
 macro(_vek_program_test_properties test)
   set_tests_properties(${test} PROPERTIES COST 10)
+  _vek_test_properties(${test})
+endmacro()
+
+# A test's TIMEOUT and ENVIRONMENT, when its helper was given them.
+macro(_vek_test_properties test)
   if(arg_TIMEOUT)
     set_tests_properties(${test} PROPERTIES TIMEOUT ${arg_TIMEOUT})
   endif()

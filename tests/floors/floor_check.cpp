@@ -1,4 +1,5 @@
-// Reading the floor table and checking the tree's includes against it.
+// Reading the floor table and checking the tree's includes against it, and
+// HACKING.md's file lines against the tree's files.
 #include "tests/floors/floor_check.h"
 
 #include <algorithm>
@@ -6,6 +7,8 @@
 #include <functional>
 #include <regex>
 #include <sstream>
+
+#include <stdio.h>  // popen, for git
 
 namespace vek::floors {
 namespace fs = std::filesystem;
@@ -28,7 +31,92 @@ bool IsOutsideProduct(const std::string& top) {
   return top == "tests" || top == "bench" || top == "build" || top.starts_with(".");
 }
 
+// The source files of a folder of the table that are its own (not of a
+// sub-folder with a floor of its own), relative to the root, sorted.
+std::vector<std::string> OwnSources(const fs::path& root, const FloorTable& table, const std::string& folder) {
+  std::vector<std::string> own;
+  const fs::path dir = root / folder;
+  if (!fs::is_directory(dir)) return own;
+  for (const auto& entry : fs::recursive_directory_iterator(dir))
+    if (entry.is_regular_file() && IsSource(entry.path())) {
+      const std::string rel = fs::relative(entry.path(), root).generic_string();
+      if (FolderOf(table, rel) == folder) own.push_back(rel);
+    }
+  std::sort(own.begin(), own.end());
+  return own;
+}
+
+// The folder of the table that may include system headers, with its wings.
+bool MayIncludeSystemHeaders(const std::string& folder) {
+  return folder == "platform" || folder.starts_with("platform/");
+}
+
+// Every include of the folders of the table, in their own sources: `angle`
+// for one in <...>, else one in quotes; the header as written.
+using IncludeTaker = std::function<void(const std::string& rel, int line, bool angle, const std::string& header)>;
+void ForEachInclude(const fs::path& root, const FloorTable& table, const IncludeTaker& take) {
+  static const std::regex kInclude(R"re(^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>))re");
+  for (const auto& [folder, floor] : table.floors) {
+    (void)floor;
+    for (const std::string& rel : OwnSources(root, table, folder)) {
+      std::ifstream in(root / rel);
+      std::string line;
+      int n = 0;
+      std::smatch m;
+      while (std::getline(in, line)) {
+        ++n;
+        if (std::regex_search(line, m, kInclude)) take(rel, n, m[2].matched, m[m[2].matched ? 2 : 1].str());
+      }
+    }
+  }
+}
+
+// Every <...> include outside platform/ that is not of the C++ standard
+// library.
+void CheckSystemHeaders(const fs::path& root, const FloorTable& table, std::vector<std::string>* problems) {
+  ForEachInclude(root, table, [&](const std::string& rel, int line, bool angle, const std::string& header) {
+    if (angle && !IsStandardHeader(header) && !MayIncludeSystemHeaders(*FolderOf(table, rel)))
+      problems->push_back(rel + ":" + std::to_string(line) + ": includes <" + header +
+                          ">: not of the C++ standard library, and only platform/ includes system headers");
+  });
+}
+
+// What a shell command prints, and whether it ended well.
+std::optional<std::string> CommandOutput(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return std::nullopt;
+  std::string out;
+  char buffer[4096];
+  for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
+  if (pclose(pipe) != 0) return std::nullopt;
+  return out;
+}
+
+std::string ShellWord(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
 }  // namespace
+
+bool IsStandardHeader(std::string_view header) {
+  static const std::set<std::string_view> kStandard{
+      "algorithm", "any", "array", "atomic", "barrier", "bit", "bitset", "cassert", "cctype", "cerrno",
+      "cfenv", "cfloat", "charconv", "chrono", "cinttypes", "climits", "clocale", "cmath", "codecvt",
+      "compare", "complex", "concepts", "condition_variable", "coroutine", "csetjmp", "csignal", "cstdarg",
+      "cstddef", "cstdint", "cstdio", "cstdlib", "cstring", "ctime", "cuchar", "cwchar", "cwctype", "deque",
+      "exception", "execution", "expected", "filesystem", "flat_map", "flat_set", "format", "forward_list",
+      "fstream", "functional", "future", "generator", "initializer_list", "iomanip", "ios", "iosfwd",
+      "iostream", "istream", "iterator", "latch", "limits", "list", "locale", "map", "mdspan", "memory",
+      "memory_resource", "mutex", "new", "numbers", "numeric", "optional", "ostream", "print", "queue",
+      "random", "ranges", "ratio", "regex", "scoped_allocator", "semaphore", "set", "shared_mutex",
+      "source_location", "span", "spanstream", "sstream", "stack", "stacktrace", "stdexcept", "stdfloat",
+      "stop_token", "streambuf", "string", "string_view", "syncstream", "system_error", "thread", "tuple",
+      "type_traits", "typeindex", "typeinfo", "unordered_map", "unordered_set", "utility", "valarray",
+      "variant", "vector", "version"};
+  return kStandard.count(header) != 0;
+}
 
 FloorTable ParseFloorTable(std::string_view markdown, std::vector<std::string>* errors) {
   FloorTable t;
@@ -85,34 +173,14 @@ std::optional<std::string> FolderOf(const FloorTable& table, std::string_view pa
 }
 
 std::vector<Include> FindIncludes(const fs::path& root, const FloorTable& table) {
-  static const std::regex kInclude(R"(^\s*#\s*include\s*"([^"]+)\")");
   std::vector<Include> found;
-  for (const auto& [folder, floor] : table.floors) {
-    (void)floor;
-    const fs::path dir = root / folder;
-    if (!fs::is_directory(dir)) continue;
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(dir))
-      if (entry.is_regular_file() && IsSource(entry.path())) files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    for (const fs::path& p : files) {
-      const std::string rel = fs::relative(p, root).generic_string();
-      if (FolderOf(table, rel) != folder) continue;  // a sub-folder with a floor of its own
-      std::ifstream in(p);
-      std::string line;
-      int n = 0;
-      std::smatch m;
-      while (std::getline(in, line)) {
-        ++n;
-        if (std::regex_search(line, m, kInclude)) {
-          std::string header = m[1].str();
-          // A header named without its folder is its includer's neighbour.
-          if (header.find('/') == std::string::npos) header = fs::path(rel).parent_path().generic_string() + "/" + header;
-          found.push_back({rel, n, header});
-        }
-      }
-    }
-  }
+  ForEachInclude(root, table, [&](const std::string& rel, int line, bool angle, const std::string& written) {
+    if (angle) return;
+    std::string header = written;
+    // A header named without its folder is its includer's neighbour.
+    if (header.find('/') == std::string::npos) header = fs::path(rel).parent_path().generic_string() + "/" + header;
+    found.push_back({rel, line, header});
+  });
   return found;
 }
 
@@ -150,10 +218,84 @@ std::vector<std::string> CheckFloors(const fs::path& root, const FloorTable& tab
                        (other_floor == own_floor ? "beside " : "above ") + own + " on floor " +
                        std::to_string(own_floor));
   }
+  CheckSystemHeaders(root, table, &problems);
   for (const auto& e : table.exceptions)
     if (!used.count(e))
       problems.push_back("HACKING.md: the exception " + e.first + " -> " + e.second +
                          " no longer occurs: take it out of the table");
+  return problems;
+}
+
+std::vector<std::string> TreeFiles(const fs::path& root) {
+  std::vector<std::string> files;
+  if (const auto listed = CommandOutput("git -C " + ShellWord(root.string()) + " ls-files -z 2>/dev/null")) {
+    std::istringstream in(*listed);
+    for (std::string name; std::getline(in, name, '\0');)
+      if (!name.empty() && fs::is_regular_file(root / name)) files.push_back(name);
+  } else {
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+      const std::string name = it->path().filename().string();
+      const std::string rel = fs::relative(it->path(), root).generic_string();
+      if (it->is_directory()) {
+        const bool hidden = name.starts_with(".") && rel != ".ci";
+        if (hidden || (it.depth() == 0 && name.starts_with("build"))) it.disable_recursion_pending();
+      } else if (it->is_regular_file() && (!name.starts_with(".") || name == ".gitignore")) {
+        files.push_back(rel);
+      }
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::vector<std::string> CheckFileLines(std::string_view markdown, const FloorTable& table,
+                                        const std::vector<std::string>& files) {
+  static const std::regex kHeading(R"(^### (?:the root|`([^`]+)/`)$)");
+  static const std::regex kFileLine(R"(^- `([^`]+)`: )");
+  static const std::regex kFloor(R"(\(floor (\d+))");
+  std::vector<std::string> problems;
+  std::map<std::string, int> lines;  // path to its line in HACKING.md
+  std::istringstream in{std::string(markdown)};
+  std::string line;
+  std::optional<std::string> folder;  // the heading's; nullopt outside the section
+  bool inside = false, described = false;
+  std::smatch m;
+  for (int n = 1; std::getline(in, line); ++n) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string where = "HACKING.md:" + std::to_string(n) + ": ";
+    if (line.starts_with("## ")) {
+      inside = line == "## Every file";
+      folder.reset();
+      continue;
+    }
+    if (!inside) continue;
+    if (std::regex_match(line, m, kHeading)) {
+      folder = m[1].str();
+      described = false;
+      continue;
+    }
+    if (!folder) continue;
+    if (std::regex_search(line, m, kFileLine)) {
+      const std::string path = folder->empty() ? m[1].str() : *folder + "/" + m[1].str();
+      if (!lines.emplace(path, n).second) problems.push_back(where + path + " has a second line");
+      continue;
+    }
+    if (!described && !line.empty()) {
+      // The heading's own line: the floor it names is the table's.
+      described = true;
+      const auto floor = table.floors.find(*folder);
+      if (std::regex_search(line, m, kFloor) && floor != table.floors.end() && std::stoi(m[1].str()) != floor->second)
+        problems.push_back(where + *folder + "/ says floor " + m[1].str() + ", the table " +
+                           std::to_string(floor->second));
+    }
+  }
+  for (const std::string& file : files)
+    if (!lines.count(file)) problems.push_back(file + ": a file of the tree with no line in HACKING.md");
+  const std::set<std::string> present(files.begin(), files.end());
+  for (const auto& [path, n] : lines)
+    if (!present.count(path))
+      problems.push_back("HACKING.md:" + std::to_string(n) + ": " + path +
+                         " has a line, and the tree has no such file");
   return problems;
 }
 

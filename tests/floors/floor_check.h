@@ -1,5 +1,6 @@
 // The floors of the tree, checked against its includes: the floor table
-// HACKING.md holds, and every quoted include of the folders it names.
+// HACKING.md holds, and every include of the folders it names; and
+// HACKING.md's one line per file, checked against the tree's files.
 #pragma once
 
 #include <filesystem>
@@ -39,9 +40,27 @@ std::vector<Include> FindIncludes(const std::filesystem::path& root, const Floor
 
 // What breaks the floors: an include from a higher floor or from a folder
 // beside one's own, of tests/ from product code, of a folder without a
-// floor; a listed exception that no longer occurs; a top folder with a
-// CMakeLists.txt and no floor. Empty when the tree keeps its floors.
+// floor; a system header (any <...> that is not of the C++ standard
+// library) outside platform/ and its wings; a listed exception that no
+// longer occurs; a top folder with a CMakeLists.txt and no floor. Empty
+// when the tree keeps its floors.
 std::vector<std::string> CheckFloors(const std::filesystem::path& root, const FloorTable& table);
+
+// Whether `header`, as written between < and >, is one of the C++ standard
+// library's.
+bool IsStandardHeader(std::string_view header);
+
+// The files of the tree, relative to the root, '/' separated, sorted: what
+// git tracks when the root is a checkout (and is still there), else the
+// tree walked, without the build trees and hidden folders (.ci/ aside).
+std::vector<std::string> TreeFiles(const std::filesystem::path& root);
+
+// What breaks HACKING.md's one line per file (its "Every file" section: a
+// heading "### `folder/`" or "### the root", then "- `name`: ..." lines):
+// a file of `files` with no line, a line of a file that is not there, a
+// second line of one file, a heading whose "(floor N" is not the table's.
+std::vector<std::string> CheckFileLines(std::string_view markdown, const FloorTable& table,
+                                        const std::vector<std::string>& files);
 
 // The floors as the includes draw them: each folder's folders and its
 // floor as the longest chain of includes below it; a circle is named.
