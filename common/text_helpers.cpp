@@ -103,6 +103,13 @@ int WordCount(std::string_view text) {
   return count;
 }
 
+Text TwoDigits(uint16_t value) {
+  Text t;
+  if (value < 10) t += '0';
+  t += NumberText(value);
+  return t;
+}
+
 Text NumberText(int32_t value) {
   char buffer[16];
   int64_t v = value;

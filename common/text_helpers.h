@@ -30,6 +30,8 @@ Text Words(std::string_view line, int first, int count);
 int WordCount(std::string_view text);
 
 Text NumberText(int32_t value);
+// A clock's or a date's field in two digits, "07"; 100 and above in full.
+Text TwoDigits(uint16_t value);
 int32_t TextToInt32(std::string_view text);
 // The number a text is, by the same reading; nullopt where TextToInt32 gives
 // 0 because the text is no number (empty, "2O", "3 ;x"), so that a check can

@@ -26,13 +26,6 @@ constexpr uint16_t kGraceSeconds = 15;
 
 void NoMinuteHandler() {}
 
-Text TwoDigits(uint16_t v) {
-  Text t;
-  if (v < 10) t += '0';
-  t += NumberText(v);
-  return t;
-}
-
 bool LocalKeyWaiting() { return platform::GetKeyboard().KeyWaiting(); }
 
 bool AnythingWaiting() { return LocalKeyWaiting() || CharReady(); }

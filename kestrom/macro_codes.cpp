@@ -23,8 +23,6 @@ Text OnOff(bool on) { return on ? Text("ON ") : Text("OFF"); }
 
 Text Pair(int32_t a, int32_t b) { return NumberText(a) + ":" + NumberText(b); }
 
-Text TwoDigits(uint16_t v) { return (v < 10 ? Text("0") : Text()) + NumberText(v); }
-
 // Today as DD-Mon-YY, through the same date rule as the board's dates.
 Text TodayText() {
   const platform::CalendarDate today = platform::GetClock().Today();

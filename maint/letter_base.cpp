@@ -15,13 +15,6 @@ namespace {
 
 namespace om = platform::open_mode;
 
-Text TwoDigits(uint16_t n) {
-  Text t;
-  t += static_cast<char>('0' + n / 10 % 10);
-  t += static_cast<char>('0' + n % 10);
-  return t;
-}
-
 // The whole records of an index file as it is now; 0 when it cannot be
 // looked at.
 uint32_t RecordsIn(platform::DosFile& index, std::size_t record) {

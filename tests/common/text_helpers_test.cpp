@@ -81,6 +81,14 @@ TEST(TextHelpers, CutAndPad) {
   EXPECT_EQ(NumberText(-2147483647 - 1), "-2147483648");
 }
 
+TEST(TwoDigits, PadsAClockOrDateFieldToTwoDigits) {
+  struct Case {
+    uint16_t value;
+    const char* want;
+  } cases[] = {{0, "00"}, {7, "07"}, {10, "10"}, {59, "59"}, {99, "99"}, {100, "100"}};
+  for (const Case& c : cases) EXPECT_EQ(TwoDigits(c.value), c.want) << c.value;
+}
+
 TEST(TextHelpers, LetterCaseTouchesOnlyAsciiLetters) {
   EXPECT_EQ(UpperCase("john \x81mit 2x"), "JOHN \x81MIT 2X");
   EXPECT_EQ(LowerCase("ABC\x9A"), "abc\x9A");
