@@ -161,6 +161,7 @@ Latency ConsoleLatency(const std::string& dir, int keys) {
     std::mt19937 random(19);
     std::uniform_int_distribution<int> gap_ms(5, 150);
     for (int i = 0; i < keys; ++i) {
+      // The pause between keys is a typist's, part of what is measured.
       std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms(random)));
       p::SendAll(pair.b, "a");
     }
@@ -222,6 +223,7 @@ double SocketPairMedianMs(int bytes) {
   std::mt19937 random(19);
   std::uniform_int_distribution<int> gap_ms(5, 150);
   for (int i = 0; i < bytes; ++i) {
+    // The pause between bytes is a typist's, part of what is measured.
     std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms(random)));
     sent_at = now_us();
     p::SendAll(pair.a, "a");

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "tests/support/line_loopback.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -57,15 +58,18 @@ pid_t Start(const Program& program, const fs::path& board, int fd) {
 // Reads until the prompt shows; false when the line ended first.
 bool ReadToPrompt(int fd) {
   std::string got;
-  for (int i = 0; i < 600 && got.find("Press [Enter] to continue:") == std::string::npos; ++i) {
-    pollfd pfd{fd, POLLIN, 0};
-    if (poll(&pfd, 1, 100) <= 0) continue;
-    char buf[4096];
-    const ssize_t n = recv(fd, buf, sizeof buf, 0);
-    if (n <= 0) return false;
-    got.append(buf, static_cast<std::size_t>(n));
-  }
-  return got.find("Press [Enter] to continue:") != std::string::npos;
+  bool ended = false;
+  vek::testing_support::WaitUntil(
+      [&] { return ended || got.find("Press [Enter] to continue:") != std::string::npos; },
+      [&] {
+        pollfd pfd{fd, POLLIN, 0};
+        if (poll(&pfd, 1, 100) <= 0) return;
+        char buf[4096];
+        const ssize_t n = recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) ended = true;
+        else got.append(buf, static_cast<std::size_t>(n));
+      });
+  return !ended && got.find("Press [Enter] to continue:") != std::string::npos;
 }
 
 bool IsExitInfo(const char* name) { return strcasecmp(name, "EXITINFO.BBS") == 0; }

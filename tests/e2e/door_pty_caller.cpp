@@ -19,8 +19,10 @@
 #include <string>
 
 #include "tests/support/line_loopback.h"
+#include "tests/support/wait_until.h"
 
 namespace p = vek::platform;
+using vek::testing_support::WaitUntil;
 
 namespace {
 
@@ -66,17 +68,17 @@ int main(int argc, char** argv) {
     _exit(127);
   }
   std::string got;
-  bool seen = false;
+  bool open = true;  // the door's side of the terminal
+  auto read_more = [&] { open = ReadFromDoor(pty.master, got, 100); };
   // Generous: the machine may be loaded; the door answers within a second.
-  for (int i = 0; i < 300 && !seen; ++i) {
-    if (!ReadFromDoor(pty.master, got, 100)) break;
-    seen = got.find(wait_for) != std::string::npos;
-  }
+  const bool seen =
+      WaitUntil([&] { return !open || got.find(wait_for) != std::string::npos; }, read_more) &&
+      got.find(wait_for) != std::string::npos;
   if (!seen) std::fprintf(stderr, "door_pty_caller: never saw \"%s\"\n", wait_for.c_str());
   if (seen && action == "enter") {
     p::WriteAll(pty.master, "\r");
-    for (int i = 0; i < 300; ++i)
-      if (!ReadFromDoor(pty.master, got, 100)) break;
+    if (!WaitUntil([&] { return !open; }, read_more))
+      std::fprintf(stderr, "door_pty_caller: the door did not end the call\n");
     close(pty.master);
   } else {
     close(pty.master);  // the caller hangs up

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "tests/support/line_loopback.h"
+#include "tests/support/wait_until.h"
 
 namespace p = vek::platform;
 
@@ -32,8 +33,12 @@ int main(int argc, char** argv) {
 
   std::thread caller([&] {
     std::string got;
-    for (int i = 0; i < 200 && got.find("Press [Enter] to continue:") == std::string::npos; ++i)
-      if (p::ReadWithin(pair.b, got, 100) == p::ReadOutcome::Closed) break;
+    bool closed = false;
+    const bool seen = vek::testing_support::WaitUntil(
+        [&] { return closed || got.find("Press [Enter] to continue:") != std::string::npos; },
+        [&] { closed = p::ReadWithin(pair.b, got, 100) == p::ReadOutcome::Closed; });
+    if (!seen || got.find("Press [Enter] to continue:") == std::string::npos)
+      std::fprintf(stderr, "door_stuck_caller: the door's prompt never came%s\n", closed ? " (it hung up)" : "");
     std::ofstream(marker) << "at the prompt\n";
     // And never read again.
   });

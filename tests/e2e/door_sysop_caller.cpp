@@ -16,16 +16,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "tests/support/line_loopback.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
 namespace p = vek::platform;
 using Clock = std::chrono::steady_clock;
-
-constexpr auto kPatience = std::chrono::seconds(60);
+using vek::testing_support::kPatience;
+using vek::testing_support::Rest;
+using vek::testing_support::WaitUntil;
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -110,11 +111,13 @@ int main(int argc, char** argv) {
     } else if (step == "signal") {
       if (FILE* f = std::fopen(arg.c_str(), "w")) std::fclose(f);
     } else if (step == "await") {
-      while (!std::filesystem::exists(arg)) {
-        if (Clock::now() >= end) return Fail("the test never made " + arg, received);
-        if (open && p::ReadWithin(fd, received, 100) == p::ReadOutcome::Closed) open = false;
-        if (!open) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      }
+      // Whatever the door sends meanwhile is kept for the next expect.
+      const bool made = WaitUntil([&] { return std::filesystem::exists(arg); },
+                                  [&] {
+                                    if (!open) Rest();
+                                    else if (p::ReadWithin(fd, received, 100) == p::ReadOutcome::Closed) open = false;
+                                  });
+      if (!made) return Fail("the test never made " + arg, received);
     } else if (step == "closed") {
       while (open) {
         if (Clock::now() >= end) return Fail("the door did not hang up", received);

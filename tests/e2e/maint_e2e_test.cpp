@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +28,7 @@
 #include "tests/maint/board_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/shell.h"
+#include "tests/support/wait_until.h"
 
 namespace vek {
 namespace {
@@ -1097,10 +1097,8 @@ TEST_F(MaintE2E, AWaitForTheBaseLockIsSaidAfterASecond) {
     const fs::path said = dir_ / "run.out";
     std::atomic<bool> run_ended{false};
     std::thread other([fd, &c, said, &run_ended] {
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-      while (!run_ended && ReadFile(said).find("Waiting:") == std::string::npos &&
-             std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      testing_support::WaitUntil([&] { return run_ended || ReadFile(said).find("Waiting:") != std::string::npos; },
+                                 testing_support::Rest);
       struct flock unlock {};
       unlock.l_type = F_UNLCK;
       unlock.l_whence = SEEK_SET;

@@ -9,13 +9,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "tests/support/line_loopback.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
 namespace p = vek::platform;
+using vek::testing_support::Rest;
+using vek::testing_support::WaitUntil;
 
 bool Contains(const std::string& s, const std::string& piece) { return s.find(piece) != std::string::npos; }
 
@@ -46,7 +48,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::ofstream(argv[2]) << text;
-  for (int i = 0; i < 600 && access(argv[3], F_OK) != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (!WaitUntil([&] { return access(argv[3], F_OK) == 0; }, Rest)) {
+    std::fprintf(stderr, "online_caller: %s never appeared\n", argv[3]);
+    return 1;
+  }
   if (!p::SendAll(fd, std::string("\r\0", 2)) || !ReadUntil(fd, text, "", 20000)) {
     std::fprintf(stderr, "online_caller: the call did not end\n");
     return 1;

@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <cctype>
-#include <chrono>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
@@ -32,11 +31,14 @@
 #include "tests/msgbase/jam_reader.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/shell.h"
+#include "tests/support/wait_until.h"
 
 namespace vek {
 namespace {
 
 using testing_support::Quote;
+using testing_support::Rest;
+using testing_support::WaitUntil;
 
 namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>;
@@ -266,8 +268,7 @@ TEST_F(FaultTest, APostWaitsForTheLockAndSaysWhenItCannotHaveIt) {
   const std::string cmd = Quote(VEK_HUDSON_POST) + " --hold " + Quote(base_) + " " + Quote(ready.string());
   FILE* holder = popen(cmd.c_str(), "w");
   ASSERT_NE(holder, nullptr);
-  for (int i = 0; i < 1000 && !fs::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(fs::exists(ready)) << "the other program holds the lock";
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(ready); }, Rest)) << "the other program holds the lock";
 
   HudsonBase().LockWaitMs = 100;
   EXPECT_EQ(OpenHudsonBase().code, msg_error::kLocked) << "opening may put things right, so it waits too";
@@ -279,8 +280,7 @@ TEST_F(FaultTest, APostWaitsForTheLockAndSaysWhenItCannotHaveIt) {
   fs::remove(ready);
   holder = popen(cmd.c_str(), "w");
   ASSERT_NE(holder, nullptr);
-  for (int i = 0; i < 1000 && !fs::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(fs::exists(ready));
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(ready); }, Rest)) << "the other program holds the lock again";
   MsgHeader h;
   h.SetMsgNum(static_cast<int16_t>(HudsonBase().Info.HighMsg() + 1));
   h.SetWhoTo("DORA");
@@ -316,10 +316,14 @@ TEST_F(FaultTest, TwoPostersAtOnceLoseNothing) {
            Quote((dir_ / (std::string(who) + ".out")).string()) + " 2>&1";
   };
   // LEFT pauses half-way; RIGHT runs whole meanwhile; then LEFT goes on.
-  const std::string cmd = "VEK_POST_PAUSE=" + Quote(go) + " " + poster("LEFT") + " & i=0; while [ ! -e " +
-                          Quote(go + ".paused") + " ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done; " +
-                          poster("RIGHT") + "; touch " + Quote(go) + "; wait";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  FILE* left = popen(("VEK_POST_PAUSE=" + Quote(go) + " " + poster("LEFT")).c_str(), "r");
+  ASSERT_NE(left, nullptr);
+  const bool paused = WaitUntil([&] { return fs::exists(go + ".paused"); }, Rest);
+  const int right = paused ? std::system(poster("RIGHT").c_str()) : -1;
+  std::ofstream(go) << "go\n";
+  pclose(left);
+  ASSERT_TRUE(paused) << "LEFT never paused half-way";
+  ASSERT_EQ(right, 0);
   EXPECT_EQ(testing_support::ReadFile(dir_ / "LEFT.out"), "");
   EXPECT_EQ(testing_support::ReadFile(dir_ / "RIGHT.out"), "");
 

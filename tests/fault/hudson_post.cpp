@@ -16,12 +16,15 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "msgbase/hudson_base.h"
 #include "platform/dos/dos_file.h"
+#include "tests/support/wait_until.h"
 
 namespace {
+
+using vek::testing_support::Rest;
+using vek::testing_support::WaitUntil;
 
 int Hold(const std::string& dir, const std::string& ready) {
   auto info = vek::platform::DosFile::Open(dir + "/msginfo.bbs", vek::platform::open_mode::kReadWrite |
@@ -56,8 +59,10 @@ int main(int argc, char** argv) {
   for (int i = letters == 0 ? 0 : 1; i <= letters; ++i) {
     if (pause && i == letters / 2 + 1) {
       std::ofstream(std::string(pause) + ".paused") << "paused\n";
-      for (int wait = 0; wait < 1000 && !std::filesystem::exists(pause); ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (!WaitUntil([&] { return std::filesystem::exists(pause); }, Rest)) {
+        std::fprintf(stderr, "hudson_post: never told to go on (%s)\n", pause);
+        return 1;
+      }
     }
     vek::MsgHeader h;
     h.SetMsgNum(static_cast<int16_t>(vek::HudsonBase().Info.HighMsg() + 1));

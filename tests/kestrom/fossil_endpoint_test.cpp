@@ -11,12 +11,14 @@
 #include "platform/line/fossil.h"
 #include "tests/support/line_loopback.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/wait_until.h"
 
 namespace vek {
 namespace {
 
 namespace fs = platform::fossil_status;
 using platform::FossilDriver;
+using testing_support::WaitUntil;
 
 class Endpoint : public ::testing::Test {
  protected:
@@ -41,22 +43,29 @@ class Endpoint : public ::testing::Test {
   }
   // Lets the driver move bytes until the output is gone.
   void Flush() {
-    for (int i = 0; i < 100 && !(driver().Status() & fs::kOutputEmpty); ++i) driver().Wait(-1, 100);
+    EXPECT_TRUE(WaitUntil([] { return (driver().Status() & fs::kOutputEmpty) != 0; },
+                          [] { driver().Wait(-1, 100); }))
+        << "the driver never sent its output";
   }
   std::string Peer(std::size_t at_least) {
     std::string got;
-    for (int i = 0; i < 50 && got.size() < at_least; ++i) platform::ReadWithin(pair_.b, got, 100);
+    WaitUntil([&] { return got.size() >= at_least; }, [&] { platform::ReadWithin(pair_.b, got, 100); });
     return got;
   }
   // Feeds bytes from the peer and collects what the door receives.
   std::string Received(const std::string& bytes, std::size_t expected) {
     EXPECT_TRUE(platform::SendAll(pair_.b, bytes));
     std::string got;
-    for (int i = 0; i < 50 && got.size() < expected; ++i) {
-      driver().Wait(-1, 100);
-      while (driver().Status() & fs::kInputReady) got += static_cast<char>(driver().Receive());
-    }
+    WaitUntil([&] { return got.size() >= expected; },
+              [&] {
+                driver().Wait(-1, 100);
+                while (driver().Status() & fs::kInputReady) got += static_cast<char>(driver().Receive());
+              });
     return got;
+  }
+  // Lets the driver look at the line until the caller counts as gone.
+  static bool CarrierLost() {
+    return WaitUntil([] { return !(driver().Status() & fs::kCarrier); }, [] { driver().Wait(-1, 100); });
   }
   platform::SocketPair pair_;
 };
@@ -146,8 +155,7 @@ TEST_F(Endpoint, BlockAfterTheCallerLeftTakesOneByte) {
   Open(false);
   platform::CloseSocket(pair_.b);
   pair_.b = -1;
-  for (int i = 0; i < 20 && (driver().Status() & fs::kCarrier); ++i) driver().Wait(-1, 50);
-  ASSERT_FALSE(driver().Status() & fs::kCarrier);
+  ASSERT_TRUE(CarrierLost()) << "the caller's leaving was never seen";
   const uint8_t text[] = "never sent";
   EXPECT_EQ(driver().TransmitBlock(text, sizeof text), 1u);
 }
@@ -172,8 +180,7 @@ TEST_F(Endpoint, PeerClosingIsALostCarrierAtOnce) {
   Open(false);
   platform::CloseSocket(pair_.b);
   pair_.b = -1;
-  for (int i = 0; i < 50 && (driver().Status() & fs::kCarrier); ++i) driver().Wait(-1, 100);
-  EXPECT_FALSE(driver().Status() & fs::kCarrier);
+  EXPECT_TRUE(CarrierLost()) << "the caller's leaving was never seen";
   EXPECT_EQ(driver().Receive(), 0);  // a wait for a character does not hang
 }
 
@@ -407,7 +414,8 @@ TEST(SerialEndpoint, CarrierDropIsSeenWithNothingOnTheLine) {
   ASSERT_EQ(driver.Initialise(3).ax, platform::kFossilSignature);
   EXPECT_TRUE(driver.Status() & fs::kCarrier);
   ASSERT_TRUE(platform::WriteAll(pty.master, "k"));
-  for (int i = 0; i < 50 && !(driver.Status() & fs::kInputReady); ++i) driver.Wait(-1, 100);
+  EXPECT_TRUE(WaitUntil([&] { return (driver.Status() & fs::kInputReady) != 0; }, [&] { driver.Wait(-1, 100); }))
+      << "the modem's character never arrived";
   EXPECT_EQ(driver.Receive(), 'k');
 
   carrier = false;

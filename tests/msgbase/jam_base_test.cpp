@@ -9,16 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
-#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "platform/dos/dos_file.h"
 #include "tests/msgbase/jam_reader.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace vek {
 namespace {
@@ -447,13 +449,20 @@ TEST_F(JamBaseTest, BaseReplacedDuringTheRunGetsTheNextLetter) {
       auto packer = std::make_unique<OtherProgramsLock>(WithExtension(base_, ".jhr"));
       ASSERT_TRUE(packer->held());
       JamBase().LockWaitMs = 10000;
+      static std::atomic<bool> post_waits;
+      post_waits = false;
+      platform::SetLockWaitNotice(0, [](bool waiting) {
+        if (waiting) post_waits = true;
+      });
       std::thread post([&] { posted = PostJamMessage(Letter("Bob"), TextOf({"three\r\n"})).code; });
-      // Time for the post to come to the lock and wait there.
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      // The packer goes on once the post has come to the lock and waits there.
+      const bool waited = testing_support::WaitUntil([] { return post_waits.load(); }, testing_support::Rest);
       put_in_place();
       packer.reset();
       post.join();
+      platform::SetLockWaitNotice(0, nullptr);
       JamBase().LockWaitMs = 50;
+      EXPECT_TRUE(waited) << "the post never came to the packer's lock";
     } else {
       put_in_place();
       posted = PostJamMessage(Letter("Bob"), TextOf({"three\r\n"})).code;

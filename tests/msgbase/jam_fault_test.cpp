@@ -7,18 +7,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
-#include <thread>
 
 #include "msgbase/jam_base.h"
 #include "tests/msgbase/jam_reader.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/shell.h"
+#include "tests/support/wait_until.h"
 
 namespace vek {
 namespace {
@@ -146,8 +145,7 @@ TEST_F(JamFaultTest, AnotherProcessHoldingTheLockIsWaitedForThenRefused) {
   auto start_holder = [&] {
     fs::remove(ready);
     FILE* holder = popen(hold.c_str(), "w");
-    for (int i = 0; holder && i < 1000 && !fs::exists(ready); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (holder) testing_support::WaitUntil([&] { return fs::exists(ready); }, testing_support::Rest);
     return holder;
   };
   JamBase().LockWaitMs = 100;

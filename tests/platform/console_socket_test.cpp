@@ -27,6 +27,7 @@
 #include "tests/support/fake_keyboard.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace vek::platform {
 namespace {
@@ -90,16 +91,18 @@ class ConsoleSocketTest : public ::testing::Test {
     return ReadBytes(fd, m.body, length, pump);
   }
   bool ReadBytes(int fd, std::string& out, std::size_t n, Keyboard* pump) {
-    for (int tries = 0; out.size() < n && tries < 500; ++tries) {
-      if (pump) pump->WaitDescriptor();  // a forced look, as before the door's wait
-      pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, 10) <= 0) continue;
-      char buf[4096];
-      ssize_t got = recv(fd, buf, std::min(sizeof buf, n - out.size()), 0);
-      if (got <= 0) return false;
-      out.append(buf, static_cast<std::size_t>(got));
-    }
-    return out.size() == n;
+    bool closed = false;
+    testing_support::WaitUntil([&] { return closed || out.size() >= n; },
+                               [&] {
+                                 if (pump) pump->WaitDescriptor();  // a forced look, as before the door's wait
+                                 pollfd p{fd, POLLIN, 0};
+                                 if (poll(&p, 1, 10) <= 0) return;
+                                 char buf[4096];
+                                 ssize_t got = recv(fd, buf, std::min(sizeof buf, n - out.size()), 0);
+                                 if (got <= 0) closed = true;
+                                 else out.append(buf, static_cast<std::size_t>(got));
+                               });
+    return !closed && out.size() == n;
   }
 
   std::string dir_, path_;
@@ -324,7 +327,7 @@ TEST_F(ConsoleSocketTest, FirstChangeAfterAQuietSpellGoesAtOnceTheNextIsPaced) {
   ASSERT_GE(fd, 0);
   Message m;
   ASSERT_TRUE(ReadMessage(fd, m, &keyboard));  // the screen on attaching
-  usleep(50000);  // a quiet spell, longer than a frame period
+  usleep(50000);  // a quiet spell, longer than a frame period: the pause is what is tested
   keyboard.KeyWaiting();  // a look as the door's output makes them
   VideoMemory().SetCell(1, 1, 'Q', 0x07);
   keyboard.KeyWaiting();  // the next one, a moment later
@@ -390,10 +393,13 @@ TEST_F(ConsoleSocketTest, PeerOfAnotherUserIsRefused) {
     _exit(refused ? 0 : 5);
   }
   int status = 0;
-  for (int tries = 0; tries < 1000 && waitpid(child, &status, WNOHANG) == 0; ++tries) {
-    keyboard.WaitDescriptor();
-    usleep(2000);
-  }
+  // The door's looks answer the child while it waits for its end.
+  const bool ended = testing_support::WaitUntil([&] { return waitpid(child, &status, WNOHANG) != 0; },
+                                                [&] {
+                                                  keyboard.WaitDescriptor();
+                                                  testing_support::Rest();
+                                                });
+  ASSERT_TRUE(ended) << "the other user's dial never ended";
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_FALSE(ConsoleAttached());

@@ -13,6 +13,7 @@
 #include "platform/line/fossil.h"
 #include "tests/support/line_loopback.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/wait_until.h"
 
 namespace vek::platform {
 namespace {
@@ -117,6 +118,19 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"NotALeadByte", "\xFF\xFE", "??"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Lets the driver move bytes until its output is gone; false past the
+// tests' patience.
+bool SentAll(FossilDriver& driver) {
+  return testing_support::WaitUntil([&] { return (driver.Status() & fossil_status::kOutputEmpty) != 0; },
+                                    [&] { driver.Wait(-1, 50); });
+}
+
+// Reads the peer's end until `last` has come.
+bool ReadTo(int fd, std::string& seen, char last) {
+  return testing_support::WaitUntil([&] { return seen.find(last) != std::string::npos; },
+                                    [&] { ReadWithin(fd, seen, 50); });
+}
+
 // The real driver on a loopback socket: the flags in either order, the
 // translation on the way out and on the way in.
 class Utf8Driver : public ::testing::TestWithParam<const char*> {};
@@ -130,14 +144,15 @@ TEST_P(Utf8Driver, TranslatesBothWays) {
   ASSERT_EQ(driver.Initialise(0).ax, kFossilSignature);
   const bool telnet = std::string(GetParam()).find("telnet") != std::string::npos;
   for (uint8_t b : {uint8_t{0xC9}, uint8_t{0x16}, uint8_t{0x01}, uint8_t{0xC9}, uint8_t{'!'}}) driver.Transmit(b);
-  for (int i = 0; i < 20 && !(driver.Status() & fossil_status::kOutputEmpty); ++i) driver.Wait(-1, 50);
+  EXPECT_TRUE(SentAll(driver)) << "the driver never sent its output";
   std::string seen;
-  for (int i = 0; i < 20 && seen.find('!') == std::string::npos; ++i) ReadWithin(pair.b, seen, 50);
+  EXPECT_TRUE(ReadTo(pair.b, seen, '!')) << "the peer never received it all";
   if (telnet) seen = seen.substr(seen.find("\xE2"));  // past libtelnet's own start
   EXPECT_EQ(seen, kDoubleCorner + "\x16\x01\xC9!");
   SendAll(pair.b, "\xC3\xA9");
-  for (int i = 0; i < 20 && !(driver.Status() & fossil_status::kInputReady); ++i) driver.Wait(-1, 50);
-  ASSERT_TRUE(driver.Status() & fossil_status::kInputReady);
+  ASSERT_TRUE(testing_support::WaitUntil([&] { return (driver.Status() & fossil_status::kInputReady) != 0; },
+                                         [&] { driver.Wait(-1, 50); }))
+      << "the caller's character never arrived";
   EXPECT_EQ(driver.Receive(), 130);
   driver.Deinitialise();
   CloseSocket(pair.a);
@@ -167,9 +182,9 @@ TEST(Utf8Driver, AFormFeedClearsAVtTerminalOnlyForACallerWhoTakesAnsi) {
     FossilDriver& driver = GetFossilDriver();
     ASSERT_EQ(driver.Initialise(0).ax, kFossilSignature);
     for (uint8_t b : {uint8_t{'\f'}, uint8_t{'!'}}) driver.Transmit(b);
-    for (int i = 0; i < 20 && !(driver.Status() & fossil_status::kOutputEmpty); ++i) driver.Wait(-1, 50);
+    EXPECT_TRUE(SentAll(driver)) << "the driver never sent its output";
     std::string seen;
-    for (int i = 0; i < 20 && seen.find('!') == std::string::npos; ++i) ReadWithin(pair.b, seen, 50);
+    EXPECT_TRUE(ReadTo(pair.b, seen, '!')) << "the peer never received it all";
     EXPECT_EQ(seen, row.seen) << "ANSI " << row.ansi;
     driver.Deinitialise();
     SetCallerTakesAnsi(true);

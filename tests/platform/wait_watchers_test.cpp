@@ -22,6 +22,7 @@
 #include "platform/pc/text_screen.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace vek::platform {
 namespace {
@@ -109,10 +110,12 @@ TEST(WaitWatchers, AttachedConsoleIsFedWhileAWriteWaitsOnAStuckLine) {
   const int console = DialConsoleSocket(dir + "/" + kConsoleSocketName);
   ASSERT_GE(console, 0);
   std::string pending;
-  for (int i = 0; i < 100 && LastFrame(console, pending).empty(); ++i) {
-    LookDuringWait(true);
-    usleep(10000);
-  }
+  ASSERT_TRUE(testing_support::WaitUntil([&] { return !LastFrame(console, pending).empty(); },
+                                         [] {
+                                           LookDuringWait(true);
+                                           testing_support::Rest();
+                                         }))
+      << "the console never had the screen it attached to";
 
   SocketPair pair = MakeTcpPair();
   ShrinkSocketBuffers(pair.a, 16384);
