@@ -26,6 +26,10 @@ constexpr uint8_t kPending = 'P';
 constexpr std::size_t kHead = kH.Size;
 constexpr std::size_t kTail = kT.Size;
 constexpr std::size_t kMaxNote = kHead + UserRecord::kMaxSize + kTail;
+// The state is the note's first byte: it is written alone, and the check
+// covers everything after it.
+static_assert(kH.State.at == 0 && kH.State.width == 1);
+constexpr std::size_t kChecked = kH.State.at + kH.State.width;
 
 uint32_t NoteCheck(const uint8_t* bytes, std::size_t n) {
   uint32_t h = 2166136261u;  // FNV-1a
@@ -84,7 +88,8 @@ void OpenLetterJournal() {
     const auto length = static_cast<std::size_t>(got);
     const bool tailed = length >= body + kTail && record_size <= UserRecord::kMaxSize;
     const uint8_t* tail = bytes.data() + body;
-    const bool whole = tailed ? LoadNumber(tail, kT.Check) == NoteCheck(bytes.data() + 1, body + kT.Check.at - 1)
+    const bool whole = tailed ? LoadNumber(tail, kT.Check) ==
+                                    NoteCheck(bytes.data() + kChecked, body + kT.Check.at - kChecked)
                               : length == body;
     if (whole && Maint().Letters->MessageCount() > LoadNumber(bytes.data(), kH.Count)) {
       const auto grace = static_cast<NoteGrace>(tailed ? LoadNumber(tail, kT.Grace) : 0);
@@ -103,7 +108,7 @@ void OpenLetterJournal() {
   // Settled: should the note outlive its removal (a directory that takes no
   // change any more), no later run settles it again over newer levels.
   const uint8_t settled = 0;
-  if (note->Seek(0)) note->Write(&settled, 1);
+  if (note->Seek(kH.State.at)) note->Write(&settled, kH.State.width);
   note->Close();
   platform::DeleteFile(name.view());
 }
@@ -145,14 +150,14 @@ void JournalLetter(NoteGrace grace, int32_t day) {
   StoreNumber(tail, kT.Grace, static_cast<uint8_t>(grace));
   StoreNumber(tail, kT.Day, static_cast<uint32_t>(day));
   // Everything after the state byte, up to the check itself.
-  StoreNumber(tail, kT.Check, NoteCheck(bytes.data() + 1, body + kT.Check.at - 1));
+  StoreNumber(tail, kT.Check, NoteCheck(bytes.data() + kChecked, body + kT.Check.at - kChecked));
   WriteNote(bytes.data(), body + kTail);
 }
 
 void JournalLetterDone() {
   if (!Maint().JournalFile) return;
   const uint8_t done = 0;
-  WriteNote(&done, 1);
+  WriteNote(&done, kH.State.width);
 }
 
 void JournalLetterRefused() {

@@ -8,7 +8,8 @@
 #include <regex>
 #include <sstream>
 
-#include <stdio.h>  // popen, for git
+#include <fnmatch.h>  // the .gitignore's patterns, for a tree without git
+#include <stdio.h>    // popen, for git
 
 namespace vek::floors {
 namespace fs = std::filesystem;
@@ -90,6 +91,42 @@ std::optional<std::string> CommandOutput(const std::string& command) {
   for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
   if (pclose(pipe) != 0) return std::nullopt;
   return out;
+}
+
+// A line of the root's .gitignore: a pattern for a name anywhere, or with a
+// leading '/' for a path from the root; with a trailing '/' for folders only.
+struct IgnoreRule {
+  std::string pattern;
+  bool anchored = false, folders_only = false;
+};
+
+std::vector<IgnoreRule> ReadGitignore(const fs::path& root) {
+  std::vector<IgnoreRule> rules;
+  std::ifstream in(root / ".gitignore");
+  for (std::string line; std::getline(in, line);) {
+    line = Trim(line);
+    if (line.empty() || line[0] == '#' || line[0] == '!') continue;
+    IgnoreRule r;
+    if (line.back() == '/') {
+      r.folders_only = true;
+      line.pop_back();
+    }
+    if (line.front() == '/') {
+      r.anchored = true;
+      line.erase(0, 1);
+    }
+    r.pattern = line;
+    if (!r.pattern.empty()) rules.push_back(r);
+  }
+  return rules;
+}
+
+bool Ignored(const std::vector<IgnoreRule>& rules, const std::string& rel, const std::string& name, bool folder) {
+  for (const IgnoreRule& r : rules)
+    if ((folder || !r.folders_only) &&
+        fnmatch(r.pattern.c_str(), (r.anchored ? rel : name).c_str(), r.anchored ? FNM_PATHNAME : 0) == 0)
+      return true;
+  return false;
 }
 
 std::string ShellWord(const std::string& s) {
@@ -233,13 +270,16 @@ std::vector<std::string> TreeFiles(const fs::path& root) {
     for (std::string name; std::getline(in, name, '\0');)
       if (!name.empty() && fs::is_regular_file(root / name)) files.push_back(name);
   } else {
+    const std::vector<IgnoreRule> ignored = ReadGitignore(root);
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
       const std::string name = it->path().filename().string();
       const std::string rel = fs::relative(it->path(), root).generic_string();
       if (it->is_directory()) {
         const bool hidden = name.starts_with(".") && rel != ".ci";
-        if (hidden || (it.depth() == 0 && name.starts_with("build"))) it.disable_recursion_pending();
-      } else if (it->is_regular_file() && (!name.starts_with(".") || name == ".gitignore")) {
+        if (hidden || (it.depth() == 0 && name.starts_with("build")) || Ignored(ignored, rel, name, true))
+          it.disable_recursion_pending();
+      } else if (it->is_regular_file() && (!name.starts_with(".") || name == ".gitignore") &&
+                 !Ignored(ignored, rel, name, false)) {
         files.push_back(rel);
       }
     }

@@ -52,7 +52,8 @@ bool IsStandardHeader(std::string_view header);
 
 // The files of the tree, relative to the root, '/' separated, sorted: what
 // git tracks when the root is a checkout (and is still there), else the
-// tree walked, without the build trees and hidden folders (.ci/ aside).
+// tree walked, without the build trees, hidden folders (.ci/ aside) and
+// what the root's .gitignore names.
 std::vector<std::string> TreeFiles(const std::filesystem::path& root);
 
 // What breaks HACKING.md's one line per file (its "Every file" section: a

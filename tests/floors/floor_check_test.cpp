@@ -219,6 +219,17 @@ TEST(TreeFiles, WithoutGitTheTreeIsWalkedButItsBuildsAndHiddenFolders) {
   fs::remove_all(root);
 }
 
+TEST(TreeFiles, WithoutGitTheWalkLeavesOutWhatTheGitignoreNames) {
+  const fs::path root = testing_support::MakeTempDir("vek-tree");
+  WriteFile(root / ".gitignore", "# made here\n/out/\n*.swp\n/top.log\nonly_folders/\n");
+  for (const char* f : {"out/board/USERS.BBS", "low/out/kept.h", "low/low.h.swp", "top.log", "low/top.log",
+                        "only_folders/x.h", "low/only_folders", "low/low.h"})
+    WriteFile(root / f, "x\n");
+  EXPECT_EQ(TreeFiles(root), (std::vector<std::string>{".gitignore", "low/low.h", "low/only_folders", "low/out/kept.h",
+                                                       "low/top.log"}));
+  fs::remove_all(root);
+}
+
 TEST(TreeFiles, InACheckoutWhatGitTracksAndIsStillThere) {
   if (std::system("git --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no git on this machine";
   const fs::path root = testing_support::MakeTempDir("vek-tree");
