@@ -162,8 +162,8 @@ void CheckRulesTogether(const ControlFile& ctl, const std::vector<int>& rule_slo
     if (auto from = LevelOf(Words(ctl.Slot(slot), 1, 1).view())) by_from[*from].push_back(slot);
     if (auto to = LevelOf(Words(ctl.Slot(slot), 2, 1).view())) by_to[*to].push_back(slot);
   }
-  auto to_of = [&](int slot) { return RaiseTarget(ctl, slot); };
   const RuleBook book(ctl);
+  auto to_of = [&](int slot) { return book.At(slot).raise_to; };
   auto line_of = [&](int slot) { return "line " + Num(FileLine(ctl, slot)); };
   for (const auto& [level, slots] : by_from) {
     const LevelRule rule = FindRule(book, level);
@@ -196,11 +196,11 @@ void CheckRulesTogether(const ControlFile& ctl, const std::vector<int>& rule_slo
   for (const auto& [level, slots] : by_to) {
     if (slots.size() < 2) continue;
     // The levels the other rules raise from (field 1 as read), in order.
-    const uint16_t first_from = LevelFromField(Words(ctl.Slot(slots.front()), 1, 1).view());
+    const uint16_t first_from = book.At(slots.front()).lower_to;
     std::vector<uint16_t> seen = {first_from};
     std::string others;
     for (int slot : slots) {
-      const uint16_t from = LevelFromField(Words(ctl.Slot(slot), 1, 1).view());
+      const uint16_t from = book.At(slot).lower_to;
       if (std::find(seen.begin(), seen.end(), from) != seen.end()) continue;
       seen.push_back(from);
       others += (others.empty() ? "" : ", ") + Num(from) + " (" + line_of(slot) + ")";
