@@ -4,22 +4,14 @@
 
 #include <cstdio>
 
+#include "common/civil_days.h"
 #include "common/text_helpers.h"
 #include "platform/dos/dos_file.h"
 
 namespace vek {
 namespace {
 
-// Days since 1970-01-01 of a civil date, and back.
-int32_t DayOf(int y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<int32_t>(doe) - 719468;
-}
-
+// The civil date of a day number: DaysFromCivil backwards.
 void CivilOf(int32_t z, int& y, unsigned& m, unsigned& d) {
   z += 719468;
   const int era = (z >= 0 ? z : z - 146096) / 146097;
@@ -40,7 +32,9 @@ void PutDigits(char* at, unsigned value, int n) {
 
 }  // namespace
 
-int32_t DayNumber(const platform::CalendarDate& date) { return DayOf(date.year, date.month, date.day); }
+int32_t DayNumber(const platform::CalendarDate& date) {
+  return static_cast<int32_t>(DaysFromCivil(date.year, date.month, date.day));
+}
 
 std::string IsoDate(int32_t day) {
   int y;
@@ -68,7 +62,7 @@ std::optional<int32_t> DayOfIso(std::string_view text) {
   for (int i : {5, 6}) m = m * 10 + static_cast<unsigned>(text[i] - '0');
   for (int i : {8, 9}) d = d * 10 + static_cast<unsigned>(text[i] - '0');
   if (m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
-  return DayOf(y, m, d);
+  return static_cast<int32_t>(DaysFromCivil(y, m, d));
 }
 
 Text BoardDate(int32_t day) {

@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/civil_days.h"
 #include "platform/program_exit.h"
 
 namespace vek {
@@ -449,14 +450,7 @@ uint32_t JamCrc32(std::string_view text) {
 }
 
 uint32_t JamLocalSeconds(const platform::CalendarDate& date, const platform::TimeOfDay& time) {
-  // Days from 1970-01-01 of a proleptic Gregorian date (era arithmetic).
-  int64_t y = date.year - (date.month <= 2 ? 1 : 0);
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t m = date.month;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  const int64_t days = era * 146097 + doe - 719468;
+  const int64_t days = DaysFromCivil(date.year, date.month, date.day);
   const int64_t seconds = days * 86400 + time.hour * 3600 + time.minute * 60 + time.second;
   return static_cast<uint32_t>(seconds);
 }
