@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <utility>
 
 #include "kestrom/door_board.h"
@@ -20,6 +19,7 @@
 #include "tests/board/ra1x_offsets.h"
 #include "tests/support/board_error_end.h"
 #include "tests/support/exit_code.h"
+#include "tests/support/random_record.h"
 #include "tests/support/temp_dir.h"
 
 namespace vek {
@@ -27,20 +27,13 @@ namespace {
 
 using testing_support::EndOnBoardError;
 using testing_support::ExitCodeOf;
+using testing_support::RandomRecord;
 using testing_support::SystemDirOrEnd;
 
 namespace fs = std::filesystem;
 
-template <class Record>
-Record RandomRecord(unsigned seed) {
-  Record r;
-  std::mt19937 gen(seed);
-  for (auto& b : r.bytes) b = static_cast<uint8_t>(gen());
-  return r;
-}
-
 TEST(BoardRecords, AChangedFieldChangesOnlyItsOwnBytes) {
-  ExitInfo e = RandomRecord<ExitInfo>(1);
+  ExitInfo e = RandomRecord(ExitInfo(), 1);
   const ExitInfo before = e;
   e.User().SetSecurity(0x1234);
   for (size_t i = 0; i < e.bytes.size(); ++i) {
@@ -52,7 +45,7 @@ TEST(BoardRecords, AChangedFieldChangesOnlyItsOwnBytes) {
   EXPECT_EQ(e.bytes[exit_field::User + user_field::Security], 0x34) << "little-endian";
   EXPECT_EQ(e.User().Security(), 0x1234);
 
-  SystemConfig c = RandomRecord<SystemConfig>(2);
+  SystemConfig c = RandomRecord(SystemConfig(), 2);
   const SystemConfig c0 = c;
   c.SetTextFileDir("AB");
   for (size_t i = 0; i < c.bytes.size(); ++i)
@@ -335,7 +328,7 @@ TEST_F(BoardTest, AnExitInfoTheBoardRemovedIsSaidWithWhatTheCallLost) {
 }
 
 TEST_F(BoardTest, SaveWritesBackEveryByteAndOnlyTheNamedFieldsChange) {
-  ExitInfo e = RandomRecord<ExitInfo>(7);
+  ExitInfo e = RandomRecord(ExitInfo(), 7);
   std::string tail = "tail bytes the board keeps";
   {
     std::ofstream f(root_ / "node" / "EXITINFO.BBS", std::ios::binary);
@@ -351,8 +344,7 @@ TEST_F(BoardTest, SaveWritesBackEveryByteAndOnlyTheNamedFieldsChange) {
   got.User().SetSecurity(20);
   SaveExitInfo(got);
 
-  std::ifstream f(root_ / "node" / "EXITINFO.BBS", std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const std::string all = testing_support::ReadFile(root_ / "node" / "EXITINFO.BBS");
   ASSERT_EQ(all.size(), ExitInfo::kSize + tail.size());
   EXPECT_EQ(all.substr(ExitInfo::kSize), tail);
   ExitInfo back;
