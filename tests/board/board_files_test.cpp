@@ -16,6 +16,7 @@
 #include "localterm/terminal_flags.h"
 #include "platform/clock.h"
 #include "platform/program_exit.h"
+#include "tests/board/board_dir_fixture.h"
 #include "tests/board/ra1x_offsets.h"
 #include "tests/support/board_error_end.h"
 #include "tests/support/exit_code.h"
@@ -77,36 +78,14 @@ TEST(BoardRecords, FieldsSitAtTheirOffsets) {
 }
 
 // A board in a temporary directory, the test run from inside it.
-class BoardTest : public ::testing::Test {
+class BoardTest : public BoardDirTest {
  protected:
-  void SetUp() override {
-    root_ = testing_support::MakeTempDir("vek_board");
-    fs::create_directories(root_ / "sys");
-    fs::create_directories(root_ / "node");
-    old_cwd_ = fs::current_path();
-    fs::current_path(root_ / "node");
-    setenv("RA", (root_ / "sys").c_str(), 1);
-    Door() = DoorState{};
-    SharedTerminalFlags() = TerminalFlags{};
-    lines().clear();
-    // The door says its board errors where the sysop's lines go: standard
-    // error, as a headless door does.
-    testing_support::HearStderr(true);
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    fs::remove_all(root_);
-    testing_support::HearStderr(false);
-    unsetenv("RA");
-  }
-  static std::vector<std::string>& lines() { return testing_support::BoardErrorLinesHeard(); }
   template <class Record>
   void Write(const fs::path& path, const Record& r, size_t cut = 0) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(r.bytes.data()), static_cast<std::streamsize>(r.bytes.size() - cut));
   }
   std::string Sys() const { return (root_ / "sys").string() + "/"; }
-  fs::path root_, old_cwd_;
 };
 
 TEST_F(BoardTest, SystemDirAlwaysEndsInABackslash) {

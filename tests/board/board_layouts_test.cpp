@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/dos/dos_file.h"
 #include "platform/program_exit.h"
+#include "tests/board/board_dir_fixture.h"
 #include "tests/support/board_error_end.h"
 #include "tests/support/exit_code.h"
 #include "tests/support/random_record.h"
@@ -339,33 +340,21 @@ TEST(BoardLayouts, CountersOf2xAreSigned32BitAndOf1xUnsigned16Bit) {
 
 // --- The loaders ---------------------------------------------------------------
 
-class LayoutBoardTest : public ::testing::Test {
+// The board of BoardDirTest, with no ELEBBS set and the door's copy of
+// CONFIG.RA empty.
+class LayoutBoardTest : public BoardDirTest {
  protected:
+  LayoutBoardTest() : BoardDirTest("vek_layout") {}
   void SetUp() override {
-    root_ = testing_support::MakeTempDir("vek_layout");
-    fs::create_directories(root_ / "sys");
-    fs::create_directories(root_ / "node");
-    old_cwd_ = fs::current_path();
-    fs::current_path(root_ / "node");
-    setenv("RA", (root_ / "sys").c_str(), 1);
     unsetenv("ELEBBS");
-    Door() = DoorState{};
     DoorConfig() = SystemConfig{};
     DoorSystemDir() = Text();
-    SharedTerminalFlags() = TerminalFlags{};
-    lines().clear();
-    // The door says its board errors where the sysop's lines go: standard
-    // error, as a headless door does.
-    testing_support::HearStderr(true);
+    BoardDirTest::SetUp();
   }
   void TearDown() override {
-    fs::current_path(old_cwd_);
-    fs::remove_all(root_);
-    testing_support::HearStderr(false);
-    unsetenv("RA");
+    BoardDirTest::TearDown();
     unsetenv("ELEBBS");
   }
-  static std::vector<std::string>& lines() { return testing_support::BoardErrorLinesHeard(); }
   template <class Record>
   static std::string Bytes(const Record& r) {
     return std::string(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
@@ -381,7 +370,6 @@ class LayoutBoardTest : public ::testing::Test {
   void WriteConfig(BoardLayout layout) { WriteFile(root_ / "sys" / "CONFIG.RA", Bytes(Config(layout))); }
   // Loads CONFIG.RA into the door library's records, as the door does.
   void LoadDoorConfig() { LoadDoorSystemConfig(DoorConfig(), DoorSystemDir()); }
-  fs::path root_, old_cwd_;
 };
 
 TEST_F(LayoutBoardTest, ConfigLayoutComesFromTheVersionID) {
