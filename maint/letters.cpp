@@ -102,6 +102,15 @@ int TemplateLines(const std::vector<std::string>& file, std::vector<Text>& lines
   return count;
 }
 
+// The first `count` of `lines` as the letter's text, each with its line
+// end, then the blank line and the tear line every letter ends with.
+void AppendLetterText(MsgText& letter, const std::vector<Text>& lines, int count) {
+  for (int i = 0; i < count; ++i) MsgTextAppend(letter, (lines[static_cast<std::size_t>(i)] + kCrLf).view());
+  MsgTextAppend(letter, kCrLf);
+  MsgTextAppend(letter, kTearLine);
+  MsgTextAppend(letter, kCrLf);
+}
+
 }  // namespace
 
 void ComposeLetter(const Text& rule_line) {
@@ -131,10 +140,7 @@ void ComposeLetter(const Text& rule_line) {
         lines.emplace_back(l);
       count = static_cast<int>(lines.size());
     }
-    for (int i = 0; i < count; ++i) MsgTextAppend(m.Letter, (lines[static_cast<std::size_t>(i)] + kCrLf).view());
-    MsgTextAppend(m.Letter, kCrLf);
-    MsgTextAppend(m.Letter, kTearLine);
-    MsgTextAppend(m.Letter, kCrLf);
+    AppendLetterText(m.Letter, lines, count);
     return;
   }
   if (!field4.empty()) {
@@ -170,10 +176,7 @@ void ComposeLetter(const Text& rule_line) {
     }
     count = 7;
   }
-  for (int i = 0; i < count; ++i) MsgTextAppend(m.Letter, (lines[static_cast<std::size_t>(i)] + kCrLf).view());
-  MsgTextAppend(m.Letter, kCrLf);
-  MsgTextAppend(m.Letter, kTearLine);
-  MsgTextAppend(m.Letter, kCrLf);
+  AppendLetterText(m.Letter, lines, count);
 }
 
 namespace {

@@ -21,6 +21,13 @@ constexpr uint8_t kYellow = 14, kBlue = 1, kBlack = 0;
 constexpr char kBarFull = static_cast<char>(219);
 constexpr char kBarEmpty = static_cast<char>(176);
 
+// The dossier's seven lines in their rows of the window.
+void DrawDossier() {
+  const MaintState& m = Maint();
+  for (int row = 7; row <= 13; ++row)
+    WriteAt(6, row, kYellow, kBlack, m.Dossier[static_cast<std::size_t>(row - 7)].view());
+}
+
 }  // namespace
 
 void DrawRunWindow() {
@@ -40,8 +47,7 @@ void DrawRunWindow() {
   if (m.PostRun) WriteAt(59, 18, kYellow, kBlue, "Posting Msg");
   WriteAt(m.CountColumn - 13, 19, kYellow, kBlue, "Upgraded   : 0");
   WriteAt(m.CountColumn - 13, 20, kYellow, kBlue, "Downgraded : 0");
-  for (int row = 7; row <= 13; ++row)
-    WriteAt(6, row, kYellow, kBlack, m.Dossier[static_cast<std::size_t>(row - 7)].view());
+  DrawDossier();
   m.WindowDrawn = true;
 }
 
@@ -96,10 +102,7 @@ void AddDossierLaidOut(std::string_view line) {
   MaintState& m = Maint();
   if (!m.DossierSeen) return;
   m.Dossier.Push(line);
-  if (!m.SilentRun) {
-    for (int row = 7; row <= 13; ++row)
-      WriteAt(6, row, kYellow, kBlack, m.Dossier[static_cast<std::size_t>(row - 7)].view());
-  }
+  if (!m.SilentRun) DrawDossier();
   PauseCheck(110);
 }
 

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <utility>
 
 #include "kestrom/door_board.h"
@@ -17,9 +16,11 @@
 #include "localterm/terminal_flags.h"
 #include "platform/clock.h"
 #include "platform/program_exit.h"
+#include "tests/board/board_dir_fixture.h"
 #include "tests/board/ra1x_offsets.h"
 #include "tests/support/board_error_end.h"
 #include "tests/support/exit_code.h"
+#include "tests/support/random_record.h"
 #include "tests/support/temp_dir.h"
 
 namespace vek {
@@ -27,20 +28,13 @@ namespace {
 
 using testing_support::EndOnBoardError;
 using testing_support::ExitCodeOf;
+using testing_support::RandomRecord;
 using testing_support::SystemDirOrEnd;
 
 namespace fs = std::filesystem;
 
-template <class Record>
-Record RandomRecord(unsigned seed) {
-  Record r;
-  std::mt19937 gen(seed);
-  for (auto& b : r.bytes) b = static_cast<uint8_t>(gen());
-  return r;
-}
-
 TEST(BoardRecords, AChangedFieldChangesOnlyItsOwnBytes) {
-  ExitInfo e = RandomRecord<ExitInfo>(1);
+  ExitInfo e = RandomRecord(ExitInfo(), 1);
   const ExitInfo before = e;
   e.User().SetSecurity(0x1234);
   for (size_t i = 0; i < e.bytes.size(); ++i) {
@@ -52,7 +46,7 @@ TEST(BoardRecords, AChangedFieldChangesOnlyItsOwnBytes) {
   EXPECT_EQ(e.bytes[exit_field::User + user_field::Security], 0x34) << "little-endian";
   EXPECT_EQ(e.User().Security(), 0x1234);
 
-  SystemConfig c = RandomRecord<SystemConfig>(2);
+  SystemConfig c = RandomRecord(SystemConfig(), 2);
   const SystemConfig c0 = c;
   c.SetTextFileDir("AB");
   for (size_t i = 0; i < c.bytes.size(); ++i)
@@ -84,36 +78,14 @@ TEST(BoardRecords, FieldsSitAtTheirOffsets) {
 }
 
 // A board in a temporary directory, the test run from inside it.
-class BoardTest : public ::testing::Test {
+class BoardTest : public BoardDirTest {
  protected:
-  void SetUp() override {
-    root_ = testing_support::MakeTempDir("vek_board");
-    fs::create_directories(root_ / "sys");
-    fs::create_directories(root_ / "node");
-    old_cwd_ = fs::current_path();
-    fs::current_path(root_ / "node");
-    setenv("RA", (root_ / "sys").c_str(), 1);
-    Door() = DoorState{};
-    SharedTerminalFlags() = TerminalFlags{};
-    lines().clear();
-    // The door says its board errors where the sysop's lines go: standard
-    // error, as a headless door does.
-    testing_support::HearStderr(true);
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    fs::remove_all(root_);
-    testing_support::HearStderr(false);
-    unsetenv("RA");
-  }
-  static std::vector<std::string>& lines() { return testing_support::BoardErrorLinesHeard(); }
   template <class Record>
   void Write(const fs::path& path, const Record& r, size_t cut = 0) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(r.bytes.data()), static_cast<std::streamsize>(r.bytes.size() - cut));
   }
   std::string Sys() const { return (root_ / "sys").string() + "/"; }
-  fs::path root_, old_cwd_;
 };
 
 TEST_F(BoardTest, SystemDirAlwaysEndsInABackslash) {
@@ -335,7 +307,7 @@ TEST_F(BoardTest, AnExitInfoTheBoardRemovedIsSaidWithWhatTheCallLost) {
 }
 
 TEST_F(BoardTest, SaveWritesBackEveryByteAndOnlyTheNamedFieldsChange) {
-  ExitInfo e = RandomRecord<ExitInfo>(7);
+  ExitInfo e = RandomRecord(ExitInfo(), 7);
   std::string tail = "tail bytes the board keeps";
   {
     std::ofstream f(root_ / "node" / "EXITINFO.BBS", std::ios::binary);
@@ -351,8 +323,7 @@ TEST_F(BoardTest, SaveWritesBackEveryByteAndOnlyTheNamedFieldsChange) {
   got.User().SetSecurity(20);
   SaveExitInfo(got);
 
-  std::ifstream f(root_ / "node" / "EXITINFO.BBS", std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const std::string all = testing_support::ReadFile(root_ / "node" / "EXITINFO.BBS");
   ASSERT_EQ(all.size(), ExitInfo::kSize + tail.size());
   EXPECT_EQ(all.substr(ExitInfo::kSize), tail);
   ExitInfo back;

@@ -6,10 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <cstring>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -20,8 +18,10 @@
 #include "platform/clock.h"
 #include "platform/dos/dos_file.h"
 #include "platform/program_exit.h"
+#include "tests/board/board_dir_fixture.h"
 #include "tests/support/board_error_end.h"
 #include "tests/support/exit_code.h"
+#include "tests/support/random_record.h"
 #include "tests/support/temp_dir.h"
 
 namespace vek {
@@ -29,18 +29,13 @@ namespace {
 
 using testing_support::EndOnBoardError;
 using testing_support::ExitCodeOf;
+using testing_support::RandomRecord;
+using testing_support::ReadFile;
 using testing_support::SystemDirOrEnd;
+using testing_support::WriteFile;
 
 namespace fs = std::filesystem;
 using L = BoardLayout;
-
-template <class Record>
-Record RandomRecord(BoardLayout layout, unsigned seed) {
-  Record r(layout);
-  std::mt19937 gen(seed);
-  for (auto& b : r.bytes) b = static_cast<uint8_t>(gen());
-  return r;
-}
 
 void PutNumber(uint8_t* p, std::size_t width, uint32_t v) {
   for (std::size_t i = 0; i < width; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
@@ -92,7 +87,7 @@ void CheckNumbers(BoardLayout layout, const std::vector<NumberCase<Record>>& cas
   for (const auto& c : cases) {
     const Where w = layout == L::Ra2x ? c.two : c.one;
     SCOPED_TRACE(std::string(c.name) + " in " + std::string(LayoutName(layout)));
-    Record r = RandomRecord<Record>(layout, 11);
+    Record r = RandomRecord(Record(layout), 11);
     // High bits set in every byte of the field: the sign and the width show.
     const uint32_t raw = 0x8A9BACBD;
     PutNumber(r.bytes.data() + w.at, w.width, raw);
@@ -116,7 +111,7 @@ void CheckTexts(BoardLayout layout, const std::vector<TextCase<Record>>& cases) 
   for (const auto& c : cases) {
     const Where w = layout == L::Ra2x ? c.two : c.one;
     SCOPED_TRACE(std::string(c.name) + " in " + std::string(LayoutName(layout)));
-    Record r = RandomRecord<Record>(layout, 12);
+    Record r = RandomRecord(Record(layout), 12);
     r.bytes[w.at] = 3;
     r.bytes[w.at + 1] = 'a';
     r.bytes[w.at + 2] = 'b';
@@ -176,7 +171,7 @@ TEST_P(BothLayouts, UserRecordFieldsSitAtTheirOffsets) {
   CheckTexts(GetParam(), kUserTexts);
   // Flag sets A to D, one byte each.
   const std::size_t flags = GetParam() == L::Ra2x ? 436 : 120;
-  UserRecord r = RandomRecord<UserRecord>(GetParam(), 3);
+  UserRecord r = RandomRecord(UserRecord(GetParam()), 3);
   const UserRecord before = r;
   r.SetFlags(2, 0x81);
   EXPECT_EQ(r.bytes[flags + 2], 0x81);
@@ -239,7 +234,7 @@ TEST_P(BothLayouts, ExitInfoFieldsSitAtTheirOffsets) {
   for (auto [name, at1, at2] : {std::tuple{"WantChat", 475, 1317}, std::tuple{"SysopNext", 1183, 1972}}) {
     SCOPED_TRACE(name);
     const std::size_t at = static_cast<std::size_t>(GetParam() == L::Ra2x ? at2 : at1);
-    ExitInfo e = RandomRecord<ExitInfo>(GetParam(), 4);
+    ExitInfo e = RandomRecord(ExitInfo(GetParam()), 4);
     const bool want = std::string(name) == "WantChat";
     e.bytes[at] = 0;
     EXPECT_FALSE(want ? e.WantChat() : e.SysopNext());
@@ -285,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, BothLayouts, ::testing::Values(L::Ra1x, L::Ra2
                          [](const auto& info) { return info.param == L::Ra2x ? "Ra2x" : "Ra1x"; });
 
 TEST(BoardLayouts, PagingHoursPerWeekdayIn2xAndOnePairIn1x) {
-  SystemConfig two = RandomRecord<SystemConfig>(L::Ra2x, 5);
+  SystemConfig two = RandomRecord(SystemConfig(L::Ra2x), 5);
   for (int d = 0; d < 7; ++d) {
     const std::size_t start = 595 + 6 * static_cast<std::size_t>(d), end = 637 + 6 * static_cast<std::size_t>(d);
     two.bytes[start] = 5;
@@ -297,7 +292,7 @@ TEST(BoardLayouts, PagingHoursPerWeekdayIn2xAndOnePairIn1x) {
     EXPECT_EQ(two.PagingStart(d), "0" + std::to_string(d) + ":00") << d;
     EXPECT_EQ(two.PagingEnd(d), "2" + std::to_string(d) + ":30") << d;
   }
-  SystemConfig one = RandomRecord<SystemConfig>(L::Ra1x, 6);
+  SystemConfig one = RandomRecord(SystemConfig(L::Ra1x), 6);
   one.bytes[595] = 5;
   std::memcpy(&one.bytes[596], "08:00", 5);
   one.bytes[601] = 5;
@@ -312,7 +307,7 @@ TEST(BoardLayouts, PagingHoursPerWeekdayIn2xAndOnePairIn1x) {
 }
 
 TEST(BoardLayouts, A2xBoardHasTheBuiltInPagePrompt) {
-  SystemConfig two = RandomRecord<SystemConfig>(L::Ra2x, 8);
+  SystemConfig two = RandomRecord(SystemConfig(L::Ra2x), 8);
   const SystemConfig before = two;
   EXPECT_EQ(two.MorePrompt(), kBuiltInMorePrompt);
   two.SetMorePrompt("Other");
@@ -345,55 +340,36 @@ TEST(BoardLayouts, CountersOf2xAreSigned32BitAndOf1xUnsigned16Bit) {
 
 // --- The loaders ---------------------------------------------------------------
 
-class LayoutBoardTest : public ::testing::Test {
+// The board of BoardDirTest, with no ELEBBS set and the door's copy of
+// CONFIG.RA empty.
+class LayoutBoardTest : public BoardDirTest {
  protected:
+  LayoutBoardTest() : BoardDirTest("vek_layout") {}
   void SetUp() override {
-    root_ = testing_support::MakeTempDir("vek_layout");
-    fs::create_directories(root_ / "sys");
-    fs::create_directories(root_ / "node");
-    old_cwd_ = fs::current_path();
-    fs::current_path(root_ / "node");
-    setenv("RA", (root_ / "sys").c_str(), 1);
     unsetenv("ELEBBS");
-    Door() = DoorState{};
     DoorConfig() = SystemConfig{};
     DoorSystemDir() = Text();
-    SharedTerminalFlags() = TerminalFlags{};
-    lines().clear();
-    // The door says its board errors where the sysop's lines go: standard
-    // error, as a headless door does.
-    testing_support::HearStderr(true);
+    BoardDirTest::SetUp();
   }
   void TearDown() override {
-    fs::current_path(old_cwd_);
-    fs::remove_all(root_);
-    testing_support::HearStderr(false);
-    unsetenv("RA");
+    BoardDirTest::TearDown();
     unsetenv("ELEBBS");
-  }
-  static std::vector<std::string>& lines() { return testing_support::BoardErrorLinesHeard(); }
-  static void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
   }
   template <class Record>
   static std::string Bytes(const Record& r) {
     return std::string(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
   }
-  static std::string ReadBytes(const fs::path& path) {
-    return testing_support::ReadFile(path);
-  }
   static SystemConfig Config(BoardLayout layout) {
-    SystemConfig c = RandomRecord<SystemConfig>(layout, 21);
+    SystemConfig c = RandomRecord(SystemConfig(layout), 21);
     c.SetVersionID(layout == L::Ra2x ? 0x0250 : 0x0111);
     c.SetPagingStart("00:00");
     c.SetPagingEnd("23:59");
     c.SetSystemName("Layout Board");
     return c;
   }
-  void WriteConfig(BoardLayout layout) { WriteBytes(root_ / "sys" / "CONFIG.RA", Bytes(Config(layout))); }
+  void WriteConfig(BoardLayout layout) { WriteFile(root_ / "sys" / "CONFIG.RA", Bytes(Config(layout))); }
   // Loads CONFIG.RA into the door library's records, as the door does.
   void LoadDoorConfig() { LoadDoorSystemConfig(DoorConfig(), DoorSystemDir()); }
-  fs::path root_, old_cwd_;
 };
 
 TEST_F(LayoutBoardTest, ConfigLayoutComesFromTheVersionID) {
@@ -403,9 +379,9 @@ TEST_F(LayoutBoardTest, ConfigLayoutComesFromTheVersionID) {
     BoardLayout layout;
   } cases[] = {{0x0111, 3186, L::Ra1x}, {0x01FF, 3186, L::Ra1x}, {0x0200, 6331, L::Ra2x}, {0x0250, 6331, L::Ra2x}};
   for (const Case& c : cases) {
-    SystemConfig written = RandomRecord<SystemConfig>(c.layout, c.version);
+    SystemConfig written = RandomRecord(SystemConfig(c.layout), c.version);
     written.SetVersionID(c.version);
-    WriteBytes(root_ / "sys" / "CONFIG.RA", Bytes(written) + "tail");
+    WriteFile(root_ / "sys" / "CONFIG.RA", Bytes(written) + "tail");
     SystemConfig got;
     Text dir;
     EndOnBoardError(LoadSystemConfig(got, dir));
@@ -416,7 +392,7 @@ TEST_F(LayoutBoardTest, ConfigLayoutComesFromTheVersionID) {
   // A 2.x version with only the 1.x length is a record that cannot be read.
   SystemConfig cut(L::Ra1x);
   cut.SetVersionID(0x0250);
-  WriteBytes(root_ / "sys" / "CONFIG.RA", Bytes(cut));
+  WriteFile(root_ / "sys" / "CONFIG.RA", Bytes(cut));
   SystemConfig got;
   Text dir;
   EXPECT_EQ(ExitCodeOf([&] { EndOnBoardError(LoadSystemConfig(got, dir)); }), 1);
@@ -434,7 +410,7 @@ TEST_F(LayoutBoardTest, QuietHoursOfTodaysWeekdayOn2x) {
   c.SetPagingEnd("23:59");
   c.SetPagingStart(0, "10:00");  // Sunday from ten
   c.SetPagingEnd(1, "06:00");    // Monday until six
-  WriteBytes(root_ / "sys" / "CONFIG.RA", Bytes(c));
+  WriteFile(root_ / "sys" / "CONFIG.RA", Bytes(c));
   struct Case {
     uint16_t weekday, hour;
     bool quiet;
@@ -450,9 +426,9 @@ TEST_F(LayoutBoardTest, QuietHoursOfTodaysWeekdayOn2x) {
 
 TEST_F(LayoutBoardTest, A2xExitInfoRoundTripsAndOnlyTheCallsBytesChange) {
   WriteConfig(L::Ra2x);
-  const ExitInfo written = RandomRecord<ExitInfo>(L::Ra2x, 31);
+  const ExitInfo written = RandomRecord(ExitInfo(L::Ra2x), 31);
   const std::string tail = "bytes after the record";
-  WriteBytes(root_ / "node" / "EXITINFO.BBS", Bytes(written) + tail);
+  WriteFile(root_ / "node" / "EXITINFO.BBS", Bytes(written) + tail);
   platform::FakeClock clock({}, {13, 7, 0, 0});
   platform::ScopedClock use(clock);
   LoadDoorConfig();
@@ -467,7 +443,7 @@ TEST_F(LayoutBoardTest, A2xExitInfoRoundTripsAndOnlyTheCallsBytesChange) {
   // Written back untouched but for the write-back's own fields.
   Door().KeepExitTimes = true;
   SaveExitInfo(got);
-  std::string back = ReadBytes(root_ / "node" / "EXITINFO.BBS");
+  std::string back = ReadFile(root_ / "node" / "EXITINFO.BBS");
   ASSERT_EQ(back.size(), 2363 + tail.size());
   EXPECT_EQ(back.substr(2363), tail);
   for (std::size_t i = 0; i < 2363; ++i)
@@ -481,7 +457,7 @@ TEST_F(LayoutBoardTest, A2xExitInfoRoundTripsAndOnlyTheCallsBytesChange) {
   Door().MinutesUsed = -2;
   got.User().SetSecurity(20);
   SaveExitInfo(got);
-  back = ReadBytes(root_ / "node" / "EXITINFO.BBS");
+  back = ReadFile(root_ / "node" / "EXITINFO.BBS");
   EXPECT_EQ(back.substr(1293, 2), std::string("\x0c\x00", 2)) << "TimeLimit";
   EXPECT_EQ(back.substr(241 + 480, 2), std::string("\xfe\xff", 2)) << "Elapsed";
   EXPECT_EQ(back.substr(241 + 450, 2), std::string("\x14\x00", 2)) << "Security";
@@ -515,7 +491,7 @@ TEST_F(LayoutBoardTest, ExitInfoOfTheOtherLayoutIsRefusedAndLeftAlone) {
     WriteConfig(c.board);
     LoadDoorConfig();
     std::string bytes(c.size, '\x5a');
-    WriteBytes(root_ / "node" / "EXITINFO.BBS", bytes);
+    WriteFile(root_ / "node" / "EXITINFO.BBS", bytes);
     Door().ErrorExitCode = 0;
     ExitInfo got;
     if (c.line.empty()) {
@@ -527,7 +503,7 @@ TEST_F(LayoutBoardTest, ExitInfoOfTheOtherLayoutIsRefusedAndLeftAlone) {
     ASSERT_GE(lines().size(), 2u);
     EXPECT_EQ(lines()[lines().size() - 2], "\xFE" + c.line);
     EXPECT_EQ(lines().back(), kLayoutNextStep) << "what to do, after the error";
-    EXPECT_EQ(ReadBytes(root_ / "node" / "EXITINFO.BBS"), bytes);
+    EXPECT_EQ(ReadFile(root_ / "node" / "EXITINFO.BBS"), bytes);
   }
 }
 
@@ -569,7 +545,7 @@ TEST_F(LayoutBoardTest, EleBbsNodeExitInfoInTheSystemDirectoryGoesBackThere) {
   ExitInfo e(L::Ra2x);
   e.User().SetSecurity(10);
   e.SetTimeLimit(30);
-  WriteBytes(root_ / "sys" / "exitinfo.bbs", Bytes(e));
+  WriteFile(root_ / "sys" / "exitinfo.bbs", Bytes(e));
   LoadDoorConfig();
   EXPECT_EQ(DoorSystemDir(), (root_ / "sys").string() + "/");
   ExitInfo got;
@@ -579,7 +555,7 @@ TEST_F(LayoutBoardTest, EleBbsNodeExitInfoInTheSystemDirectoryGoesBackThere) {
   SaveExitInfo(got);
   EXPECT_FALSE(fs::exists(root_ / "node" / "EXITINFO.BBS")) << "not made where it was not";
   ExitInfo back(L::Ra2x);
-  const std::string raw = ReadBytes(root_ / "sys" / "exitinfo.bbs");
+  const std::string raw = ReadFile(root_ / "sys" / "exitinfo.bbs");
   ASSERT_EQ(raw.size(), 2363u);
   std::copy(raw.begin(), raw.end(), back.bytes.begin());
   EXPECT_EQ(back.User().Security(), 20);
@@ -587,7 +563,7 @@ TEST_F(LayoutBoardTest, EleBbsNodeExitInfoInTheSystemDirectoryGoesBackThere) {
   // The current directory still comes first.
   ExitInfo here(L::Ra2x);
   here.SetTimeLimit(5);
-  WriteBytes(root_ / "node" / "EXITINFO.BBS", Bytes(here));
+  WriteFile(root_ / "node" / "EXITINFO.BBS", Bytes(here));
   LoadExitInfo(got);
   EXPECT_EQ(Door().MinutesLeft, 5);
   EXPECT_EQ(got.FileName, "EXITINFO.BBS");
@@ -609,8 +585,8 @@ TEST_F(LayoutBoardTest, ANodesExitInfoHeldElsewhereIsNotSwappedForTheSystemDirec
   ExitInfo node(L::Ra2x), other(L::Ra2x);
   node.User().SetName("John Smith");
   other.User().SetName("Mary Jones");
-  WriteBytes(root_ / "node" / "EXITINFO.BBS", Bytes(node));
-  WriteBytes(root_ / "sys" / "exitinfo.bbs", Bytes(other));
+  WriteFile(root_ / "node" / "EXITINFO.BBS", Bytes(node));
+  WriteFile(root_ / "sys" / "exitinfo.bbs", Bytes(other));
   LoadDoorConfig();
   auto held = platform::DosFile::Open((root_ / "node" / "EXITINFO.BBS").string(),
                                       platform::open_mode::kRead | platform::open_mode::kDenyAll);
@@ -623,8 +599,8 @@ TEST_F(LayoutBoardTest, ANodesExitInfoHeldElsewhereIsNotSwappedForTheSystemDirec
             (root_ / "node" / "EXITINFO.BBS").string() + " is there, but held by another program")
       << "not sent to another directory: the file is here";
   EXPECT_NE(got.User().Name(), "Mary Jones");
-  EXPECT_EQ(ReadBytes(root_ / "sys" / "exitinfo.bbs"), Bytes(other));
-  EXPECT_EQ(ReadBytes(root_ / "node" / "EXITINFO.BBS"), Bytes(node));
+  EXPECT_EQ(ReadFile(root_ / "sys" / "exitinfo.bbs"), Bytes(other));
+  EXPECT_EQ(ReadFile(root_ / "node" / "EXITINFO.BBS"), Bytes(node));
 }
 
 TEST_F(LayoutBoardTest, LineNumberFrom2xUseronRecords) {
@@ -639,10 +615,10 @@ TEST_F(LayoutBoardTest, LineNumberFrom2xUseronRecords) {
     useron += Bytes(r);
   }
   ASSERT_EQ(useron.size(), 3u * 214);
-  WriteBytes(root_ / "sys" / "USERON.BBS", useron);
+  WriteFile(root_ / "sys" / "USERON.BBS", useron);
   const std::string sys = (root_ / "sys").string() + "\\";
   EXPECT_EQ(FindLineNumber(cfg, sys, e), 2);
-  WriteBytes(root_ / "sys" / "USERON.BBS", useron.substr(0, 214 * 2 + 67));
+  WriteFile(root_ / "sys" / "USERON.BBS", useron.substr(0, 214 * 2 + 67));
   EXPECT_EQ(FindLineNumber(cfg, sys, e), 1) << "a cut last record";
 }
 

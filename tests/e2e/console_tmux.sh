@@ -28,7 +28,6 @@ cleanup() {
 }
 trap cleanup EXIT
 failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # start_door NAME ENDPOINT-FLAGS MKBOARD-FLAGS [CALLER-FLAGS]: a door with no
 # terminal (its own session) and a caller who waits at the Enter prompt

@@ -19,7 +19,6 @@ sock_local="vek-l-$$-local"
 sock=$sock_ele
 trap 'tmux -L "$sock_ele" kill-server 2>/dev/null; tmux -L "$sock_local" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 . "$(dirname "$0")/lib.sh"
 
 # The 2.x user record sits at 241, its security word at 450 of it.

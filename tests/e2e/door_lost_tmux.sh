@@ -65,7 +65,6 @@ cleanup() {
 }
 trap cleanup EXIT
 failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # wait_for SESSION TEXT: the text on the sysop's screen.
 wait_for() { wait_screen "$1" "$2" 60; }

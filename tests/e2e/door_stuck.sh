@@ -39,7 +39,6 @@ if ! within 10 test -s "$work/rc"; then
   exit 1
 fi
 failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 rc=$(cat "$work/rc")
 [ "$rc" = 0 ] || { fail "exit code $rc"; cat "$work/door.err"; }
 cmp -s "$work/exitinfo.before" "$board/NODE1/EXITINFO.BBS" && fail "EXITINFO.BBS not written"

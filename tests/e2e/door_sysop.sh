@@ -16,7 +16,6 @@ trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 esc=$(printf '\033')
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # wait_for SESSION TEXT: the text on the sysop's screen.
 wait_for() { wait_screen "$1" "$2"; }

@@ -11,7 +11,6 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/vek-door-tcp.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 . "$(dirname "$0")/lib.sh"
 # The pauses for the eye are the door's own here, whatever the caller of
 # the test has set.

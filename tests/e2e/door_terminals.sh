@@ -20,7 +20,6 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/vek-door-terms.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 . "$(dirname "$0")/lib.sh"
 
 # call NAME MKBOARD-FLAGS ENDPOINT-FLAGS STATUS-FIELD CALLER-FLAGS...

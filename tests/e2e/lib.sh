@@ -1,13 +1,18 @@
-# What the end-to-end scripts share: waits by the clock for what a test
-# expects (a screen, a file, a port, a process's end), the script's own tmux
-# server, vek_door started for a telnet caller on a tcp-listen line, and the
-# caller's level in EXITINFO.BBS. A script sources it after reading its
-# arguments (door=... for door_listen, sock=... for tm):
+# What the end-to-end scripts share: a failure counted, waits by the clock
+# for what a test expects (a screen, a file, a port, a process's end), the
+# script's own tmux server, vek_door started for a telnet caller on a
+# tcp-listen line, and the caller's level in EXITINFO.BBS. A script sources
+# it after reading its arguments (door=... for door_listen, sock=... for
+# tm):
 #   . "$(dirname "$0")/lib.sh"
 # Deadlines are generous, for a loaded machine: a test that passes never
 # sits them out, and none of them is a time the test holds a program to.
 
 . "$(dirname "$0")/../support/within.sh"
+
+# fail TEXT...: says what failed and counts it in $failures, which the
+# script starts at 0 and ends by.
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # need_tmux: skips the test (exit code 77) on a machine without tmux.
 need_tmux() {

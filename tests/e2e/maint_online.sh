@@ -11,7 +11,6 @@ prg=$1 door=$2 mkboard=$3 msgdump=$4 caller=$5
 work=$(mktemp -d "${TMPDIR:-/tmp}/vek-online.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 . "$(dirname "$0")/lib.sh"
 
 # u16 FILE OFFSET

@@ -13,7 +13,6 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/vek-mkboard-hints.XXXXXX")
 sock="vek-hints-$$"
 trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # hint FILE LABEL: the command of the hint line that begins with LABEL.
 hint() { sed -n "s/^$2[^:]*: *//p" "$1"; }

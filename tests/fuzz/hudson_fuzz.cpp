@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,10 +23,7 @@ const char* const kNames[] = {"msgidx.bbs", "msginfo.bbs", "msghdr.bbs", "msgtxt
 
 std::vector<std::string> ReadFiles() {
   std::vector<std::string> out;
-  for (const char* name : kNames) {
-    std::ifstream f(testing_support::TempDir() / name, std::ios::binary);
-    out.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  }
+  for (const char* name : kNames) out.push_back(testing_support::ReadFile(testing_support::TempDir() / name));
   return out;
 }
 

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -15,9 +14,12 @@
 #include "msgbase/hudson_records.h"
 #include "msgbase/jam_base.h"
 #include "tests/msgbase/base_offsets.h"
+#include "tests/support/random_record.h"
 
 namespace vek {
 namespace {
+
+using testing_support::RandomRecord;
 
 template <class Record>
 struct NumberCase {
@@ -47,14 +49,6 @@ struct TextCase {
         [](R& r, std::string_view v) { r.Set##Name(v); }                                        \
   }
 
-template <class Record>
-Record RandomRecord(unsigned seed) {
-  Record r;
-  std::mt19937 gen(seed);
-  for (auto& b : r.bytes) b = static_cast<uint8_t>(gen());
-  return r;
-}
-
 uint64_t RawNumber(const uint8_t* p, std::size_t width) {
   uint64_t v = 0;
   for (std::size_t i = 0; i < width; ++i) v |= uint64_t{p[i]} << (8 * i);
@@ -73,7 +67,7 @@ void CheckNumbers(const std::vector<NumberCase<Record>>& cases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     for (unsigned seed : {1u, 2u, 3u}) {
-      Record r = RandomRecord<Record>(seed);
+      Record r = RandomRecord(Record(), seed);
       EXPECT_EQ(c.get(r), AsField(RawNumber(r.bytes.data() + c.at, c.width), c.width, c.is_signed));
       const Record before = r;
       const uint64_t value = RawNumber(before.bytes.data() + c.at, c.width) ^ 0x5A5A5A5Au;
@@ -92,7 +86,7 @@ template <class Record>
 void CheckTexts(const std::vector<TextCase<Record>>& cases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Record r = RandomRecord<Record>(7);
+    Record r = RandomRecord(Record(), 7);
     r.bytes[c.at] = 3;
     r.bytes[c.at + 1] = 'a';
     r.bytes[c.at + 2] = 'b';
@@ -147,7 +141,7 @@ TEST(BaseRecordsTest, HudsonRecordsReadAndWriteAtTheirOffsets) {
                          VEK_TXT(MsgHeader, Subject, h::Subject, h::kSubjectRoom)});
   CheckTexts<MsgToIdxEntry>({VEK_TXT(MsgToIdxEntry, Name, 0, 35)});
 
-  MsgTextBlock block = RandomRecord<MsgTextBlock>(4);
+  MsgTextBlock block = RandomRecord(MsgTextBlock(), 4);
   block.SetChars("hello");
   EXPECT_EQ(block.bytes[0], 5);
   EXPECT_EQ(std::string(block.bytes.begin() + 1, block.bytes.begin() + 6), "hello");
@@ -190,8 +184,8 @@ TEST(BaseRecordsTest, JamRecordsReadAndWriteAtTheirOffsets) {
   CheckNumbers<JamIndexEntry>({VEK_NUM(JamIndexEntry, ToCRC, jam_idx_field::ToCRC, 4, false),
                                VEK_NUM(JamIndexEntry, HdrOffset, jam_idx_field::HdrOffset, 4, false)});
 
-  JamBaseHeader info = RandomRecord<JamBaseHeader>(5);
-  JamMsgHeader header = RandomRecord<JamMsgHeader>(6);
+  JamBaseHeader info = RandomRecord(JamBaseHeader(), 5);
+  JamMsgHeader header = RandomRecord(JamMsgHeader(), 6);
   EXPECT_FALSE(info.SignatureOk());
   info.SetSignature();
   header.SetSignature();

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 
@@ -35,10 +33,7 @@ class HudsonBaseRepairTest : public ::testing::Test {
 
   Files Read() const {
     Files f;
-    for (const char* name : kNames) {
-      std::ifstream in(dir_ / name, std::ios::binary);
-      f[name] = std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    for (const char* name : kNames) f[name] = testing_support::ReadFile(dir_ / name);
     return f;
   }
   // Names the files that differ rather than printing them.
@@ -50,10 +45,7 @@ class HudsonBaseRepairTest : public ::testing::Test {
     return ::testing::AssertionFailure() << "files differ:" << differ;
   }
   void Write(const Files& files) const {
-    for (const auto& [name, bytes] : files) {
-      std::ofstream out(dir_ / name, std::ios::binary | std::ios::trunc);
-      out << bytes;
-    }
+    for (const auto& [name, bytes] : files) testing_support::WriteFile(dir_ / name, bytes);
   }
 
   static int16_t Post(const std::string& to, uint8_t board, const std::string& text) {
@@ -381,10 +373,7 @@ TEST_F(HudsonBaseRepairTest, APostAfterAnotherProgramPostedGoesAfterIt) {
   ASSERT_EQ(OpenHudsonBase().code, 0);
   // Rewritten in place, as the other program would: the same files we hold open.
   Files theirs;
-  for (const char* name : kNames) {
-    std::ifstream in(other / name, std::ios::binary);
-    theirs[name] = std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  for (const char* name : kNames) theirs[name] = testing_support::ReadFile(other / name);
   Write(theirs);
   ASSERT_EQ(Post("OURS", 5, "posted after it\r"), 0);
   ASSERT_EQ(CloseHudsonBase().code, 0);

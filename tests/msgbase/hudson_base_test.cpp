@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/program_exit.h"
@@ -36,10 +34,7 @@ class HudsonBaseTest : public ::testing::Test {
     return testing_support::ReadFile(dir_ / name);
   }
   uintmax_t Size(const char* name) const { return fs::file_size(dir_ / name); }
-  void WriteBytes(const char* name, const std::string& bytes) const {
-    std::ofstream out(dir_ / name, std::ios::binary | std::ios::trunc);
-    out << bytes;
-  }
+  void WriteBytes(const char* name, const std::string& bytes) const { testing_support::WriteFile(dir_ / name, bytes); }
 
   static MsgHeader Letter(const std::string& to, uint8_t board) {
     MsgHeader h;
