@@ -108,30 +108,30 @@ MsgResult LoadBase(bool repair = true) {
 
   if (!refusal.Ok()) {
     s.Refusal = std::move(refusal);  // and the base stays as read
-  } else if (repair) {
-    index.resize(kept);
-    const uint64_t text_to = hudson::TextKept(hdr, kept, records(kMsgTxt));
-    info = verdict.counters;
-    // Torn counters go back to what they were; a record cut short at the
-    // end of the file (the first post on a full disk) is made whole.
-    const bool short_info = sizes[kMsgInfo] > 0 && sizes[kMsgInfo] < MsgInfo::kSize;
-    if (verdict.tail == hudson::Tail::kTornInfo || short_info) {
-      if (int16_t e = s.WriteRecord(kMsgInfo, 0, info.bytes.data())) return WriteFailed(kMsgInfo, e);
-      s.Repaired = true;
-    }
-    const std::pair<HudsonBaseFile, uint64_t> cuts[] = {{kMsgIdx, kept * MsgIdxEntry::kSize},
-                                                        {kMsgHdr, kept * MsgHeader::kSize},
-                                                        {kMsgToIdx, kept * MsgToIdxEntry::kSize},
-                                                        {kMsgTxt, text_to * MsgTextBlock::kSize}};
-    for (const auto& [file, size] : cuts)
-      if (!CutTo(file, size, sizes[file])) return WriteFailed(file);
-    if (MsgResult e = SizesFailed(sizes); !e.Ok()) return e;
   } else {
-    // Judged only: the counters and text as the repair would leave them.
+    // The index, counters and text as the repair leaves them.
     index.resize(kept);
-    info = verdict.counters;
     const uint64_t text_to = hudson::TextKept(hdr, kept, records(kMsgTxt));
-    if (text_to != records(kMsgTxt)) sizes[kMsgTxt] = text_to * MsgTextBlock::kSize;
+    info = verdict.counters;
+    if (repair) {
+      // Torn counters go back to what they were; a record cut short at the
+      // end of the file (the first post on a full disk) is made whole.
+      const bool short_info = sizes[kMsgInfo] > 0 && sizes[kMsgInfo] < MsgInfo::kSize;
+      if (verdict.tail == hudson::Tail::kTornInfo || short_info) {
+        if (int16_t e = s.WriteRecord(kMsgInfo, 0, info.bytes.data())) return WriteFailed(kMsgInfo, e);
+        s.Repaired = true;
+      }
+      const std::pair<HudsonBaseFile, uint64_t> cuts[] = {{kMsgIdx, kept * MsgIdxEntry::kSize},
+                                                          {kMsgHdr, kept * MsgHeader::kSize},
+                                                          {kMsgToIdx, kept * MsgToIdxEntry::kSize},
+                                                          {kMsgTxt, text_to * MsgTextBlock::kSize}};
+      for (const auto& [file, size] : cuts)
+        if (!CutTo(file, size, sizes[file])) return WriteFailed(file);
+      if (MsgResult e = SizesFailed(sizes); !e.Ok()) return e;
+    } else if (text_to != records(kMsgTxt)) {
+      // Judged only: the text as the repair would leave it.
+      sizes[kMsgTxt] = text_to * MsgTextBlock::kSize;
+    }
   }
 
   s.IndexCount = static_cast<int>(index.size());
