@@ -13,6 +13,7 @@
 #include "msgbase/hudson_check.h"
 #include "msgbase/hudson_base.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/msgbase/hudson_letter.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -34,16 +35,8 @@ std::vector<bool> Present() {
 }
 
 int16_t Post(const std::string& to, uint8_t board, const std::string& text) {
-  MsgHeader h;
-  h.SetMsgNum(static_cast<int16_t>(HudsonBase().Info.HighMsg() + 1));
-  h.SetWhoFrom("Sam Sysop");
-  h.SetWhoTo(to);
-  h.SetSubject("Your ratio");
-  h.SetBoard(board);
-  h.SetMsgAttr(72);
-  MsgText t;
-  for (std::size_t at = 0; at < text.size(); at += 200) MsgTextAppend(t, text.substr(at, 200));
-  return PostHudsonMessage(h, t).code;
+  MsgHeader h = testing_support::RatioLetter(to, board);
+  return PostHudsonMessage(h, testing_support::TextInPieces(text, 200)).code;
 }
 
 bool Holds(const hudson_check::Report& report, const std::string& to, int board) {

@@ -10,6 +10,7 @@
 
 #include "msgbase/hudson_check.h"
 #include "msgbase/hudson_base.h"
+#include "tests/msgbase/hudson_letter.h"
 #include "tests/support/temp_dir.h"
 
 namespace vek {
@@ -49,16 +50,8 @@ class HudsonBaseRepairTest : public ::testing::Test {
   }
 
   static int16_t Post(const std::string& to, uint8_t board, const std::string& text) {
-    MsgHeader h;
-    h.SetMsgNum(static_cast<int16_t>(HudsonBase().Info.HighMsg() + 1));
-    h.SetWhoFrom("Sam Sysop");
-    h.SetWhoTo(to);
-    h.SetSubject("Your ratio");
-    h.SetBoard(board);
-    h.SetMsgAttr(72);
-    MsgText t;
-    for (std::size_t at = 0; at < text.size(); at += 100) MsgTextAppend(t, text.substr(at, 100));
-    return PostHudsonMessage(h, t).code;
+    MsgHeader h = testing_support::RatioLetter(to, board);
+    return PostHudsonMessage(h, testing_support::TextInPieces(text)).code;
   }
   // A base of three letters, one of them on another board.
   Files ThreeLetters() {

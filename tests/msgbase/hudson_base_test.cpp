@@ -12,12 +12,15 @@
 
 #include "platform/program_exit.h"
 #include "tests/msgbase/base_offsets.h"
+#include "tests/msgbase/hudson_letter.h"
 #include "tests/support/temp_dir.h"
 
 namespace vek {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::RatioLetter;
+using testing_support::TextInPieces;
 
 class HudsonBaseTest : public ::testing::Test {
  protected:
@@ -36,22 +39,6 @@ class HudsonBaseTest : public ::testing::Test {
   uintmax_t Size(const char* name) const { return fs::file_size(dir_ / name); }
   void WriteBytes(const char* name, const std::string& bytes) const { testing_support::WriteFile(dir_ / name, bytes); }
 
-  static MsgHeader Letter(const std::string& to, uint8_t board) {
-    MsgHeader h;
-    h.SetMsgNum(static_cast<int16_t>(HudsonBase().Info.HighMsg() + 1));
-    h.SetWhoFrom("Sam Sysop");
-    h.SetWhoTo(to);
-    h.SetSubject("Your ratio");
-    h.SetBoard(board);
-    h.SetMsgAttr(72);
-    return h;
-  }
-  // The text as pieces of up to 100 characters, as a letter's lines come.
-  static MsgText TextOf(const std::string& s) {
-    MsgText t;
-    for (std::size_t at = 0; at < s.size(); at += 100) MsgTextAppend(t, s.substr(at, 100));
-    return t;
-  }
   static MsgHeader HeaderAt(const std::string& hdr, std::size_t p) {
     MsgHeader h;
     std::copy_n(hdr.begin() + static_cast<long>(p * MsgHeader::kSize), MsgHeader::kSize, h.bytes.begin());
@@ -90,8 +77,8 @@ TEST_F(HudsonBaseTest, ARelativeBaseUnderADeepDirectoryIsNotCut) {
     SetHudsonBasePath(c.given);
     EXPECT_EQ(HudsonBase().BaseDir.view().back(), '\\') << c.given;
     ASSERT_EQ(OpenHudsonBase().code, 0) << c.given;
-    MsgHeader h = Letter("DEEP", 1);
-    EXPECT_EQ(PostHudsonMessage(h, TextOf("found")).code, 0) << c.given;
+    MsgHeader h = RatioLetter("DEEP", 1);
+    EXPECT_EQ(PostHudsonMessage(h, TextInPieces("found")).code, 0) << c.given;
     EXPECT_EQ(CloseHudsonBase().code, 0) << c.given;
     EXPECT_EQ(fs::file_size(c.where / "msghdr.bbs"), MsgHeader::kSize) << c.given;
   }
@@ -105,8 +92,8 @@ TEST_F(HudsonBaseTest, FirstLetterIntoAnEmptyDirectory) {
   EXPECT_EQ(HudsonBase().IndexCount, 0);
   EXPECT_EQ(HudsonBase().MsgIndex.size(), 0u) << "no room at all for an empty index";
 
-  MsgHeader h = Letter("JOHN SMITH", 5);
-  ASSERT_EQ(PostHudsonMessage(h, TextOf(std::string(300, 'a'))).code, 0);
+  MsgHeader h = RatioLetter("JOHN SMITH", 5);
+  ASSERT_EQ(PostHudsonMessage(h, TextInPieces(std::string(300, 'a'))).code, 0);
   ASSERT_EQ(CloseHudsonBase().code, 0);
 
   EXPECT_EQ(Size("msgidx.bbs"), 3u);
@@ -145,8 +132,8 @@ TEST_F(HudsonBaseTest, FirstLetterIntoAnEmptyDirectory) {
 TEST_F(HudsonBaseTest, LettersIntoAnExistingBaseContinueItsNumbersAndBlocks) {
   ASSERT_EQ(OpenHudsonBase().code, 0);
   for (int i = 0; i < 3; ++i) {
-    MsgHeader h = Letter("USER " + std::to_string(i), 2);
-    ASSERT_EQ(PostHudsonMessage(h, TextOf(std::string(100, 'x'))).code, 0);
+    MsgHeader h = RatioLetter("USER " + std::to_string(i), 2);
+    ASSERT_EQ(PostHudsonMessage(h, TextInPieces(std::string(100, 'x'))).code, 0);
   }
   ASSERT_EQ(CloseHudsonBase().code, 0);
 
@@ -154,8 +141,8 @@ TEST_F(HudsonBaseTest, LettersIntoAnExistingBaseContinueItsNumbersAndBlocks) {
   EXPECT_EQ(HudsonBase().IndexCount, 3);
   EXPECT_EQ(HudsonBase().MsgIndex.size(), 19u) << "count + 16 spare entries";
   EXPECT_EQ(HudsonBase().Info.HighMsg(), 3);
-  MsgHeader h = Letter("LATE USER", 7);
-  ASSERT_EQ(PostHudsonMessage(h, TextOf(std::string(600, 'y'))).code, 0);
+  MsgHeader h = RatioLetter("LATE USER", 7);
+  ASSERT_EQ(PostHudsonMessage(h, TextInPieces(std::string(600, 'y'))).code, 0);
   ASSERT_EQ(CloseHudsonBase().code, 0);
 
   EXPECT_EQ(Size("msgidx.bbs"), 4u * 3);
@@ -191,8 +178,8 @@ TEST_F(HudsonBaseTest, TextBlockCounts) {
   ASSERT_EQ(OpenHudsonBase().code, 0);
   uint16_t start = 0;
   for (Case c : {Case{255, 1}, Case{256, 2}, Case{0, 0}, Case{510, 2}}) {
-    MsgHeader h = Letter("X", 1);
-    ASSERT_EQ(PostHudsonMessage(h, TextOf(std::string(c.length, 't'))).code, 0);
+    MsgHeader h = RatioLetter("X", 1);
+    ASSERT_EQ(PostHudsonMessage(h, TextInPieces(std::string(c.length, 't'))).code, 0);
     EXPECT_EQ(h.NumBlocks(), c.blocks) << c.length;
     EXPECT_EQ(h.StartBlock(), start) << c.length;
     start = static_cast<uint16_t>(start + c.blocks);
@@ -202,16 +189,16 @@ TEST_F(HudsonBaseTest, TextBlockCounts) {
 TEST_F(HudsonBaseTest, IndexGrowsOnceBy16SpareEntriesAfter16ReadAnd17Posted) {
   ASSERT_EQ(OpenHudsonBase().code, 0);
   for (int i = 0; i < 16; ++i) {
-    MsgHeader h = Letter("A", 1);
-    ASSERT_EQ(PostHudsonMessage(h, TextOf("a")).code, 0);
+    MsgHeader h = RatioLetter("A", 1);
+    ASSERT_EQ(PostHudsonMessage(h, TextInPieces("a")).code, 0);
   }
   ASSERT_EQ(CloseHudsonBase().code, 0);
   ASSERT_EQ(OpenHudsonBase().code, 0);
   ASSERT_EQ(HudsonBase().MsgIndex.size(), 32u);
   std::vector<std::size_t> capacities;
   for (int i = 0; i < 17; ++i) {
-    MsgHeader h = Letter("B", 1);
-    ASSERT_EQ(PostHudsonMessage(h, TextOf("b")).code, 0);
+    MsgHeader h = RatioLetter("B", 1);
+    ASSERT_EQ(PostHudsonMessage(h, TextInPieces("b")).code, 0);
     if (capacities.empty() || capacities.back() != HudsonBase().MsgIndex.size())
       capacities.push_back(HudsonBase().MsgIndex.size());
   }
@@ -331,8 +318,8 @@ TEST_F(HudsonBaseTest, PostsThatWouldCorruptTheBaseAreRefusedUntouched) {
     ASSERT_EQ(opened, c.open_code) << c.name;
     std::string says = open.words;
     if (opened == 0) {
-      MsgHeader h = Letter("SOMEONE", c.board);
-      const MsgResult posted = PostHudsonMessage(h, TextOf(std::string(c.text_length, 'r')));
+      MsgHeader h = RatioLetter("SOMEONE", c.board);
+      const MsgResult posted = PostHudsonMessage(h, TextInPieces(std::string(c.text_length, 'r')));
       EXPECT_EQ(posted.code, c.code) << c.name;
       says = posted.words;
       EXPECT_EQ(HudsonBase().IndexCount, 0) << c.name;
@@ -394,12 +381,12 @@ TEST_F(HudsonBaseTest, TheLetterAfterTheLastNumberOrBlockIsRefused) {
     WriteBytes("msgtxt.bbs", "");
     fs::resize_file(dir_ / "msgtxt.bbs", c.text_records * 256);
     ASSERT_EQ(OpenHudsonBase().code, 0) << c.name;
-    MsgHeader first = Letter("FIRST", 1);
-    ASSERT_EQ(PostHudsonMessage(first, TextOf("the last one that fits")).code, 0) << c.name;
+    MsgHeader first = RatioLetter("FIRST", 1);
+    ASSERT_EQ(PostHudsonMessage(first, TextInPieces("the last one that fits")).code, 0) << c.name;
     const std::string info_before = Bytes("msginfo.bbs");
     const uintmax_t text_before = Size("msgtxt.bbs");
-    MsgHeader second = Letter("SECOND", 1);
-    const MsgResult refused = PostHudsonMessage(second, TextOf("no room"));
+    MsgHeader second = RatioLetter("SECOND", 1);
+    const MsgResult refused = PostHudsonMessage(second, TextInPieces("no room"));
     EXPECT_TRUE(HudsonBaseIsFull(refused.code)) << c.name;
     EXPECT_EQ(refused.words, c.says) << c.name;
     EXPECT_EQ(Bytes("msginfo.bbs"), info_before) << c.name;
@@ -422,8 +409,8 @@ TEST_F(HudsonBaseTest, ANumberTheIndexAlreadyHoldsIsRefusedUntouched) {
     for (auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
     ASSERT_EQ(OpenHudsonBase().code, 0) << c.name;
     for (const char* to : {"FIRST", "SECOND", "THIRD"}) {
-      MsgHeader h = Letter(to, 4);
-      ASSERT_EQ(PostHudsonMessage(h, TextOf(std::string("letter to ") + to)).code, 0) << c.name;
+      MsgHeader h = RatioLetter(to, 4);
+      ASSERT_EQ(PostHudsonMessage(h, TextInPieces(std::string("letter to ") + to)).code, 0) << c.name;
     }
     ASSERT_EQ(CloseHudsonBase().code, 0);
     if (std::string(c.info) == "empty")
@@ -435,8 +422,8 @@ TEST_F(HudsonBaseTest, ANumberTheIndexAlreadyHoldsIsRefusedUntouched) {
 
     // Counters that do not account for the index refuse the open already.
     EXPECT_NE(OpenHudsonBase().code, 0) << c.name;
-    MsgHeader h = Letter("INTRUDER", 4);
-    EXPECT_NE(PostHudsonMessage(h, TextOf("over an old header")).code, 0) << c.name;
+    MsgHeader h = RatioLetter("INTRUDER", 4);
+    EXPECT_NE(PostHudsonMessage(h, TextInPieces("over an old header")).code, 0) << c.name;
     EXPECT_EQ(Bytes("msghdr.bbs"), hdr) << c.name << ": the old headers stay";
     EXPECT_EQ(Bytes("msgidx.bbs"), idx) << c.name;
     EXPECT_EQ(Bytes("msginfo.bbs"), info) << c.name;
@@ -450,17 +437,17 @@ TEST_F(HudsonBaseTest, TheLastNumberAndTheLastBlockAreStillUsable) {
   WriteBytes("msgtxt.bbs", "");
   fs::resize_file(dir_ / "msgtxt.bbs", 65534u * 256);
   ASSERT_EQ(OpenHudsonBase().code, 0);
-  MsgHeader h = Letter("LAST", 3);
-  ASSERT_EQ(PostHudsonMessage(h, TextOf("bye")).code, 0);
+  MsgHeader h = RatioLetter("LAST", 3);
+  ASSERT_EQ(PostHudsonMessage(h, TextInPieces("bye")).code, 0);
   EXPECT_EQ(h.MsgNum(), 32767);
   EXPECT_EQ(h.StartBlock(), 65534);
-  MsgHeader next = Letter("ONE TOO MANY", 3);
-  EXPECT_NE(PostHudsonMessage(next, TextOf("no")).code, 0);
+  MsgHeader next = RatioLetter("ONE TOO MANY", 3);
+  EXPECT_NE(PostHudsonMessage(next, TextInPieces("no")).code, 0);
 }
 
 TEST_F(HudsonBaseTest, PostingOnAClosedBaseIsAnError) {
-  MsgHeader h = Letter("X", 1);
-  EXPECT_NE(PostHudsonMessage(h, TextOf("x")).code, 0);
+  MsgHeader h = RatioLetter("X", 1);
+  EXPECT_NE(PostHudsonMessage(h, TextInPieces("x")).code, 0);
 }
 
 TEST_F(HudsonBaseTest, AnOtherOpenFailureIsReportedNotCreated) {
