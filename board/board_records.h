@@ -100,6 +100,10 @@ constexpr const UserTable& UserTableOf(BoardLayout layout) {
 // The one place the length of a USERS.BBS record is told.
 constexpr std::size_t UserRecordSize(BoardLayout layout) { return UserTableOf(layout).Size; }
 
+// Attribute's bit 0, as RemoteAccess's user editor marks it in both
+// layouts: a deleted record, nobody's.
+inline constexpr uint8_t kUserDeleted = 0x01;
+
 // The user fields, over bytes that a UserRecord owns or that lie inside an
 // ExitInfo. The counters are 16-bit in 1.x and signed 32-bit in 2.x; they
 // read as int32 in both.

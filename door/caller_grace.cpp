@@ -11,8 +11,6 @@ namespace {
 
 namespace om = platform::open_mode;
 
-constexpr uint8_t kDeleted = 1;  // bit 0 of Attribute
-
 }  // namespace
 
 std::optional<CallerInUsers> FindCallerInUsers(const SystemConfig& config, const ExitInfo& exit_info) {
@@ -41,7 +39,7 @@ std::optional<CallerInUsers> FindCallerInUsers(const SystemConfig& config, const
     return CallerInUsers{static_cast<int32_t>(named), record.Name(), name};
   for (uint64_t n = 1; n <= whole && n <= INT32_MAX; ++n) {
     if (!read(n)) return std::nullopt;
-    if ((record.Attribute() & kDeleted) == 0 && UpperCase(record.Name().view()) == wanted)
+    if ((record.Attribute() & kUserDeleted) == 0 && UpperCase(record.Name().view()) == wanted)
       return CallerInUsers{static_cast<int32_t>(n), record.Name(), name};
   }
   return std::nullopt;

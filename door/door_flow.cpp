@@ -83,11 +83,6 @@ std::string DoorControlFileNextStep() {
          DoorSystemDir().str() + ")";
 }
 
-Door32Taken TakeLineFromDoor32(uint8_t port) {
-  const CallerLine line = TakeCallerLine(ReadLineInputs(Text("COM" + std::to_string(port + 1)), std::nullopt));
-  return {line.source == LineSource::Door32Local, line.error};
-}
-
 void OpenCallerLine(const CallerLine& line) {
   DoorState& door = Door();
   door.LocalMode = false;

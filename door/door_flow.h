@@ -28,17 +28,6 @@ inline constexpr char kDoor32NextStep[] =
 // VEK.CTL in none of the door's places, which it names.
 std::string DoorControlFileNextStep();
 
-// The caller's line of that port as TakeCallerLine decides it, as if
-// DORINFO1.DEF named the port: the line decided becomes the port's endpoint
-// (DOOR32.SYS's when VEK_COMn is not set for the port). `local` when the
-// line is a local call; `error` (ReadDoor32Line's) when the file is there
-// but names no line, the port's endpoint then left as it was.
-struct Door32Taken {
-  bool local = false;
-  std::string error;
-};
-Door32Taken TakeLineFromDoor32(uint8_t port);
-
 // When the line is opened: local call or the line opened at the caller's
 // speed, as `line` (TakeCallerLine's) names it.
 void OpenCallerLine(const CallerLine& line);

@@ -1,5 +1,4 @@
 // vek_door: the ratio door a RemoteAccess board runs for one caller.
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>

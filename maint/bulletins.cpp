@@ -23,8 +23,7 @@ namespace {
 
 namespace om = platform::open_mode;
 
-// RemoteAccess's user editor marks these, in both layouts.
-constexpr uint8_t kAttributeDeleted = 0x01;    // Attribute, bit 0
+// RemoteAccess's user editor marks it, in both layouts.
 constexpr uint8_t kAttribute2Hidden = 0x08;    // Attribute2, bit 3: hidden from the user list
 
 std::vector<StandingUser> ReadStandingUsers(const ControlFile& door_control) {
@@ -41,7 +40,7 @@ std::vector<StandingUser> ReadStandingUsers(const ControlFile& door_control) {
   for (uint64_t i = 0; i < records; ++i) {
     if (!file->ReadExact(user.bytes.data(), user.bytes.size())) IoFailure(100, "reading USERS.BBS");
     // A deleted record, or one without a name, is nobody's.
-    if ((user.Attribute() & kAttributeDeleted) != 0 || user.Name().empty()) continue;
+    if ((user.Attribute() & kUserDeleted) != 0 || user.Name().empty()) continue;
     StandingUser s;
     s.name = user.Name().str();
     s.hidden = (user.Attribute2() & kAttribute2Hidden) != 0;

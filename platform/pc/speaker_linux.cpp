@@ -63,7 +63,7 @@ class WavSpeaker final : public Speaker {
  public:
   static constexpr uint32_t kRate = 22050;
 
-  WavSpeaker(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {
+  explicit WavSpeaker(std::FILE* file) : file_(file) {
     last_ms_ = GetClock().MonotonicMs();
     WriteHeader();
   }
@@ -123,7 +123,6 @@ class WavSpeaker final : public Speaker {
   }
 
   std::FILE* file_;
-  std::string path_;
   uint64_t last_ms_ = 0;
   uint32_t hz_ = 0;
   uint64_t samples_ = 0;
@@ -136,7 +135,7 @@ SpeakerChoice MakeSpeaker(std::string_view setting) {
   if (setting.substr(0, 4) == "wav:" && setting.size() > 4) {
     std::string path(setting.substr(4));
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file) return {std::make_unique<WavSpeaker>(file, std::move(path)), {}};
+    if (file) return {std::make_unique<WavSpeaker>(file), {}};
     problem = "VEK_SPEAKER: cannot write " + path + "; the speaker stays silent";
   } else if (!setting.empty() && setting != "none") {
     problem = "VEK_SPEAKER: unknown speaker \"" + std::string(setting) + "\"; the speaker stays silent";

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "door/door_flow.h"
+#include "door/caller_line.h"
 #include "platform/line/fossil.h"
 #include "tests/support/line_loopback.h"
 #include "tests/support/temp_dir.h"
@@ -18,6 +18,9 @@ namespace vek {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The line a call takes when DORINFO1.DEF names COM2.
+CallerLine TakeComTwo() { return TakeCallerLine(ReadLineInputs(Text("COM2"), std::nullopt)); }
 
 class Door32File : public ::testing::Test {
  protected:
@@ -42,18 +45,18 @@ class Door32File : public ::testing::Test {
 // no local call, no endpoint, and the reading's error.
 TEST_F(Door32File, NothingIsTakenFromAFileThatNamesNoLine) {
   Write("DOOR32.SYS", std::string(64, '\0'));
-  const Door32Taken taken = TakeLineFromDoor32(1);
+  const CallerLine taken = TakeComTwo();
   EXPECT_FALSE(taken.local);
   EXPECT_NE(taken.error, "");
   EXPECT_EQ(platform::FossilEndpointName(1), "/dev/ttyS1");
 }
 
 TEST_F(Door32File, TheLineBecomesThePortsEndpointUnlessVekComIsSet) {
-  EXPECT_FALSE(TakeLineFromDoor32(1).local) << "no file: nothing changes";
+  EXPECT_FALSE(TakeComTwo().local) << "no file: nothing changes";
   EXPECT_EQ(platform::FossilEndpointName(1), "/dev/ttyS1");
 
   Write("door32.sys", "2\r\n0\r\n");
-  EXPECT_FALSE(TakeLineFromDoor32(1).local);
+  EXPECT_FALSE(TakeComTwo().local);
   EXPECT_EQ(platform::FossilEndpointName(1), "stdio");
   EXPECT_TRUE(platform::EndpointIsStdio(1));
 
@@ -62,7 +65,7 @@ TEST_F(Door32File, TheLineBecomesThePortsEndpointUnlessVekComIsSet) {
   for (const char* text : {"1\n-1\n", "2\n-1\n"}) {
     platform::ClearPortEndpoint(1);
     Write("door32.sys", text);
-    const Door32Taken taken = TakeLineFromDoor32(1);
+    const CallerLine taken = TakeComTwo();
     EXPECT_FALSE(taken.local) << text;
     EXPECT_EQ(taken.error, "") << text;
     EXPECT_EQ(platform::FossilEndpointName(1), "stdio") << text;
@@ -73,30 +76,30 @@ TEST_F(Door32File, TheLineBecomesThePortsEndpointUnlessVekComIsSet) {
   platform::SocketPair pair = platform::MakeTcpPair();
   ASSERT_GE(pair.a, 0);
   Write("door32.sys", "2\r\n" + std::to_string(pair.a) + "\r\n");
-  EXPECT_FALSE(TakeLineFromDoor32(1).local);
+  EXPECT_FALSE(TakeComTwo().local);
   EXPECT_EQ(platform::FossilEndpointName(1), "fd:" + std::to_string(pair.a) + ",telnet");
   platform::CloseSocket(pair.a);
   platform::CloseSocket(pair.b);
   platform::PtyPair pty = platform::OpenPty();
   if (pty.master >= 0) {
     Write("door32.sys", "2\r\n" + std::to_string(pty.master) + "\r\n");
-    EXPECT_FALSE(TakeLineFromDoor32(1).local);
+    EXPECT_FALSE(TakeComTwo().local);
     EXPECT_EQ(platform::FossilEndpointName(1), "fd:" + std::to_string(pty.master));
     close(pty.master);
   }
 
   Write("door32.sys", "0\r\n0\r\n");
-  EXPECT_TRUE(TakeLineFromDoor32(1).local) << "type 0 is a local call";
+  EXPECT_TRUE(TakeComTwo().local) << "type 0 is a local call";
 
   setenv("VEK_COM2", "tcp-listen:127.0.0.1:0", 1);
   Write("door32.sys", "2\r\n0\r\n");
   platform::ClearPortEndpoint(1);
-  EXPECT_FALSE(TakeLineFromDoor32(1).local);
+  EXPECT_FALSE(TakeComTwo().local);
   EXPECT_EQ(platform::FossilEndpointName(1), "tcp-listen:127.0.0.1:0") << "VEK_COMn wins";
   Write("door32.sys", "0\r\n0\r\n");
-  EXPECT_FALSE(TakeLineFromDoor32(1).local) << "even over a local line";
+  EXPECT_FALSE(TakeComTwo().local) << "even over a local line";
   Write("door32.sys", std::string(16, '\xff'));
-  EXPECT_EQ(TakeLineFromDoor32(1).error, "") << "nor is an unreadable one read";
+  EXPECT_EQ(TakeComTwo().error, "") << "nor is an unreadable one read";
 }
 
 }  // namespace
